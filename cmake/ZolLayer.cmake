@@ -1,0 +1,59 @@
+# zol_layer(NAME DEPENDS libs...)
+# Builds src/NAME/**.cpp into the static library zol_NAME. A folder without sources yet becomes an
+# interface library so that layers above it can name it all the same. src/driver/exports.cpp is
+# left out: it belongs to the shared library alone.
+function(zol_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/src/driver/exports\\.cpp$")
+  if(sources)
+    add_library(zol_${name} STATIC ${sources})
+    target_include_directories(zol_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include)
+    target_link_libraries(zol_${name} PUBLIC ${ARG_DEPENDS})
+  else()
+    add_library(zol_${name} INTERFACE)
+    target_include_directories(zol_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include)
+    target_link_libraries(zol_${name} INTERFACE ${ARG_DEPENDS})
+  endif()
+endfunction()
+
+# zol_add_subdirectories(DIR): adds every DIR/<sub>/ that has a CMakeLists.txt, and DIR itself when
+# it has one, so that each component keeps its own build description.
+function(zol_add_subdirectories dir)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+    return()
+  endif()
+  file(GLOB children LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/${dir}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# zol_test(NAME SOURCES files... LIBS libs...): a GoogleTest executable registered with CTest.
+function(zol_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "ZOL_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# zol_fuzzer(NAME SOURCES files... LIBS libs...): a libFuzzer target (clang, ZOL_FUZZ=ON).
+function(zol_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+  set_property(GLOBAL APPEND PROPERTY ZOL_FUZZERS ${name})
+endfunction()
+
+# zol_benchmark(NAME SOURCES files... LIBS libs...): a Google Benchmark executable.
+function(zol_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,1 @@
+// Exported entry points: written with the driver object.

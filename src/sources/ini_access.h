@@ -1,0 +1,33 @@
+// The seven INI operations that the configuration records and the source manager build on.
+//
+// Each works on the full file path every time and sees what any process wrote before it. None
+// throws for a missing file, section or key: they answer the empty text, an empty list or false.
+#pragma once
+
+#include <vector>
+
+#include "support/wide_string.h"
+
+namespace PlgCfg::ini {
+
+using orv::plinth::StringBase;
+
+// The value of `key` in the first section `section` of `file`, quotes stripped; empty when absent.
+StringBase ReadKey(const StringBase& section, const StringBase& key, const StringBase& file);
+// Every section name of `file` in file order, empty names left out; empty when the file is missing.
+std::vector<StringBase> SectionNames(const StringBase& file);
+// Whether a section `name` exists: code unit by code unit when `exact`, else case-insensitively
+// in the user's locale.
+bool SectionExists(const StringBase& name, const StringBase& file, bool exact);
+// Writes key=value into the section (creating section and file as needed); true on success.
+bool WriteKey(const StringBase& section, const StringBase& key, const StringBase& value,
+              const StringBase& file);
+// Removes the section and its key lines; true on success (also when it was not there).
+bool DeleteSection(const StringBase& section, const StringBase& file);
+// Gives section `oldName` the name `newName`, keeping its place, its lines and their order, in one
+// atomic replacement of the file; false when `oldName` is missing or `newName` is taken.
+bool RenameSection(const StringBase& newName, const StringBase& oldName, const StringBase& file);
+// Whether `path` names something that exists.
+bool FileExists(const StringBase& path);
+
+}  // namespace PlgCfg::ini
