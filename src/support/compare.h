@@ -1,0 +1,33 @@
+// Text comparison: the case-insensitive order used for every name, and the exact order.
+#pragma once
+
+#include <string_view>
+
+#include "support/wide_string.h"
+
+namespace orv::plinth {
+
+// Case-insensitive comparison by collation in the user's default locale (taken from the
+// environment), case differences ignored: -1, 0 or 1. One collator serves the whole process; it
+// is opened on first use (thread-safe). Throws exception::OutOfRange for a text beyond 2^31 - 1
+// units and exception::InvalidLocale when no collator can be opened.
+int CompareNoCase(std::u16string_view a, std::u16string_view b);
+
+// True when CompareNoCase(a, b) == 0.
+inline bool EqualsNoCase(std::u16string_view a, std::u16string_view b) { return CompareNoCase(a, b) == 0; }
+
+// Code unit by code unit; at the first difference the smaller unit is less, otherwise the shorter
+// text is less: -1, 0 or 1.
+int CompareCase(std::u16string_view a, std::u16string_view b) noexcept;
+
+// Case-insensitive "less" for ordered containers keyed by StringBase (or u16string_view); it is
+// transparent, so lookups may pass a u16string_view without building a StringBase.
+struct NoCaseLess {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const { return CompareNoCase(a, b) < 0; }
+  bool operator()(const StringBase& a, const StringBase& b) const { return CompareNoCase(a.view(), b.view()) < 0; }
+  bool operator()(const StringBase& a, std::u16string_view b) const { return CompareNoCase(a.view(), b) < 0; }
+  bool operator()(std::u16string_view a, const StringBase& b) const { return CompareNoCase(a, b.view()) < 0; }
+};
+
+}  // namespace orv::plinth
