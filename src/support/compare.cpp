@@ -1,0 +1,46 @@
+#include "support/compare.h"
+
+#include <memory>
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/utypes.h>
+
+#include "support/exceptions.h"
+#include "support/numeric_cast.h"
+
+namespace orv::plinth {
+
+namespace {
+
+// The process's one collator: default locale, secondary strength (accents count, case does not).
+// Opened on first use; never closed, since ordered maps with static lifetime may still compare
+// while the process ends. Comparing through a const collator is safe from several threads.
+const icu::Collator& DefaultCollator() {
+  static const icu::Collator* const collator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> opened(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    if (U_FAILURE(status) || !opened) throw exception::InvalidLocale();
+    opened->setStrength(icu::Collator::SECONDARY);
+    return opened.release();
+  }();
+  return *collator;
+}
+
+int Sign(int value) noexcept { return (value > 0) - (value < 0); }
+
+}  // namespace
+
+int CompareNoCase(std::u16string_view a, std::u16string_view b) {
+  const int32_t lengthA = NumericCast<int32_t>(a.size());
+  const int32_t lengthB = NumericCast<int32_t>(b.size());
+  UErrorCode status = U_ZERO_ERROR;
+  const UCollationResult result = DefaultCollator().compare(a.data(), lengthA, b.data(), lengthB, status);
+  // Only an internal failure (memory) gets here; an arbitrary answer would corrupt ordered maps.
+  if (U_FAILURE(status)) throw osdep::OSException(status, u_errorName(status));
+  return Sign(result);
+}
+
+int CompareCase(std::u16string_view a, std::u16string_view b) noexcept { return Sign(a.compare(b)); }
+
+}  // namespace orv::plinth
