@@ -13,15 +13,29 @@ namespace orv::plinth {
 
 namespace {
 
+std::unique_ptr<icu::Collator> OpenCollator(const icu::Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
+  if (U_FAILURE(status) || !collator) throw exception::InvalidLocale();
+  collator->setStrength(icu::Collator::SECONDARY);
+  return collator;
+}
+
+bool IgnoresCase(const icu::Collator& collator) {
+  UErrorCode status = U_ZERO_ERROR;
+  return collator.compare(u"a", 1, u"A", 1, status) == UCOL_EQUAL && U_SUCCESS(status);
+}
+
 // The process's one collator: default locale, secondary strength (accents count, case does not).
-// Opened on first use; never closed, since ordered maps with static lifetime may still compare
-// while the process ends. Comparing through a const collator is safe from several threads.
+// An environment without a locale (C/POSIX) maps to a locale whose collation orders by code
+// point, which tells case apart at every strength; the root collation stands in for it, so that
+// names still compare without case. Opened on first use; never closed, since ordered maps with
+// static lifetime may still compare while the process ends. Comparing through a const collator is
+// safe from several threads.
 const icu::Collator& DefaultCollator() {
   static const icu::Collator* const collator = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> opened(icu::Collator::createInstance(icu::Locale::getDefault(), status));
-    if (U_FAILURE(status) || !opened) throw exception::InvalidLocale();
-    opened->setStrength(icu::Collator::SECONDARY);
+    std::unique_ptr<icu::Collator> opened = OpenCollator(icu::Locale::getDefault());
+    if (!IgnoresCase(*opened)) opened = OpenCollator(icu::Locale::getRoot());
     return opened.release();
   }();
   return *collator;
