@@ -1,0 +1,25 @@
+#include "platform/case_fold.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
+namespace zol::platform {
+
+std::u16string FoldCase(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    UChar32 c;
+    U16_NEXT(text.data(), i, text.size(), c);
+    UChar32 folded = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+    if (U_IS_BMP(folded)) {
+      out += static_cast<char16_t>(folded);
+    } else {
+      out += U16_LEAD(folded);
+      out += U16_TRAIL(folded);
+    }
+  }
+  return out;
+}
+
+}  // namespace zol::platform

@@ -1,0 +1,24 @@
+// The process's registry: a read-only view of the export file named by ZOL_REGISTRY_FILE.
+#pragma once
+
+#include <string_view>
+
+#include "platform/registry_file.h"
+
+namespace zol::platform {
+
+// Error numbers of a failed open: a key that is not there, a request for write access or
+// creation (the view is read-only), and a remote machine (not supported).
+inline constexpr int kRegistryKeyMissing = 2;     // ENOENT
+inline constexpr int kRegistryReadOnly = 13;      // EACCES
+inline constexpr int kRegistryNoRemote = 95;      // EOPNOTSUPP
+
+// Opens `path` below `root` of the registry of `machine` (empty = this one) and copies its values
+// into `key`. The file named by ZOL_REGISTRY_FILE is read anew at each call; when the variable is
+// unset, or the file is missing or malformed, the registry is empty (only the roots exist).
+// Answers 0 on success, else one of the error numbers above (checked in that order: remote
+// machine, write access, missing key).
+int OpenRegistryKey(RegistryRoot root, std::u16string_view path, bool writeAccess,
+                    std::u16string_view machine, RegistryKeyData& key);
+
+}  // namespace zol::platform
