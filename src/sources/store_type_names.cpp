@@ -1,0 +1,34 @@
+#include "sources/store_type_names.h"
+
+#include <string_view>
+
+#include "sources/ini_access.h"
+#include "support/compare.h"
+
+namespace PlgCfg {
+
+using orv::plinth::EqualsNoCase;
+
+bool IsValidStoreTypeName(const StringBase& name) {
+  return !name.empty() && name.find_first_of(u"/'.;=+<>|[]\"\\") == StringBase::npos;
+}
+
+bool IsReservedStoreTypeName(const StringBase& name) {
+  for (std::u16string_view reserved : {u"RM8x", u"asciiFilter", u"Excel"}) {
+    if (EqualsNoCase(name.view(), reserved)) return true;
+  }
+  return false;
+}
+
+bool IsEasyPlugInModule(const StringBase& plugIn) { return EqualsNoCase(plugIn.view(), u"zlpEasy.dll"); }
+
+bool ClaimStoreTypeName(const StringBase& name, const StringBase& file) {
+  if (IsReservedStoreTypeName(name)) return false;
+  if (!ini::SectionExists(name, file, false)) return true;
+  const bool complete = !ini::ReadKey(name, u"type", file).empty() && !ini::ReadKey(name, u"PlugIn", file).empty();
+  if (complete) return false;
+  ini::DeleteSection(name, file);
+  return !ini::SectionExists(name, file, false);
+}
+
+}  // namespace PlgCfg

@@ -1,0 +1,25 @@
+// Rules on store-type names and plug-in markers shared by the source manager and the records.
+#pragma once
+
+#include "support/wide_string.h"
+
+namespace PlgCfg {
+
+using orv::plinth::StringBase;
+
+// False for the empty name and for a name holding any of / ' . ; = + < > | [ ] " \ .
+bool IsValidStoreTypeName(const StringBase& name);
+
+// Whether `name` is one of the reserved names "RM8x", "asciiFilter", "Excel" (any letter case).
+bool IsReservedStoreTypeName(const StringBase& name);
+
+// Whether a `PlugIn` value names the easy plug-in runtime: the whole value is "zlpEasy.dll" in any
+// letter case.
+bool IsEasyPlugInModule(const StringBase& plugIn);
+
+// Makes `name` free for a new store-type section in `file`: answers false when it is reserved or
+// the file has a complete section of that name (both `type` and `PlugIn` non-empty); an
+// incomplete section of that name is deleted, and false is answered if it is still there.
+bool ClaimStoreTypeName(const StringBase& name, const StringBase& file);
+
+}  // namespace PlgCfg
