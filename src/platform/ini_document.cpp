@@ -1,0 +1,370 @@
+#include "platform/ini_document.h"
+
+#include <utility>
+
+#include "platform/ini_text.h"
+
+namespace zol::platform::ini {
+namespace {
+
+constexpr char16_t kCr = u'\r';
+constexpr char16_t kLf = u'\n';
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f'; }
+bool IsBreak(char16_t c) { return c == kCr || c == kLf; }
+
+// The caller's names lose leading and trailing spaces (spaces only).
+std::u16string_view TrimSpaces(std::u16string_view text) {
+  size_t begin = text.find_first_not_of(u' ');
+  if (begin == std::u16string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(u' ') - begin + 1);
+}
+
+bool HasBreak(std::u16string_view text) { return text.find_first_of(u"\r\n") != std::u16string_view::npos; }
+
+// A key whose first non-blank character is "[" would be read back as a section header.
+bool StartsLikeHeader(std::u16string_view key) {
+  for (char16_t c : key) {
+    if (!IsBlank(c)) return c == u'[';
+  }
+  return false;
+}
+
+std::u16string StripQuotes(std::u16string value) {
+  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+uint32_t Mix(uint32_t h) {
+  h ^= h >> 16;
+  h *= 0x7feb352dU;
+  h ^= h >> 15;
+  h *= 0x846ca68bU;
+  h ^= h >> 16;
+  return h;
+}
+
+}  // namespace
+
+IniDocument::IniDocument(std::string bytes) : bytes_(std::move(bytes)) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes_.data());
+  const size_t n = bytes_.size();
+  if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+    width_ = 2;
+    bodyBegin_ = 2;
+  } else if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    bodyBegin_ = 3;
+  }
+  const size_t units = (n - bodyBegin_) / width_;
+  if (units >= kNone) {
+    tooLarge_ = true;
+    return;
+  }
+  units_ = static_cast<uint32_t>(units);
+  Parse();
+}
+
+size_t IniDocument::memoryUse() const {
+  return sizeof *this + bytes_.capacity() + lineBreak_.capacity() + sections_.capacity() * sizeof(uint32_t) +
+         (sectionSlots_.capacity() + keySlots_.capacity()) * sizeof(Slot);
+}
+
+char16_t IniDocument::Unit(uint32_t index) const {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data()) + ByteOf(index);
+  return width_ == 1 ? p[0] : static_cast<char16_t>(p[0] | (p[1] << 8));
+}
+
+std::string_view IniDocument::Raw(uint32_t begin, uint32_t end) const {
+  return std::string_view(bytes_).substr(ByteOf(begin), static_cast<size_t>(end - begin) * width_);
+}
+
+std::u16string IniDocument::Text(Span span) const {
+  if (width_ == 1) return DecodeUtf8(Raw(span.begin, span.end));
+  std::u16string text;
+  text.reserve(span.end - span.begin);
+  for (uint32_t i = span.begin; i < span.end; ++i) text.push_back(Unit(i));
+  return text;
+}
+
+std::string IniDocument::Encode(std::u16string_view text) const {
+  if (width_ == 1) return EncodeUtf8(text);
+  std::string bytes;
+  bytes.reserve(text.size() * 2);
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
+IniDocument::Line IniDocument::LineAt(uint32_t begin) const {
+  uint32_t i = begin;
+  if (width_ == 1) {
+    const char* p = bytes_.data() + bodyBegin_;
+    while (i < units_ && p[i] != '\r' && p[i] != '\n') ++i;
+  } else {
+    while (i < units_ && !IsBreak(Unit(i))) ++i;
+  }
+  Line line{begin, i, i};
+  if (i < units_) {
+    line.end = (Unit(i) == kCr && i + 1 < units_ && Unit(i + 1) == kLf) ? i + 2 : i + 1;
+  }
+  return line;
+}
+
+IniDocument::Span IniDocument::Trimmed(uint32_t begin, uint32_t end) const {
+  while (begin < end && IsBlank(Unit(begin))) ++begin;
+  while (end > begin && IsBlank(Unit(end - 1))) --end;
+  return {begin, end};
+}
+
+IniDocument::Kind IniDocument::KindOf(const Line& line) const {
+  Span text = Trimmed(line.begin, line.contentEnd);
+  if (text.begin == text.end) return Kind::Blank;
+  char16_t first = Unit(text.begin);
+  if (first == u'[') return Kind::Header;
+  if (first == u';') return Kind::Comment;
+  for (uint32_t i = text.begin; i < text.end; ++i) {
+    if (Unit(i) == u'=') return Kind::Key;
+  }
+  return Kind::Text;
+}
+
+IniDocument::Span IniDocument::HeaderName(const Line& line) const {
+  uint32_t open = Trimmed(line.begin, line.contentEnd).begin + 1;
+  uint32_t close = open;
+  while (close < line.contentEnd && Unit(close) != u']') ++close;
+  return Trimmed(open, close);
+}
+
+IniDocument::Span IniDocument::KeyName(const Line& line) const {
+  uint32_t equals = line.begin;
+  while (Unit(equals) != u'=') ++equals;  // a key line holds one
+  return Trimmed(line.begin, equals);
+}
+
+IniDocument::Span IniDocument::ValueText(const Line& line) const {
+  uint32_t equals = line.begin;
+  while (Unit(equals) != u'=') ++equals;
+  return Trimmed(equals + 1, line.contentEnd);
+}
+
+uint32_t IniDocument::SectionEnd(uint32_t ordinal) const {
+  return ordinal + 1 < sections_.size() ? sections_[ordinal + 1] : units_;
+}
+
+void IniDocument::Parse() {
+  bool inFirstOfName = false;  // keys count only in the first section of a name
+  uint32_t ordinal = kNone;
+  for (uint32_t begin = 0; begin < units_;) {
+    Line line = LineAt(begin);
+    if (lineBreak_.empty() && line.end > line.contentEnd)
+      lineBreak_ = std::string(Raw(line.contentEnd, line.end));
+    switch (KindOf(line)) {
+      case Kind::Header:
+        ordinal = static_cast<uint32_t>(sections_.size());
+        sections_.push_back(line.begin);
+        inFirstOfName = AddSection(ordinal, Fold(Text(HeaderName(line))));
+        break;
+      case Kind::Key:
+        if (inFirstOfName) AddKey(ordinal, line.begin, Fold(Text(KeyName(line))));
+        break;
+      default:
+        break;
+    }
+    begin = line.end;
+  }
+  if (lineBreak_.empty()) lineBreak_ = Encode(u"\r\n");
+}
+
+void IniDocument::Grow(std::vector<Slot>& slots) {
+  std::vector<Slot> old = std::move(slots);
+  slots.assign(old.empty() ? 16 : old.size() * 2, Slot{0, kNone});
+  const size_t mask = slots.size() - 1;
+  for (const Slot& s : old) {
+    if (s.value == kNone) continue;
+    size_t i = s.hash & mask;
+    while (slots[i].value != kNone) i = (i + 1) & mask;
+    slots[i] = s;
+  }
+}
+
+uint32_t IniDocument::FindSection(std::u16string_view folded, uint32_t hash) const {
+  if (sectionSlots_.empty()) return kNone;
+  const size_t mask = sectionSlots_.size() - 1;
+  for (size_t i = hash & mask; sectionSlots_[i].value != kNone; i = (i + 1) & mask) {
+    const Slot& s = sectionSlots_[i];
+    if (s.hash == hash && Fold(Text(HeaderName(LineAt(sections_[s.value])))) == folded) return s.value;
+  }
+  return kNone;
+}
+
+bool IniDocument::AddSection(uint32_t ordinal, const std::u16string& folded) {
+  uint32_t hash = HashFolded(folded);
+  if (FindSection(folded, hash) != kNone) return false;
+  if ((sectionCount_ + 1) * 2 > sectionSlots_.size()) Grow(sectionSlots_);
+  const size_t mask = sectionSlots_.size() - 1;
+  size_t i = hash & mask;
+  while (sectionSlots_[i].value != kNone) i = (i + 1) & mask;
+  sectionSlots_[i] = Slot{hash, ordinal};
+  ++sectionCount_;
+  return true;
+}
+
+uint32_t IniDocument::KeyHash(uint32_t ordinal, std::u16string_view folded) {
+  return Mix(HashFolded(folded) ^ Mix(ordinal + 0x9E3779B9u));
+}
+
+uint32_t IniDocument::FindKey(uint32_t ordinal, std::u16string_view folded) const {
+  if (keySlots_.empty()) return kNone;
+  const uint32_t hash = KeyHash(ordinal, folded);
+  const uint32_t begin = sections_[ordinal];
+  const uint32_t end = SectionEnd(ordinal);
+  const size_t mask = keySlots_.size() - 1;
+  for (size_t i = hash & mask; keySlots_[i].value != kNone; i = (i + 1) & mask) {
+    const Slot& s = keySlots_[i];
+    if (s.hash == hash && s.value > begin && s.value < end && Fold(Text(KeyName(LineAt(s.value)))) == folded)
+      return s.value;
+  }
+  return kNone;
+}
+
+void IniDocument::AddKey(uint32_t ordinal, uint32_t lineBegin, const std::u16string& folded) {
+  if (FindKey(ordinal, folded) != kNone) return;
+  if ((keyCount_ + 1) * 2 > keySlots_.size()) Grow(keySlots_);
+  const uint32_t hash = KeyHash(ordinal, folded);
+  const size_t mask = keySlots_.size() - 1;
+  size_t i = hash & mask;
+  while (keySlots_[i].value != kNone) i = (i + 1) & mask;
+  keySlots_[i] = Slot{hash, lineBegin};
+  ++keyCount_;
+}
+
+uint32_t IniDocument::FirstSection(std::u16string_view callerName) const {
+  std::u16string folded = Fold(TrimSpaces(callerName));
+  return FindSection(folded, HashFolded(folded));
+}
+
+std::optional<std::u16string> IniDocument::Value(std::u16string_view section, std::u16string_view key) const {
+  uint32_t ordinal = FirstSection(section);
+  if (ordinal == kNone) return std::nullopt;
+  uint32_t line = FindKey(ordinal, Fold(TrimSpaces(key)));
+  if (line == kNone) return std::nullopt;
+  return StripQuotes(Text(ValueText(LineAt(line))));
+}
+
+std::vector<std::u16string> IniDocument::SectionNames() const {
+  std::vector<std::u16string> names;
+  names.reserve(sections_.size());
+  for (uint32_t begin : sections_) {
+    std::u16string name = Text(HeaderName(LineAt(begin)));
+    if (!name.empty()) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+std::optional<std::vector<std::u16string>> IniDocument::SectionLines(std::u16string_view section) const {
+  uint32_t ordinal = FirstSection(section);
+  if (ordinal == kNone) return std::nullopt;
+  std::vector<std::u16string> lines;
+  const uint32_t end = SectionEnd(ordinal);
+  for (uint32_t begin = LineAt(sections_[ordinal]).end; begin < end;) {
+    Line line = LineAt(begin);
+    Kind kind = KindOf(line);
+    if (kind == Kind::Key) {
+      lines.push_back(Text(KeyName(line)) + u"=" + Text(ValueText(line)));
+    } else if (kind == Kind::Text) {
+      lines.push_back(Text(Trimmed(line.begin, line.contentEnd)));
+    }
+    begin = line.end;
+  }
+  return lines;
+}
+
+bool IniDocument::HasSection(std::u16string_view section) const { return FirstSection(section) != kNone; }
+
+std::string IniDocument::Splice(uint32_t begin, uint32_t end, std::string_view replacement) const {
+  std::string out;
+  out.reserve(bytes_.size() - (end - begin) * width_ + replacement.size());
+  out.append(bytes_, 0, ByteOf(begin));
+  out.append(replacement);
+  out.append(bytes_, ByteOf(end));
+  return out;
+}
+
+EditResult IniDocument::WithKey(std::u16string_view section, std::u16string_view key,
+                                std::u16string_view value) const {
+  if (tooLarge_) return {EditStatus::TooLarge, {}};
+  section = TrimSpaces(section);
+  key = TrimSpaces(key);
+  if (HasBreak(section) || HasBreak(key) || HasBreak(value) || section.find(u']') != std::u16string_view::npos ||
+      key.find(u'=') != std::u16string_view::npos || StartsLikeHeader(key))
+    return {EditStatus::Refused, {}};
+
+  std::u16string keyLine = std::u16string(key) + u"=" + std::u16string(value);
+  uint32_t ordinal = FirstSection(section);
+  if (ordinal == kNone) {
+    // A file that has anything (a byte-order mark counts) and does not end a line gets a break.
+    bool hasContent = units_ > 0 || bodyBegin_ > 0;
+    bool endsLine = units_ > 0 && IsBreak(Unit(units_ - 1));
+    std::string added = hasContent && !endsLine ? lineBreak_ : std::string();
+    added += Encode(u"[" + std::u16string(section) + u"]") + lineBreak_ + Encode(keyLine) + lineBreak_;
+    return {EditStatus::Changed, Splice(units_, units_, added)};
+  }
+
+  uint32_t existing = FindKey(ordinal, Fold(key));
+  if (existing != kNone) {
+    Line line = LineAt(existing);
+    Span name = KeyName(line);  // the key keeps its spelling in the file
+    std::string replacement(Raw(name.begin, name.end));
+    replacement += Encode(u"=" + std::u16string(value));
+    if (replacement == Raw(line.begin, line.contentEnd)) return {EditStatus::Unchanged, {}};
+    return {EditStatus::Changed, Splice(line.begin, line.contentEnd, replacement)};
+  }
+
+  // After the section's last line that is neither comment nor blank, so that comments closing
+  // the section stay last.
+  Line anchor = LineAt(sections_[ordinal]);
+  const uint32_t end = SectionEnd(ordinal);
+  for (uint32_t begin = anchor.end; begin < end;) {
+    Line line = LineAt(begin);
+    Kind kind = KindOf(line);
+    if (kind != Kind::Blank && kind != Kind::Comment) anchor = line;
+    begin = line.end;
+  }
+  std::string added = anchor.end == anchor.contentEnd ? lineBreak_ : std::string();
+  added += Encode(keyLine) + lineBreak_;
+  return {EditStatus::Changed, Splice(anchor.end, anchor.end, added)};
+}
+
+EditResult IniDocument::WithoutSection(std::u16string_view section) const {
+  if (tooLarge_) return {EditStatus::TooLarge, {}};
+  uint32_t ordinal = FirstSection(section);
+  if (ordinal == kNone) return {EditStatus::Unchanged, {}};
+  const uint32_t begin = sections_[ordinal];
+  const uint32_t end = SectionEnd(ordinal);
+  std::string kept;  // the section's comment lines stay where they are
+  for (uint32_t at = LineAt(begin).end; at < end;) {
+    Line line = LineAt(at);
+    if (KindOf(line) == Kind::Comment) kept += Raw(line.begin, line.end);
+    at = line.end;
+  }
+  return {EditStatus::Changed, Splice(begin, end, kept)};
+}
+
+EditResult IniDocument::WithSectionRenamed(std::u16string_view oldName, std::u16string_view newName) const {
+  if (tooLarge_) return {EditStatus::TooLarge, {}};
+  newName = TrimSpaces(newName);
+  if (HasBreak(newName) || newName.find(u']') != std::u16string_view::npos) return {EditStatus::Refused, {}};
+  uint32_t ordinal = FirstSection(oldName);
+  if (ordinal == kNone) return {EditStatus::SectionMissing, {}};
+  uint32_t holder = FirstSection(newName);
+  if (holder != kNone && holder != ordinal) return {EditStatus::NameTaken, {}};
+  Line header = LineAt(sections_[ordinal]);
+  std::string replacement = Encode(u"[" + std::u16string(newName) + u"]");
+  if (replacement == Raw(header.begin, header.contentEnd)) return {EditStatus::Unchanged, {}};
+  return {EditStatus::Changed, Splice(header.begin, header.contentEnd, replacement)};
+}
+
+}  // namespace zol::platform::ini

@@ -1,0 +1,123 @@
+// One INI file in memory: parsed once, queried by section and key, edited into new bytes.
+//
+// The document keeps the file's bytes as they are and, beside them, only the offsets of the
+// section headers and two small hash indexes (folded section name -> first section of that name;
+// section and folded key name -> first key line of that name in the first such section). Lines
+// are found again in the bytes when needed. An edit never changes the document: it answers the
+// bytes of the edited file, in which every line the edit does not touch is kept byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zol::platform::ini {
+
+enum class EditStatus {
+  Changed,         // `bytes` holds the edited file
+  Unchanged,       // the edit leaves the file byte for byte as it is
+  Refused,         // the text would change the file's structure (line break, "]" or "=" misplaced)
+  SectionMissing,  // the section to rename does not exist
+  NameTaken,       // another section already has the new name
+  TooLarge,        // the file is beyond what the engine handles (4 GiB)
+};
+
+struct EditResult {
+  EditStatus status = EditStatus::Unchanged;
+  std::string bytes;
+};
+
+class IniDocument {
+ public:
+  // Parses `bytes`: UTF-16LE when they start with FF FE, else 8-bit UTF-8 (a leading UTF-8
+  // byte-order mark is kept aside). Any bytes are accepted.
+  explicit IniDocument(std::string bytes);
+
+  const std::string& bytes() const { return bytes_; }
+  bool isUtf16() const { return width_ == 2; }
+  // Whether the file was too large to be read (it then reads as empty and refuses edits).
+  bool tooLarge() const { return tooLarge_; }
+  // Bytes held for this document, the file's own included.
+  size_t memoryUse() const;
+
+  // The caller's section and key below lose leading and trailing spaces and then match without
+  // regard to case; the first section of a name is the one that counts, and in it the first key.
+
+  // The value of the key, trimmed, one pair of enclosing quotes removed; nothing when absent.
+  std::optional<std::u16string> Value(std::u16string_view section, std::u16string_view key) const;
+  // Every non-empty section name in file order, duplicates repeated.
+  std::vector<std::u16string> SectionNames() const;
+  // The lines of the section: key lines as key=value (trimmed, quotes kept), other lines trimmed,
+  // comments and blank lines left out. Nothing when the section is absent.
+  std::optional<std::vector<std::u16string>> SectionLines(std::u16string_view section) const;
+  bool HasSection(std::u16string_view section) const;
+
+  // Sets key=value: replaces the key's line in place, or adds a line after the section's last
+  // line that is neither comment nor blank, or appends the section at the end of the file.
+  EditResult WithKey(std::u16string_view section, std::u16string_view key, std::u16string_view value) const;
+  // Removes the section's header and every line of it that is not a comment.
+  EditResult WithoutSection(std::u16string_view section) const;
+  // Replaces the section's header in place; the new name may differ only in case from the old.
+  EditResult WithSectionRenamed(std::u16string_view oldName, std::u16string_view newName) const;
+
+ private:
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+  // A line as unit offsets into the body: [begin, contentEnd) is its text, [contentEnd, end) its
+  // line break (empty for a last line without one).
+  struct Line {
+    uint32_t begin;
+    uint32_t contentEnd;
+    uint32_t end;
+  };
+  enum class Kind { Blank, Comment, Header, Key, Text };
+  struct Span {
+    uint32_t begin;
+    uint32_t end;
+  };
+  struct Slot {
+    uint32_t hash;
+    uint32_t value;  // kNone when the slot is free
+  };
+
+  char16_t Unit(uint32_t index) const;
+  size_t ByteOf(uint32_t index) const { return bodyBegin_ + static_cast<size_t>(index) * width_; }
+  std::string_view Raw(uint32_t begin, uint32_t end) const;
+  std::u16string Text(Span span) const;
+  std::string Encode(std::u16string_view text) const;
+
+  Line LineAt(uint32_t begin) const;
+  Span Trimmed(uint32_t begin, uint32_t end) const;
+  Kind KindOf(const Line& line) const;
+  Span HeaderName(const Line& line) const;
+  Span KeyName(const Line& line) const;
+  Span ValueText(const Line& line) const;
+  uint32_t SectionEnd(uint32_t ordinal) const;
+
+  uint32_t FindSection(std::u16string_view folded, uint32_t hash) const;
+  uint32_t FindKey(uint32_t ordinal, std::u16string_view folded) const;
+  uint32_t FirstSection(std::u16string_view callerName) const;
+  void Parse();
+  bool AddSection(uint32_t ordinal, const std::u16string& folded);
+  void AddKey(uint32_t ordinal, uint32_t lineBegin, const std::u16string& folded);
+  static void Grow(std::vector<Slot>& slots);
+  static uint32_t KeyHash(uint32_t ordinal, std::u16string_view folded);
+
+  std::string Splice(uint32_t begin, uint32_t end, std::string_view replacement) const;
+
+  std::string bytes_;
+  size_t bodyBegin_ = 0;    // after the byte-order mark
+  uint32_t units_ = 0;      // code units of the body (an odd last byte of UTF-16 is not one)
+  unsigned width_ = 1;      // bytes per code unit
+  bool tooLarge_ = false;
+  std::string lineBreak_;   // encoded break of new lines: the file's first, else CR LF
+  std::vector<uint32_t> sections_;  // begin of each header line, in file order
+  std::vector<Slot> sectionSlots_;
+  std::vector<Slot> keySlots_;
+  uint32_t sectionCount_ = 0;  // entries in sectionSlots_
+  uint32_t keyCount_ = 0;      // entries in keySlots_
+};
+
+}  // namespace zol::platform::ini

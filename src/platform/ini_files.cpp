@@ -1,0 +1,223 @@
+#include "platform/ini_files.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/posix_file_system.h"
+
+namespace zol::platform::ini {
+namespace {
+
+// File systems stamp changes with a clock that ticks in steps (a few milliseconds, or whole
+// seconds where the nanoseconds are always zero). Two changes within one step may leave every
+// field of the stamp as it was, so a copy read that close to its file's last change is checked
+// again by content until the step has surely passed.
+bool IsRecent(const FileStamp& stamp) {
+  const bool wholeSeconds = stamp.modifiedNanoseconds == 0 && stamp.changedNanoseconds == 0;
+  const int64_t step = wholeSeconds ? 2'000'000'000 : 20'000'000;
+  const int64_t newest = std::max(stamp.modifiedSeconds * 1'000'000'000 + stamp.modifiedNanoseconds,
+                                  stamp.changedSeconds * 1'000'000'000 + stamp.changedNanoseconds);
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  return now - newest < step;
+}
+
+WriteStatus FromFs(FsStatus status) {
+  switch (status) {
+    case FsStatus::Ok: return WriteStatus::Ok;
+    case FsStatus::NotFound: return WriteStatus::NoFolder;
+    case FsStatus::Exists: return WriteStatus::Exists;
+    case FsStatus::ReadOnly: return WriteStatus::ReadOnly;
+    case FsStatus::AccessDenied: return WriteStatus::AccessDenied;
+    case FsStatus::Busy:
+    case FsStatus::Stale: return WriteStatus::Busy;
+    case FsStatus::IoError: break;
+  }
+  return WriteStatus::IoError;
+}
+
+WriteStatus FromEdit(EditStatus status) {
+  switch (status) {
+    case EditStatus::Changed:
+    case EditStatus::Unchanged: return WriteStatus::Ok;
+    case EditStatus::Refused: return WriteStatus::Refused;
+    case EditStatus::SectionMissing: return WriteStatus::SectionMissing;
+    case EditStatus::NameTaken: return WriteStatus::NameTaken;
+    case EditStatus::TooLarge: break;
+  }
+  return WriteStatus::IoError;
+}
+
+}  // namespace
+
+const char* Describe(WriteStatus status) {
+  switch (status) {
+    case WriteStatus::Ok: return "done";
+    case WriteStatus::Refused: return "refused: a line break, a \"]\" in a section name, a \"=\" in a key or a key starting with \"[\" would change the file's structure";
+    case WriteStatus::SectionMissing: return "no such section";
+    case WriteStatus::NameTaken: return "another section already has that name";
+    case WriteStatus::Busy: return "busy: another writer holds the file's lock";
+    case WriteStatus::ReadOnly: return "the file is read-only";
+    case WriteStatus::NoFolder: return "the file's folder does not exist";
+    case WriteStatus::Exists: return "the file already exists";
+    case WriteStatus::AccessDenied: return "access denied";
+    case WriteStatus::IoError: return "input/output error";
+  }
+  return "unknown error";
+}
+
+IniFiles& IniFiles::Shared() {
+  static PosixFileSystem files;
+  static IniFiles shared(files);
+  return shared;
+}
+
+Snapshot IniFiles::Load(const std::string& path) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  FileStamp stamp;
+  FsStatus status = files_.Stat(path, stamp);
+  if (status == FsStatus::NotFound) {
+    cache_.erase(path);
+    return {ReadStatus::Missing, nullptr};
+  }
+  if (status != FsStatus::Ok || !stamp.regular) return {ReadStatus::Unreadable, nullptr};
+  return LoadLocked(path, path, stamp);
+}
+
+Snapshot IniFiles::LoadLocked(const std::string& path, const std::string& readFrom, const FileStamp& stamp) {
+  auto it = cache_.find(path);
+  if (it != cache_.end() && !it->second.recent && it->second.stamp.SameContentAs(stamp)) {
+    it->second.lastUse = ++useCounter_;
+    return {ReadStatus::Ok, it->second.document};
+  }
+  std::string bytes;
+  FileStamp read;
+  FsStatus status = files_.Read(readFrom, bytes, read);
+  if (status != FsStatus::Ok) {
+    if (it != cache_.end()) cache_.erase(it);
+    return {status == FsStatus::NotFound ? ReadStatus::Missing : ReadStatus::Unreadable, nullptr};
+  }
+  std::shared_ptr<const IniDocument> document;
+  if (it != cache_.end() && it->second.document->bytes() == bytes) {
+    document = it->second.document;  // touched, not changed: no need to parse again
+  } else {
+    document = std::make_shared<const IniDocument>(std::move(bytes));
+  }
+  if (document->tooLarge()) return {ReadStatus::Unreadable, nullptr};
+  Remember(path, read, document);
+  return {ReadStatus::Ok, std::move(document)};
+}
+
+void IniFiles::Remember(const std::string& path, const FileStamp& stamp,
+                        std::shared_ptr<const IniDocument> document) {
+  auto it = cache_.find(path);
+  if (it == cache_.end() && cache_.size() >= options_.cachedFiles && !cache_.empty()) {
+    cache_.erase(std::min_element(cache_.begin(), cache_.end(), [](const auto& a, const auto& b) {
+      return a.second.lastUse < b.second.lastUse;
+    }));
+  }
+  Entry& entry = cache_[path];
+  entry.stamp = stamp;
+  entry.document = std::move(document);
+  entry.recent = IsRecent(stamp);
+  entry.lastUse = ++useCounter_;
+}
+
+WriteStatus IniFiles::Publish(const std::string& target, const FileStamp* keep, std::string_view bytes,
+                              bool mayReplace) {
+  NewFile file;
+  FsStatus status = files_.CreateBeside(target, keep, file);
+  if (status != FsStatus::Ok) return FromFs(status);
+  status = files_.Write(file, bytes);
+  if (status == FsStatus::Ok) status = files_.Flush(file);
+  if (status == FsStatus::Ok) status = files_.Rename(file, target, mayReplace);
+  if (status != FsStatus::Ok) {
+    files_.Discard(file);  // the old file was not touched
+    return status == FsStatus::Exists ? WriteStatus::Exists : WriteStatus::IoError;
+  }
+  status = files_.FlushFolder(target);
+  files_.Discard(file);
+  return status == FsStatus::Ok ? WriteStatus::Ok : WriteStatus::IoError;
+}
+
+template <class EditFn>
+WriteStatus IniFiles::Change(const std::string& path, const EditFn& edit) {
+  std::string target;
+  FsStatus status = files_.ResolveLinks(path, target);
+  if (status != FsStatus::Ok) return FromFs(status);
+  const auto deadline = std::chrono::steady_clock::now() + options_.lockTimeout;
+  for (;;) {
+    auto left = std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                           deadline - std::chrono::steady_clock::now()));
+    FileLock lock;
+    status = files_.Lock(target, left, lock);
+    if (status == FsStatus::Stale) {
+      if (std::chrono::steady_clock::now() >= deadline) return WriteStatus::Busy;
+      continue;  // replaced while waiting: lock the file that is there now
+    }
+    if (status == FsStatus::NotFound) {
+      EditResult result = edit(IniDocument(std::string()));
+      if (result.status != EditStatus::Changed) return FromEdit(result.status);  // creates nothing
+      WriteStatus written = Publish(target, nullptr, result.bytes, false);
+      if (written == WriteStatus::Exists) continue;  // another writer created it: edit that one
+      return written;
+    }
+    if (status == FsStatus::ReadOnly) {
+      // A read-only file is never replaced, but an edit that changes nothing still succeeds.
+      Snapshot current = Load(path);
+      if (current.status != ReadStatus::Ok) return WriteStatus::ReadOnly;
+      EditResult result = edit(*current.document);
+      return result.status == EditStatus::Changed ? WriteStatus::ReadOnly : FromEdit(result.status);
+    }
+    if (status != FsStatus::Ok) return FromFs(status);
+
+    struct Unlocker {
+      FileSystem& files;
+      FileLock& lock;
+      ~Unlocker() { files.Unlock(lock); }
+    } unlocker{files_, lock};
+    files_.RemoveLeftovers(target);  // no other writer is active: what is there was left by the dead
+    Snapshot current;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      current = LoadLocked(path, target, lock.stamp);
+    }
+    if (current.status == ReadStatus::Missing) continue;
+    if (current.status != ReadStatus::Ok) return WriteStatus::AccessDenied;
+    EditResult result = edit(*current.document);
+    if (result.status != EditStatus::Changed) return FromEdit(result.status);
+    WriteStatus written = Publish(target, &lock.stamp, result.bytes, true);
+    if (written == WriteStatus::Ok) {
+      FileStamp stamp;
+      if (files_.Stat(target, stamp) == FsStatus::Ok) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        Remember(path, stamp, std::make_shared<const IniDocument>(std::move(result.bytes)));
+      }
+    }
+    return written;
+  }
+}
+
+WriteStatus IniFiles::WriteKey(const std::string& path, std::u16string_view section, std::u16string_view key,
+                               std::u16string_view value) {
+  return Change(path, [&](const IniDocument& d) { return d.WithKey(section, key, value); });
+}
+
+WriteStatus IniFiles::DeleteSection(const std::string& path, std::u16string_view section) {
+  return Change(path, [&](const IniDocument& d) { return d.WithoutSection(section); });
+}
+
+WriteStatus IniFiles::RenameSection(const std::string& path, std::u16string_view oldName,
+                                    std::u16string_view newName) {
+  return Change(path, [&](const IniDocument& d) { return d.WithSectionRenamed(oldName, newName); });
+}
+
+WriteStatus IniFiles::CreateFile(const std::string& path, std::string_view bytes) {
+  std::string target;
+  FsStatus status = files_.ResolveLinks(path, target);
+  if (status != FsStatus::Ok) return FromFs(status);
+  return Publish(target, nullptr, bytes, false);
+}
+
+}  // namespace zol::platform::ini

@@ -1,0 +1,95 @@
+// INI files on disk: cached reads and safe read-modify-write.
+//
+// Reads come from a cache: a file is parsed once and parsed again only when a stat of it shows a
+// change (device, inode, size, modification or change time), so a change made by another process
+// is seen by the next call. Writes lock the file against every other process that uses this
+// engine, build the whole new file beside the old one, flush it and rename it into place, so that
+// a writer killed at any moment leaves the old file or the new one and no update is lost.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/file_system.h"
+#include "platform/ini_document.h"
+
+namespace zol::platform::ini {
+
+enum class ReadStatus { Ok, Missing, Unreadable };
+
+enum class WriteStatus {
+  Ok,
+  Refused,         // the text would change the file's structure; nothing was written
+  SectionMissing,  // rename: no section of the old name
+  NameTaken,       // rename: another section has the new name
+  Busy,            // another writer held the file's lock for the whole wait
+  ReadOnly,        // the file is read-only for this process; it is never replaced
+  NoFolder,        // the file's folder does not exist; nothing was created
+  Exists,          // CreateFile: the file is already there
+  AccessDenied,    // the file or its folder may not be read or written
+  IoError,         // the system failed; the old file is as it was
+};
+
+// A short English description of `status`, for messages.
+const char* Describe(WriteStatus status);
+
+// A file as read: `document` is set when `status` is Ok (a missing file has none).
+struct Snapshot {
+  ReadStatus status = ReadStatus::Missing;
+  std::shared_ptr<const IniDocument> document;
+};
+
+class IniFiles {
+ public:
+  struct Options {
+    std::chrono::milliseconds lockTimeout{10000};  // longest wait for another writer
+    size_t cachedFiles = 64;                       // files kept parsed at once
+  };
+
+  explicit IniFiles(FileSystem& files) : IniFiles(files, Options{}) {}
+  IniFiles(FileSystem& files, Options options) : files_(files), options_(options) {}
+  IniFiles(const IniFiles&) = delete;
+  IniFiles& operator=(const IniFiles&) = delete;
+
+  // The engine every part of the process shares: the POSIX file system, flushing on.
+  static IniFiles& Shared();
+
+  // The file at `path` (UTF-8) as it is now. Safe to call from several threads at once.
+  Snapshot Load(const std::string& path);
+
+  // Edits of the file at `path`; each is one atomic replacement of the file, or no change at all
+  // when the result is byte for byte the file as it is. A missing file is created (8-bit UTF-8)
+  // only when the edit adds something to it.
+  WriteStatus WriteKey(const std::string& path, std::u16string_view section, std::u16string_view key,
+                       std::u16string_view value);
+  WriteStatus DeleteSection(const std::string& path, std::u16string_view section);
+  WriteStatus RenameSection(const std::string& path, std::u16string_view oldName, std::u16string_view newName);
+  // Creates the file with exactly `bytes`; Exists when something is already there.
+  WriteStatus CreateFile(const std::string& path, std::string_view bytes);
+
+ private:
+  struct Entry {
+    FileStamp stamp;
+    std::shared_ptr<const IniDocument> document;
+    bool recent = false;  // the stamp may not yet show a change made in the same clock tick
+    uint64_t lastUse = 0;
+  };
+  template <class EditFn>
+  WriteStatus Change(const std::string& path, const EditFn& edit);
+  WriteStatus Publish(const std::string& target, const FileStamp* keep, std::string_view bytes, bool mayReplace);
+  Snapshot LoadLocked(const std::string& path, const std::string& readFrom, const FileStamp& stamp);
+  void Remember(const std::string& path, const FileStamp& stamp, std::shared_ptr<const IniDocument> document);
+
+  FileSystem& files_;
+  Options options_;
+  std::mutex mutex_;  // guards the cache below
+  std::unordered_map<std::string, Entry> cache_;
+  uint64_t useCounter_ = 0;
+};
+
+}  // namespace zol::platform::ini

@@ -1,0 +1,66 @@
+#include "platform/ini_text.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <limits>
+
+namespace zol::platform::ini {
+
+std::u16string DecodeUtf8(std::string_view bytes) {
+  std::u16string text;
+  if (bytes.empty()) return text;
+  // ICU counts in int32_t; the engine never hands over a line that long, but a caller might.
+  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 2)) return text;
+  // One UTF-8 byte never gives more than one UTF-16 unit.
+  text.resize(bytes.size());
+  int32_t length = 0;
+  UErrorCode error = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(text.data(), static_cast<int32_t>(text.size()), &length, bytes.data(),
+                       static_cast<int32_t>(bytes.size()), 0xFFFD, nullptr, &error);
+  text.resize(U_SUCCESS(error) ? static_cast<size_t>(length) : 0);
+  return text;
+}
+
+std::string EncodeUtf8(std::u16string_view text) {
+  std::string bytes;
+  if (text.empty()) return bytes;
+  if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 3)) return bytes;
+  bytes.resize(text.size() * 3);
+  int32_t length = 0;
+  UErrorCode error = U_ZERO_ERROR;
+  u_strToUTF8WithSub(bytes.data(), static_cast<int32_t>(bytes.size()), &length, text.data(),
+                     static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &error);
+  bytes.resize(U_SUCCESS(error) ? static_cast<size_t>(length) : 0);
+  return bytes;
+}
+
+std::u16string Fold(std::u16string_view text) {
+  std::u16string folded;
+  folded.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    UChar32 c = text[i++];
+    if (U16_IS_LEAD(c) && i < text.size() && U16_IS_TRAIL(text[i])) c = U16_GET_SUPPLEMENTARY(c, text[i++]);
+    UChar32 f = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+    if (f <= 0xFFFF) {
+      folded.push_back(static_cast<char16_t>(f));
+    } else {
+      folded.push_back(static_cast<char16_t>(U16_LEAD(f)));
+      folded.push_back(static_cast<char16_t>(U16_TRAIL(f)));
+    }
+  }
+  return folded;
+}
+
+uint32_t HashFolded(std::u16string_view folded) {
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (char16_t unit : folded) {
+    hash = (hash ^ (unit & 0xFFu)) * 16777619u;
+    hash = (hash ^ (unit >> 8)) * 16777619u;
+  }
+  return hash;
+}
+
+}  // namespace zol::platform::ini

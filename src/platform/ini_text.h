@@ -1,0 +1,21 @@
+// Text helpers of the INI engine: UTF-8 to and from UTF-16, and the case folding by which section
+// and key names match.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zol::platform::ini {
+
+// UTF-16 form of UTF-8 bytes; every ill-formed part becomes one U+FFFD (as ICU's converter does).
+std::u16string DecodeUtf8(std::string_view bytes);
+// UTF-8 form of UTF-16 text; a lone surrogate becomes U+FFFD.
+std::string EncodeUtf8(std::u16string_view text);
+
+// Simple Unicode case folding, code point by code point (a lone surrogate stays as it is).
+std::u16string Fold(std::u16string_view text);
+// Hash of text that is already folded.
+uint32_t HashFolded(std::u16string_view folded);
+
+}  // namespace zol::platform::ini

@@ -1,0 +1,314 @@
+#include "platform/posix_file_system.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace zol::platform {
+namespace {
+
+constexpr int kMaxLinkHops = 40;
+// Longest part of the target's name that goes into a new file's name, so that the whole name
+// stays below the usual 255-byte limit.
+constexpr size_t kNameInNewFile = 100;
+constexpr const char* kNewFileSuffix = ".tmp";
+
+FileStamp StampOf(const struct stat& st) {
+  FileStamp s;
+  s.device = st.st_dev;
+  s.inode = st.st_ino;
+  s.size = static_cast<uint64_t>(st.st_size);
+  s.modifiedSeconds = st.st_mtim.tv_sec;
+  s.modifiedNanoseconds = st.st_mtim.tv_nsec;
+  s.changedSeconds = st.st_ctim.tv_sec;
+  s.changedNanoseconds = st.st_ctim.tv_nsec;
+  s.mode = st.st_mode & 07777;
+  s.owner = st.st_uid;
+  s.group = st.st_gid;
+  s.regular = S_ISREG(st.st_mode);
+  return s;
+}
+
+FsStatus StatusOf(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return FsStatus::NotFound;
+    case EACCES:
+    case EPERM:
+      return FsStatus::AccessDenied;
+    case EEXIST:
+      return FsStatus::Exists;
+    case EROFS:
+      return FsStatus::ReadOnly;
+    default:
+      return FsStatus::IoError;
+  }
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string JoinFolder(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+bool SameFile(int fd, const std::string& path) {
+  struct stat byHandle {};
+  struct stat byName {};
+  return ::fstat(fd, &byHandle) == 0 && ::lstat(path.c_str(), &byName) == 0 &&
+         byHandle.st_dev == byName.st_dev && byHandle.st_ino == byName.st_ino;
+}
+
+void CloseHandle(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+std::string RandomSuffix() {
+  thread_local std::mt19937_64 generator{std::random_device{}() ^
+                                         (static_cast<uint64_t>(::getpid()) << 32)};
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
+  return text;
+}
+
+}  // namespace
+
+std::string PosixFileSystem::NewFilePrefix(const std::string& target) {
+  return ".zolini-" + NameOf(target).substr(0, kNameInNewFile) + "-";
+}
+
+FsStatus PosixFileSystem::Stat(const std::string& path, FileStamp& stamp) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return StatusOf(errno);
+  stamp = StampOf(st);
+  return FsStatus::Ok;
+}
+
+FsStatus PosixFileSystem::Read(const std::string& path, std::string& bytes, FileStamp& stamp) {
+  bytes.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return StatusOf(errno);
+  // The stamp is taken before reading: should the file change while it is read, the next stat
+  // differs from it and the content is read again.
+  struct stat st {};
+  FsStatus status = FsStatus::Ok;
+  if (::fstat(fd, &st) != 0) {
+    status = FsStatus::IoError;
+  } else if (!S_ISREG(st.st_mode)) {
+    status = FsStatus::IoError;
+  } else {
+    stamp = StampOf(st);
+    bytes.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        status = FsStatus::IoError;
+        break;
+      }
+      if (n == 0) break;
+      bytes.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  ::close(fd);
+  if (status != FsStatus::Ok) bytes.clear();
+  return status;
+}
+
+FsStatus PosixFileSystem::ResolveLinks(const std::string& path, std::string& target) {
+  if (path.empty()) return FsStatus::NotFound;
+  std::string current = path;
+  for (int hop = 0;; ++hop) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0) {
+      if (errno != ENOENT) return StatusOf(errno);
+      break;  // nothing there yet: a new file goes here
+    }
+    if (!S_ISLNK(st.st_mode)) break;
+    if (hop == kMaxLinkHops) return FsStatus::IoError;
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
+    ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
+    if (n < 0) return StatusOf(errno);
+    if (static_cast<size_t>(n) >= link.size()) return FsStatus::IoError;  // grew meanwhile
+    link.resize(static_cast<size_t>(n));
+    current = (!link.empty() && link[0] == '/') ? link : JoinFolder(FolderOf(current), link);
+  }
+  struct stat folder {};
+  if (::stat(FolderOf(current).c_str(), &folder) != 0) return StatusOf(errno);
+  if (!S_ISDIR(folder.st_mode)) return FsStatus::NotFound;
+  target = current;
+  return FsStatus::Ok;
+}
+
+FsStatus PosixFileSystem::Lock(const std::string& path, std::chrono::milliseconds timeout,
+                               FileLock& lock) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return StatusOf(errno);
+  if (!S_ISREG(st.st_mode)) return FsStatus::IoError;
+  // No write bit at all is the read-only mark, even for a process that could write anyway.
+  if ((st.st_mode & 0222) == 0) return FsStatus::ReadOnly;
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    int error = errno;
+    if (error == ENOENT) return FsStatus::Stale;
+    if (error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY) return FsStatus::ReadOnly;
+    return StatusOf(error);
+  }
+  auto pause = std::chrono::microseconds(200);
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      CloseHandle(fd);
+      return FsStatus::IoError;
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      CloseHandle(fd);
+      return FsStatus::Busy;
+    }
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::microseconds(10000));
+  }
+  // A writer that held the lock may have renamed a new file over the name meanwhile: this lock
+  // then guards a file nobody reads any more.
+  struct stat byHandle {};
+  struct stat byName {};
+  if (::fstat(fd, &byHandle) != 0 || ::stat(path.c_str(), &byName) != 0 ||
+      byHandle.st_dev != byName.st_dev || byHandle.st_ino != byName.st_ino) {
+    CloseHandle(fd);
+    return FsStatus::Stale;
+  }
+  if ((byHandle.st_mode & 0222) == 0) {
+    CloseHandle(fd);
+    return FsStatus::ReadOnly;
+  }
+  lock.handle = fd;
+  lock.stamp = StampOf(byHandle);
+  return FsStatus::Ok;
+}
+
+void PosixFileSystem::Unlock(FileLock& lock) { CloseHandle(lock.handle); }
+
+FsStatus PosixFileSystem::CreateBeside(const std::string& target, const FileStamp* keep, NewFile& file) {
+  const std::string folder = FolderOf(target);
+  const std::string prefix = NewFilePrefix(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = JoinFolder(folder, prefix + RandomSuffix() + kNewFileSuffix);
+    // A replacement starts private and gets the old file's bits below; a file of its own gets
+    // the process's usual bits for new files (the umask applies).
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, keep ? 0600 : 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return StatusOf(errno) == FsStatus::ReadOnly ? FsStatus::AccessDenied : StatusOf(errno);
+    }
+    // Locked at once, so that another writer's clean-up leaves it alone. Should a clean-up have
+    // got in first (it took the lock or removed the name), start over with another name.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !SameFile(fd, path)) {
+      CloseHandle(fd);
+      continue;
+    }
+    file.handle = fd;
+    file.path = path;
+    if (keep) {
+      // The owner where the process may set it; failing that, at least the group.
+      struct stat st {};
+      if (::fstat(fd, &st) == 0 && (st.st_uid != keep->owner || st.st_gid != keep->group) &&
+          ::fchown(fd, keep->owner, keep->group) != 0) {
+        [[maybe_unused]] int ignored = ::fchown(fd, static_cast<uid_t>(-1), keep->group);
+      }
+      if (::fchmod(fd, keep->mode & 07777) != 0) {
+        Discard(file);
+        return FsStatus::IoError;
+      }
+    }
+    return FsStatus::Ok;
+  }
+  return FsStatus::IoError;
+}
+
+FsStatus PosixFileSystem::Write(NewFile& file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(file.handle, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return FsStatus::IoError;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return FsStatus::Ok;
+}
+
+FsStatus PosixFileSystem::Flush(NewFile& file) {
+  if (flushing_ == Flushing::Off) return FsStatus::Ok;
+  return ::fsync(file.handle) == 0 ? FsStatus::Ok : FsStatus::IoError;
+}
+
+FsStatus PosixFileSystem::Rename(NewFile& file, const std::string& target, bool mayReplace) {
+  if (mayReplace) {
+    if (::rename(file.path.c_str(), target.c_str()) != 0) return StatusOf(errno);
+  } else if (::renameat2(AT_FDCWD, file.path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return StatusOf(errno);
+    // A file system without the no-replace rename: a hard link is created only where no name is.
+    if (::link(file.path.c_str(), target.c_str()) != 0) return StatusOf(errno);
+    ::unlink(file.path.c_str());
+  }
+  file.path.clear();
+  return FsStatus::Ok;
+}
+
+void PosixFileSystem::Discard(NewFile& file) {
+  if (!file.path.empty()) ::unlink(file.path.c_str());
+  file.path.clear();
+  CloseHandle(file.handle);
+}
+
+FsStatus PosixFileSystem::FlushFolder(const std::string& path) {
+  if (flushing_ == Flushing::Off) return FsStatus::Ok;
+  int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return StatusOf(errno);
+  // Some file systems cannot flush a folder (EINVAL); their renames are as durable as they get.
+  FsStatus status = (::fsync(fd) == 0 || errno == EINVAL) ? FsStatus::Ok : FsStatus::IoError;
+  ::close(fd);
+  return status;
+}
+
+void PosixFileSystem::RemoveLeftovers(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  const std::string prefix = NewFilePrefix(target);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> candidates;
+  while (struct dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix && name.ends_with(kNewFileSuffix))
+      candidates.push_back(JoinFolder(folder, std::string(name)));
+  }
+  ::closedir(dir);
+  for (const std::string& path : candidates) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    // Its writer is gone when its lock is free; only then is the file a leftover.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path)) ::unlink(path.c_str());
+    ::close(fd);
+  }
+}
+
+}  // namespace zol::platform
