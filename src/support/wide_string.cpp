@@ -74,7 +74,8 @@ StringBase::StringBase(std::u16string_view text) {
   capacityEnd_ = end_;
 }
 
-StringBase::StringBase(const char* text) : StringBase(Utf8ToUtf16(text ? std::string_view(text) : std::string_view())) {}
+StringBase::StringBase(const char* text)
+    : StringBase(NarrowToWide(text ? std::string_view(text) : std::string_view())) {}
 
 StringBase::StringBase(const StringBase& other) : StringBase(other.view()) {}
 

@@ -28,7 +28,8 @@ class StringBase {
   StringBase(const char16_t* text, size_type length);
   explicit StringBase(std::u16string_view text);
   // Converts a zero-terminated narrow text from the system code page (UTF-8 here); a null pointer
-  // gives the empty string. Malformed UTF-8 throws exception::InvalidSequence.
+  // gives the empty string. Bytes that are not valid UTF-8 become U+FFFD, as the code-page
+  // conversion does.
   explicit StringBase(const char* text);
   StringBase(const StringBase& other);
   StringBase(StringBase&& other) noexcept;

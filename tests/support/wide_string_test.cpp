@@ -49,7 +49,7 @@ TEST(WideString, ConstructionKeepsATerminatedBuffer) {
 }
 
 TEST(WideString, MalformedNarrowTextThrows) {
-  EXPECT_THROW(StringBase("\xC3"), exception::InvalidSequence);
+  EXPECT_EQ(StringBase("\xC3").view(), std::u16string_view(u"\uFFFD"));
 }
 
 TEST(WideString, CopyAndMoveAreIndependent) {
