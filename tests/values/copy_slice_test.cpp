@@ -81,6 +81,16 @@ TEST_F(CopySliceTest, CopyOntoItselfOrFromAPendingSequenceIsAnInvalidState) {
   EXPECT_EQ(StatusOf([&] { pending.CopySlice(5, 1, target); }), ErrInvalidState);
 }
 
+TEST_F(CopySliceTest, NegativeStartIsOutOfRange) {
+  const int32_t values[2] = {1, 2};
+  ValueSeqDa source;
+  source.Assign(DT_LONG, values, 2);
+  ValueSeqDa target;
+  for (const int32_t start0 : {-1, INT32_MIN}) {
+    EXPECT_EQ(StatusOf([&] { source.CopySlice(start0, 1, target); }), ErrOutOfRange) << start0;
+  }
+}
+
 TEST_F(CopySliceTest, TypesWithoutElementLayoutFailOnlyWhenSomethingIsCopied) {
   uint8_t blob[4] = {};
   ValueSeqDa source(DT_BLOB, 4, blob, false);

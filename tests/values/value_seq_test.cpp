@@ -125,6 +125,27 @@ TEST_F(ValueSeqTest, ReserveRefusalsLeaveTheOldContents) {
   EXPECT_EQ(zolhost::ReleasedCalls(DT_LONG, 1), 1);
 }
 
+// A host that hands out storage for any type: types without element layout must not reach it.
+int g_generousNews = 0;
+void* GenerousNew(int32_t, int32_t) {
+  ++g_generousNews;
+  static uint64_t storage[8];
+  return storage;
+}
+void IgnoreDelete(int32_t, void*) {}
+
+TEST_F(ValueSeqTest, TypesWithoutElementLayoutNeverReachTheHost) {
+  SetHostAllocator({&GenerousNew, &IgnoreDelete});
+  const uint64_t source[2] = {};
+  ValueSeqDa seq;
+  for (const int32_t type : {10, 15, -1, 0}) {
+    EXPECT_EQ(seq.Reserve(static_cast<cDataTypeDa>(type), 2), nullptr) << type;
+    seq.Assign(static_cast<cDataTypeDa>(type), source, 2);
+  }
+  EXPECT_EQ(g_generousNews, 0);
+  EXPECT_EQ(seq.GetData(), nullptr);
+}
+
 TEST_F(ValueSeqTest, BorrowedStorageIsNeverReleased) {
   std::array<uint8_t, 5> bytes{1, 2, 3, 4, 5};
   {
@@ -137,7 +158,7 @@ TEST_F(ValueSeqTest, BorrowedStorageIsNeverReleased) {
     wrapper.Clear();
     EXPECT_FALSE(wrapper.IsBorrowed());
     EXPECT_EQ(wrapper.GetData(), nullptr);
-    wrapper.Reserve(DT_BYTE, 1);  // still owned once it holds host storage again
+    wrapper.Reserve(DT_BYTE, 1);  // Clear dropped Borrowed: new storage is owned and released
   }
   {
     ValueSeqDa wrapper(DT_BYTE, 5, bytes.data(), false);
