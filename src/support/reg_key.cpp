@@ -1,0 +1,58 @@
+#include "support/reg_key.h"
+
+#include <cerrno>
+
+#include "platform/registry.h"
+#include "support/exceptions.h"
+
+namespace orv::plinth {
+
+namespace {
+
+zol::platform::RegistryRoot PlatformRoot(int root) {
+  switch (root) {
+    case RegKey::CurrentUser: return zol::platform::RegistryRoot::CurrentUser;
+    case RegKey::LocalMachine:
+    case RegKey::LocalMachine32: return zol::platform::RegistryRoot::LocalMachine;
+    case RegKey::ClassesRoot: return zol::platform::RegistryRoot::ClassesRoot;
+    case RegKey::Users: return zol::platform::RegistryRoot::Users;
+    default: throw osdep::PosixError(EINVAL);
+  }
+}
+
+}  // namespace
+
+RegKey::RegKey(int root, const StringBase& subkey, bool readOnly, bool create, const StringBase& prefix,
+               const StringBase& machine) {
+  zol::platform::RegistryRoot platformRoot = PlatformRoot(root);
+  bool writeAccess = !readOnly || create;
+  StringBase path = prefix + subkey;
+  int error = zol::platform::OpenRegistryKey(platformRoot, path.view(), writeAccess, machine.view(), key_);
+  if (error != 0) throw osdep::PosixError(error);
+}
+
+StringBase RegKey::ReadString(const StringBase& name) const {
+  const zol::platform::RegistryValue* value = key_.FindValue(name.view());
+  if (!value) throw osdep::PosixError(ENOENT);
+  if (value->type != zol::platform::kRegSz && value->type != zol::platform::kRegExpandSz) {
+    throw exception::InvalidOperation();
+  }
+  std::u16string text;
+  for (size_t i = 0; i + 1 < value->data.size(); i += 2) {
+    char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(value->data[i]) |
+                                          (static_cast<unsigned char>(value->data[i + 1]) << 8));
+    if (unit == 0) break;
+    text += unit;
+  }
+  return StringBase(std::u16string_view(text));
+}
+
+StringBase RegKey::ReadString(const StringBase& name, const StringBase& defaultValue) const {
+  try {
+    return ReadString(name);
+  } catch (const exception::Exception&) {
+    return defaultValue;
+  }
+}
+
+}  // namespace orv::plinth
