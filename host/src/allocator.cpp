@@ -1,3 +1,4 @@
+#include <zol/values.h>
 #include <zolhost/allocator.h>
 
 #include <cstdlib>
@@ -6,8 +7,6 @@
 #include <new>
 #include <unordered_map>
 #include <utility>
-
-#include <zol/values.h>
 
 namespace zolhost {
 namespace {

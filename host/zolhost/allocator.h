@@ -8,10 +8,10 @@
 // bad release. All functions are safe to call from several threads.
 #pragma once
 
+#include <zolhost/api.h>
+
 #include <cstddef>
 #include <cstdint>
-
-#include <zolhost/api.h>
 
 extern "C" {
 ZOLHOST_API void* DaNew(int32_t type, int32_t count);

@@ -47,7 +47,8 @@ class ToDispatch {
   // Makes `name` run `method` on `object`, replacing a method registered under the same name
   // (the name keeps its first spelling). Does nothing when the object or the method is null.
   template <class Target>
-  void Register(std::u16string_view name, Target* object, typename ToCallFunctorTemplate<Target>::Method method) {
+  void Register(std::u16string_view name, Target* object,
+                typename ToCallFunctorTemplate<Target>::Method method) {
     if (object == nullptr || method == nullptr) return;
     Store(name, std::make_unique<ToCallFunctorTemplate<Target>>(method, object));
   }
@@ -68,7 +69,8 @@ class ToDispatch {
  private:
   void Store(std::u16string_view name, std::unique_ptr<ToCallFunctorAbstract> method);
 
-  std::map<orv::plinth::StringBase, std::unique_ptr<ToCallFunctorAbstract>, orv::plinth::NoCaseLess> methods_;
+  std::map<orv::plinth::StringBase, std::unique_ptr<ToCallFunctorAbstract>, orv::plinth::NoCaseLess>
+      methods_;
 };
 
 }  // namespace DcPluginLib

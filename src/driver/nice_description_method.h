@@ -12,8 +12,8 @@ namespace PLUGIN {
 inline constexpr std::u16string_view kNiceDescriptionMethod = u"NiceDescriptionGet";
 
 // Ignores the parameters in `text` and replaces them with
-// "<nicename>Nice description</nicename><nicenamelong>Enter a long nice desription here</nicenamelong>".
-// Answers 0.
+// "<nicename>Nice description</nicename><nicenamelong>Enter a long nice desription
+// here</nicenamelong>". Answers 0.
 int32_t WriteNiceDescription(orv::plinth::StringBase& text);
 
 }  // namespace PLUGIN

@@ -1,0 +1,91 @@
+#include <zolhost/strings.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace zolhost {
+
+zol::WideString MakeString(std::u16string_view text) {
+  zol::WideString s{nullptr, nullptr, nullptr};
+  AssignString(s, text);
+  return s;
+}
+
+void AssignString(zol::WideString& s, std::u16string_view text) {
+  const std::size_t units = text.size() + 1;
+  void* buffer = std::realloc(s.begin, units * sizeof(char16_t));
+  if (buffer == nullptr) throw std::bad_alloc();
+  auto* begin = static_cast<char16_t*>(buffer);
+  if (!text.empty()) std::memcpy(begin, text.data(), text.size() * sizeof(char16_t));
+  begin[text.size()] = 0;
+  s = {begin, begin + text.size(), begin + text.size()};
+}
+
+void FreeString(zol::WideString& s) noexcept {
+  std::free(s.begin);
+  s = {nullptr, nullptr, nullptr};
+}
+
+std::u16string_view View(const zol::WideString& s) noexcept {
+  if (s.begin == nullptr || s.end < s.begin) return {};
+  return {s.begin, static_cast<std::size_t>(s.end - s.begin)};
+}
+
+std::string ToUtf8(std::u16string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+OwnedString OwnedString::Adopt(zol::WideString s) noexcept {
+  OwnedString owned{Empty{}};
+  owned.s_ = s;
+  return owned;
+}
+
+OwnedString::OwnedString(OwnedString&& other) noexcept
+    : s_(std::exchange(other.s_, {nullptr, nullptr, nullptr})) {}
+
+OwnedString& OwnedString::operator=(OwnedString&& other) noexcept {
+  if (this != &other) {
+    FreeString(s_);
+    s_ = std::exchange(other.s_, {nullptr, nullptr, nullptr});
+  }
+  return *this;
+}
+
+}  // namespace zolhost

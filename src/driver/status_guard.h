@@ -1,0 +1,36 @@
+// Turning failures into the caller's status.
+#pragma once
+
+#include <zol/status.h>
+
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+namespace DataCache {
+
+// Writes `code` into the caller's status; a null status pointer is skipped.
+inline void ReportStatus(int32_t* status, int32_t code) noexcept {
+  if (status != nullptr) *status = code;
+}
+
+// The status code for the exception being handled; call only from inside a catch handler.
+// A thrown cErrCodeDa is its own code; std::bad_alloc is 81; the support library's exceptions map
+// to the code naming their situation (ranges 14, missing objects 16, text that cannot be
+// converted 23, refused access or existing objects 69, failed file or system operations and
+// everything else 65).
+int32_t CurrentFailureCode() noexcept;
+
+// Runs `body` and answers its result; whatever it throws ends as the matching code in *status and
+// the answer is a value-initialised result. Outputs written before a failure stay written.
+template <class Body>
+std::invoke_result_t<Body> Guard(int32_t* status, Body&& body) noexcept {
+  try {
+    return std::forward<Body>(body)();
+  } catch (...) {
+    ReportStatus(status, CurrentFailureCode());
+    if constexpr (!std::is_void_v<std::invoke_result_t<Body>>) return {};
+  }
+}
+
+}  // namespace DataCache

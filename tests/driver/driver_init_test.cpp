@@ -1,0 +1,39 @@
+// Start-up stores the host's entry points exactly as found, whatever else happens.
+#include "driver/driver_init.h"
+
+#include <gtest/gtest.h>
+#include <zolhost/allocator.h>
+#include <zolhost/driver_library.h>
+
+#include "driver/xml_platform_guard.h"
+#include "values/host_allocator.h"
+
+namespace {
+
+TEST(DriverInitEntryPoints, StartUpStoresBothEntryPointsOfTheHost) {
+  auto host = zolhost::ModuleHandle::SubstituteHost();
+  ASSERT_EQ(DataCache::DriverInit(host.get(), 0), DataCache::Ok);
+  EXPECT_EQ(DataCache::GetHostAllocator().daNew, &DaNew);
+  EXPECT_EQ(DataCache::GetHostAllocator().daDelete, &DaDelete);
+
+  // Shut-down and refused modes leave the stored entry points alone.
+  for (int16_t mode : {1, 2, -1}) {
+    DataCache::DriverInit(nullptr, mode);
+    EXPECT_EQ(DataCache::GetHostAllocator().daNew, &DaNew) << "mode " << mode;
+    EXPECT_EQ(DataCache::GetHostAllocator().daDelete, &DaDelete) << "mode " << mode;
+  }
+  // What the library's unload would do, so that later tests start without a parser platform.
+  DataCache::LibraryXmlPlatform().Terminate();
+  DataCache::SetHostAllocator({});
+}
+
+TEST(DriverInitEntryPoints, MissingReleaseEntryPointStillStoresTheAllocator) {
+  zolhost::ModuleHandle newOnly(ZOL_NEW_ONLY_HOST_PATH);
+  EXPECT_EQ(DataCache::DriverInit(newOnly.get(), 0), DataCache::ErrNoHostAllocator);
+  EXPECT_NE(DataCache::GetHostAllocator().daNew, nullptr);
+  EXPECT_EQ(reinterpret_cast<void*>(DataCache::GetHostAllocator().daNew), newOnly.symbol("DaNew"));
+  EXPECT_EQ(DataCache::GetHostAllocator().daDelete, nullptr);
+  DataCache::SetHostAllocator({});
+}
+
+}  // namespace
