@@ -23,6 +23,14 @@ std::u16string DecodeUtf8(std::string_view bytes) {
   return text;
 }
 
+bool IsUtf8(std::string_view bytes) {
+  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
+  int32_t length = 0;
+  UErrorCode error = U_ZERO_ERROR;
+  u_strFromUTF8(nullptr, 0, &length, bytes.data(), static_cast<int32_t>(bytes.size()), &error);
+  return error == U_BUFFER_OVERFLOW_ERROR || error == U_STRING_NOT_TERMINATED_WARNING || U_SUCCESS(error);
+}
+
 std::string EncodeUtf8(std::u16string_view text) {
   std::string bytes;
   if (text.empty()) return bytes;

@@ -10,6 +10,8 @@ namespace zol::platform::ini {
 
 // UTF-16 form of UTF-8 bytes; every ill-formed part becomes one U+FFFD (as ICU's converter does).
 std::u16string DecodeUtf8(std::string_view bytes);
+// Whether `bytes` are well-formed UTF-8.
+bool IsUtf8(std::string_view bytes);
 // UTF-8 form of UTF-16 text; a lone surrogate becomes U+FFFD.
 std::string EncodeUtf8(std::u16string_view text);
 

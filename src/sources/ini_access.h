@@ -4,6 +4,7 @@
 // throws for a missing file, section or key: they answer the empty text, an empty list or false.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "support/wide_string.h"
@@ -29,5 +30,8 @@ bool DeleteSection(const StringBase& section, const StringBase& file);
 bool RenameSection(const StringBase& newName, const StringBase& oldName, const StringBase& file);
 // Whether `path` names something that exists.
 bool FileExists(const StringBase& path);
+// Creates the file `path` holding exactly `bytes` (for example FF FE, an empty UTF-16LE file), in
+// one step; false when something is already there or the file cannot be created.
+bool CreateFileWithBytes(const StringBase& path, std::string_view bytes);
 
 }  // namespace PlgCfg::ini

@@ -1,0 +1,61 @@
+#include "sources/ini_access.h"
+
+#include "platform/file_io.h"
+#include "platform/ini_files.h"
+#include "support/compare.h"
+
+namespace PlgCfg::ini {
+namespace {
+
+using zol::platform::ini::IniFiles;
+using zol::platform::ini::ReadStatus;
+using zol::platform::ini::WriteStatus;
+
+// Paths are UTF-16 here and UTF-8 on the file system.
+std::string PathOf(const StringBase& file) { return file.toUtf8(); }
+
+}  // namespace
+
+StringBase ReadKey(const StringBase& section, const StringBase& key, const StringBase& file) {
+  auto snapshot = IniFiles::Shared().Load(PathOf(file));
+  if (snapshot.status != ReadStatus::Ok) return StringBase();
+  auto value = snapshot.document->Value(section.view(), key.view());
+  return value ? StringBase(std::u16string_view(*value)) : StringBase();
+}
+
+std::vector<StringBase> SectionNames(const StringBase& file) {
+  std::vector<StringBase> names;
+  auto snapshot = IniFiles::Shared().Load(PathOf(file));
+  if (snapshot.status != ReadStatus::Ok) return names;
+  for (const std::u16string& name : snapshot.document->SectionNames()) names.emplace_back(std::u16string_view(name));
+  return names;
+}
+
+bool SectionExists(const StringBase& name, const StringBase& file, bool exact) {
+  auto snapshot = IniFiles::Shared().Load(PathOf(file));
+  if (snapshot.status != ReadStatus::Ok) return false;
+  for (const std::u16string& candidate : snapshot.document->SectionNames()) {
+    if (exact ? candidate == name.view() : orv::plinth::CompareNoCase(candidate, name.view()) == 0) return true;
+  }
+  return false;
+}
+
+bool WriteKey(const StringBase& section, const StringBase& key, const StringBase& value, const StringBase& file) {
+  return IniFiles::Shared().WriteKey(PathOf(file), section.view(), key.view(), value.view()) == WriteStatus::Ok;
+}
+
+bool DeleteSection(const StringBase& section, const StringBase& file) {
+  return IniFiles::Shared().DeleteSection(PathOf(file), section.view()) == WriteStatus::Ok;
+}
+
+bool RenameSection(const StringBase& newName, const StringBase& oldName, const StringBase& file) {
+  return IniFiles::Shared().RenameSection(PathOf(file), oldName.view(), newName.view()) == WriteStatus::Ok;
+}
+
+bool FileExists(const StringBase& path) { return zol::platform::PathExists(PathOf(path)); }
+
+bool CreateFileWithBytes(const StringBase& path, std::string_view bytes) {
+  return IniFiles::Shared().CreateFile(PathOf(path), bytes) == WriteStatus::Ok;
+}
+
+}  // namespace PlgCfg::ini

@@ -1,0 +1,225 @@
+// The INI document against byte-exact files: reading, listing and every edit.
+
+#include "platform/ini_document.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ini_test_util.h"
+
+namespace zol::platform::ini {
+namespace {
+
+using test::Utf16;
+
+struct ReadCase {
+  const char* what;
+  std::string file;
+  std::u16string section;
+  std::u16string key;
+  std::optional<std::u16string> value;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
+
+class ReadKeyTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadKeyTest, ReadsAsTheFileSays) {
+  const ReadCase& c = GetParam();
+  EXPECT_EQ(IniDocument(c.file).Value(c.section, c.key), c.value) << c.what;
+}
+
+const ReadCase kReadCases[] = {
+    {"plain key", "[a]\r\nx=1\r\n", u"a", u"x", u"1"},
+    {"blanks around key and value", "[a]\r\n \t x \t=\v v v \f\r\n", u"a", u"x", u"v v"},
+    {"empty value is present", "[a]\r\nx=\r\n", u"a", u"x", u""},
+    {"missing key", "[a]\r\nx=1\r\n", u"a", u"y", std::nullopt},
+    {"missing section", "[a]\r\nx=1\r\n", u"b", u"x", std::nullopt},
+    {"double quotes stripped once", "[a]\nx=\"\"a b\"\"\n", u"a", u"x", u"\"a b\""},
+    {"single quotes stripped", "[a]\nx=' a '\n", u"a", u"x", u" a "},
+    {"mixed quotes kept", "[a]\nx=\"a'\n", u"a", u"x", u"\"a'"},
+    {"one quote kept", "[a]\nx=\"\n", u"a", u"x", u"\""},
+    {"empty quotes", "[a]\nx=\"\"\n", u"a", u"x", u""},
+    {"semicolon after = is value", "[a]\nx=1 ; not a comment\n", u"a", u"x", u"1 ; not a comment"},
+    {"comment is never a key", "[a]\n;x=1\n", u"a", u";x", std::nullopt},
+    {"indented comment", "[a]\n  ;x=1\n", u"a", u";x", std::nullopt},
+    {"hash is ordinary", "[a]\n#x=1\n", u"a", u"#x", u"1"},
+    {"split at first =", "[a]\nx=1=2\n", u"a", u"x", u"1=2"},
+    {"header without ]", "[abc\nx=1\n", u"abc", u"x", u"1"},
+    {"header without ] names to line end", "[abc \nx=1\n", u"abc", u"x", u"1"},
+    {"text after ] ignored", "[abc] junk\nx=1\n", u"abc", u"x", u"1"},
+    {"blanks inside brackets", "  [ \tabc\t ]\nx=1\n", u"abc", u"x", u"1"},
+    {"empty section name", "[]\nx=1\n", u"", u"x", u"1"},
+    {"text before first header is no section", "x=1\n[a]\n", u"", u"x", std::nullopt},
+    {"case folded names", "[ÄbΣ]\nKEY=1\n", u"äbς", u"key", u"1"},
+    {"caller names lose spaces", "[a]\nx=1\n", u"  a ", u" x  ", u"1"},
+    {"caller names keep tabs", "[a]\nx=1\n", u"a", u"\tx", std::nullopt},
+    {"first section of a name wins", "[a]\nx=1\n[A]\nx=2\ny=3\n", u"a", u"y", std::nullopt},
+    {"first key of a name wins", "[a]\nx=1\nX=2\n", u"a", u"x", u"1"},
+    {"CR alone ends a line", "[a]\rx=1\ry=2", u"a", u"y", u"2"},
+    {"mixed line ends", "[a]\r\nx=1\ny=2\rz=3", u"a", u"z", u"3"},
+    {"UTF-8 byte-order mark skipped", "\xEF\xBB\xBF[a]\nx=ü\n", u"a", u"x", u"ü"},
+    {"invalid UTF-8 reads as U+FFFD", "[a]\nx=a\xFF\xC3z\n", u"a", u"x", u"a\uFFFD\uFFFDz"},
+    {"UTF-16LE", Utf16(u"[a]\r\nx=\u20AC\r\n"), u"a", u"x", u"\u20AC"},
+    {"UTF-16LE without final break, odd byte", Utf16(u"[a]\r\nx=1") + "\x41", u"a", u"x", u"1"},
+    {"FF FE alone", "\xFF\xFE", u"a", u"x", std::nullopt},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, ReadKeyTest, ::testing::ValuesIn(kReadCases));
+
+TEST(IniDocumentList, SectionNamesInFileOrderWithoutEmptyNames) {
+  IniDocument d("pre\n[a]\n[]\n[ b ]\n;[c]\n[A]\n[d");
+  EXPECT_EQ(d.SectionNames(), (std::vector<std::u16string>{u"a", u"b", u"A", u"d"}));
+}
+
+TEST(IniDocumentList, SectionLinesOfFirstSectionTrimmedWithQuotes) {
+  IniDocument d("[a]\n x = \"1\" \n; c\n\n  plain text \n=v\n[A]\ny=2\n");
+  EXPECT_EQ(d.SectionLines(u"A"), (std::vector<std::u16string>{u"x=\"1\"", u"plain text", u"=v"}));
+  EXPECT_EQ(d.SectionLines(u"b"), std::nullopt);
+  EXPECT_EQ(IniDocument("[e]\r\n").SectionLines(u"e"), std::vector<std::u16string>{});
+}
+
+enum class Op { Write, Delete, Rename };
+
+struct EditCase {
+  const char* what;
+  std::string before;
+  Op op;
+  std::u16string a, b, c;  // Write: section, key, value; Delete: section; Rename: old, new
+  EditStatus status;
+  std::string after;  // when Changed
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.what; }
+
+EditResult Apply(const IniDocument& d, const EditCase& c) {
+  switch (c.op) {
+    case Op::Write: return d.WithKey(c.a, c.b, c.c);
+    case Op::Delete: return d.WithoutSection(c.a);
+    case Op::Rename: return d.WithSectionRenamed(c.a, c.b);
+  }
+  return {};
+}
+
+class EditTest : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(EditTest, ChangesOnlyWhatItMust) {
+  const EditCase& c = GetParam();
+  EditResult r = Apply(IniDocument(c.before), c);
+  EXPECT_EQ(r.status, c.status) << c.what;
+  if (c.status == EditStatus::Changed) {
+    EXPECT_EQ(r.bytes, c.after) << c.what;
+  }
+}
+
+constexpr auto W = Op::Write;
+constexpr auto D = Op::Delete;
+constexpr auto R = Op::Rename;
+constexpr auto kChanged = EditStatus::Changed;
+constexpr auto kSame = EditStatus::Unchanged;
+constexpr auto kRefused = EditStatus::Refused;
+
+const EditCase kEditCases[] = {
+    // Writing a key that exists.
+    {"replace keeps other lines and key spelling", "; c\r\n[a]\r\n  Xy = 1 \r\ny  =  2\r\n", W, u"a", u"xY", u"9",
+     kChanged, "; c\r\n[a]\r\nXy=9\r\ny  =  2\r\n"},
+    {"replace keeps the line's own break", "[a]\r\nx=1\ny=2\r\n", W, u"a", u"x", u"3", kChanged,
+     "[a]\r\nx=3\ny=2\r\n"},
+    {"replace last line without break", "[a]\nx=1", W, u"a", u"x", u"2", kChanged, "[a]\nx=2"},
+    {"same value is no change", "[a]\r\nx=1\r\n", W, u"a", u"x", u"1", kSame, ""},
+    {"first of duplicate keys", "[a]\nx=1\nx=2\n", W, u"a", u"x", u"3", kChanged, "[a]\nx=3\nx=2\n"},
+    {"value written as given", "[a]\nx=1\n", W, u"a", u"x", u" \"q\" ; c", kChanged, "[a]\nx= \"q\" ; c\n"},
+    {"invalid bytes of the key kept", "[a]\r\n\xFFk=1\r\n", W, u"a", u"\uFFFDk", u"2", kChanged,
+     "[a]\r\n\xFFk=2\r\n"},
+    // Adding a key to a section.
+    {"after last key, closing comments stay last", "[a]\r\nx=1\r\n; tail\r\n\r\n[b]\r\n", W, u"a", u"y", u"2",
+     kChanged, "[a]\r\nx=1\r\ny=2\r\n; tail\r\n\r\n[b]\r\n"},
+    {"right after header when only comments", "[a]\r\n; c\r\n", W, u"a", u"y", u"2", kChanged,
+     "[a]\r\ny=2\r\n; c\r\n"},
+    {"line without = counts as content", "[a]\nplain\n\n", W, u"a", u"y", u"2", kChanged, "[a]\nplain\ny=2\n\n"},
+    {"last line gets a break", "[a]\nx=1", W, u"a", u"y", u"2", kChanged, "[a]\nx=1\ny=2\n"},
+    {"header as last line", "x\r\n[a]", W, u"a", u"y", u"2", kChanged, "x\r\n[a]\r\ny=2\r\n"},
+    {"into first of duplicate sections", "[a]\nx=1\n[A]\nx=2\ny=3\n", W, u"a", u"y", u"4", kChanged,
+     "[a]\nx=1\ny=4\n[A]\nx=2\ny=3\n"},
+    {"new line uses file's first break", "[a]\rx=1\r\n", W, u"a", u"y", u"2", kChanged, "[a]\rx=1\r\ny=2\r"},
+    {"invalid bytes elsewhere kept", "\xFE\r\n[a]\r\nbad=\xFF\xC3\r\n", W, u"a", u"x", u"ü", kChanged,
+     "\xFE\r\n[a]\r\nbad=\xFF\xC3\r\nx=\xC3\xBC\r\n"},
+    {"text before first header untouched", "junk\r\nk=v\r\n[a]\r\n", W, u"a", u"k", u"1", kChanged,
+     "junk\r\nk=v\r\n[a]\r\nk=1\r\n"},
+    {"caller's names lose spaces", "[a]\nx=1\n", W, u" a ", u" x ", u" v ", kChanged, "[a]\nx= v \n"},
+    {"key starting with ; is written as a comment", "[a]\nx=1\n;c=1\n", W, u"a", u";c", u"1", kChanged,
+     "[a]\nx=1\n;c=1\n;c=1\n"},
+    // Adding a section.
+    {"empty file", "", W, u"s", u"k", u"v", kChanged, "[s]\r\nk=v\r\n"},
+    {"appended after last line, its break added", "[a]\nx=1", W, u"b", u"y", u"2", kChanged,
+     "[a]\nx=1\n[b]\ny=2\n"},
+    {"appended after final break", "[a]\r\n", W, u"b", u"y", u"2", kChanged, "[a]\r\n[b]\r\ny=2\r\n"},
+    {"UTF-8 byte-order mark alone counts as content", "\xEF\xBB\xBF", W, u"s", u"k", u"v", kChanged,
+     "\xEF\xBB\xBF\r\n[s]\r\nk=v\r\n"},
+    {"empty section name", "", W, u"", u"k", u"v", kChanged, "[]\r\nk=v\r\n"},
+    // UTF-16LE.
+    {"UTF-16 FF FE alone", "\xFF\xFE", W, u"s", u"k", u"\u20AC", kChanged, Utf16(u"\r\n[s]\r\nk=\u20AC\r\n")},
+    {"UTF-16 without final break", Utf16(u"[a]\r\nx=1"), W, u"a", u"x", u"2", kChanged, Utf16(u"[a]\r\nx=2")},
+    {"UTF-16 with final break, new key", Utf16(u"[a]\nx=1\n"), W, u"A", u"y", u"2", kChanged,
+     Utf16(u"[a]\nx=1\ny=2\n")},
+    {"UTF-16 odd last byte stays last", Utf16(u"[a]\r\n") + "\x41", W, u"a", u"k", u"v", kChanged,
+     Utf16(u"[a]\r\nk=v\r\n") + "\x41"},
+    // Structure-changing text is refused.
+    {"] in section", "", W, u"a]b", u"k", u"v", kRefused, ""},
+    {"break in section", "", W, u"a\nb", u"k", u"v", kRefused, ""},
+    {"= in key", "", W, u"a", u"k=x", u"v", kRefused, ""},
+    {"key starting with [", "", W, u"a", u"[k", u"v", kRefused, ""},
+    {"key starting with blank then [", "", W, u"a", u"\t[k", u"v", kRefused, ""},
+    {"break in key", "", W, u"a", u"k\r", u"v", kRefused, ""},
+    {"break in value", "[a]\nk=1\n", W, u"a", u"k", u"1\n[b]", kRefused, ""},
+    // Deleting a section.
+    {"delete keeps comments in place", "pre\r\n[a]\r\nx=1\r\n; keep\r\n\r\nplain\r\n[b]\r\nz=1\r\n", D, u"A", u"",
+     u"", kChanged, "pre\r\n; keep\r\n[b]\r\nz=1\r\n"},
+    {"delete last section without final break", "[b]\n[a]\nx=1", D, u"a", u"", u"", kChanged, "[b]\n"},
+    {"delete first of duplicates", "[a]\nx=1\n[a]\ny=2\n", D, u"a", u"", u"", kChanged, "[a]\ny=2\n"},
+    {"delete missing section", "[a]\nx=1\n", D, u"b", u"", u"", kSame, ""},
+    {"delete in UTF-16", Utf16(u"[a]\r\nx=1\r\n[b]\r\n"), D, u"a", u"", u"", kChanged, Utf16(u"[b]\r\n")},
+    // Renaming a section.
+    {"rename in place keeps lines", "[a]\r\nx=1\r\n; c\r\ny=2\r\n[b]\r\n", R, u"a", u"c", u"", kChanged,
+     "[c]\r\nx=1\r\n; c\r\ny=2\r\n[b]\r\n"},
+    {"rename replaces the whole header line", "  [ a ] tail\nx=1\n", R, u"a", u"c", u"", kChanged, "[c]\nx=1\n"},
+    {"rename to own name in other case", "[abc]\n", R, u"abc", u"ABC", u"", kChanged, "[ABC]\n"},
+    {"rename to same spelling", "[abc]\n", R, u"abc", u"abc", u"", kSame, ""},
+    {"rename onto taken name", "[a]\n[b]\n", R, u"a", u"B", u"", EditStatus::NameTaken, ""},
+    {"rename missing", "[a]\n", R, u"x", u"y", u"", EditStatus::SectionMissing, ""},
+    {"rename to name with ]", "[a]\n", R, u"a", u"x]y", u"", kRefused, ""},
+    {"rename in UTF-16", Utf16(u"[a]\r\nx=1"), R, u"a", u"\u00C4", u"", kChanged, Utf16(u"[\u00C4]\r\nx=1")},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, EditTest, ::testing::ValuesIn(kEditCases));
+
+TEST(IniDocumentEdit, WrittenKeyReadsBackAndOtherKeysStay) {
+  IniDocument d(IniDocument("[a]\nx=1\n[b]\ny=2\n").WithKey(u"b", u"z", u"'3'").bytes);
+  EXPECT_EQ(d.Value(u"b", u"z"), u"3");
+  EXPECT_EQ(d.Value(u"b", u"y"), u"2");
+  EXPECT_EQ(d.Value(u"a", u"x"), u"1");
+}
+
+TEST(IniDocumentEdit, DuplicateSectionBecomesVisibleWhenTheFirstIsDeleted) {
+  IniDocument d(IniDocument("[a]\nx=1\n[A]\nx=2\n").WithoutSection(u"a").bytes);
+  EXPECT_EQ(d.Value(u"a", u"x"), u"2");
+}
+
+TEST(IniDocumentSize, ManySectionsCostAFewTimesTheFile) {
+  std::string bytes;
+  for (int i = 0; i < 100000; ++i) bytes += "[section" + std::to_string(i) + "]\r\nkey=value\r\n";
+  IniDocument d(bytes);
+  EXPECT_LT(d.memoryUse(), 4 * bytes.size());
+  EXPECT_EQ(d.Value(u"SECTION99999", u"KEY"), u"value");
+  EXPECT_EQ(d.SectionNames().size(), 100000u);
+}
+
+TEST(IniDocumentSize, LongValueReadsWhole) {
+  std::u16string value(70000, u'v');
+  IniDocument d(IniDocument("").WithKey(u"a", u"x", value).bytes);
+  EXPECT_EQ(d.Value(u"a", u"x"), value);
+}
+
+}  // namespace
+}  // namespace zol::platform::ini

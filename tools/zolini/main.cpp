@@ -1,0 +1,114 @@
+// zolini: reads and edits INI files through the library's INI engine, for scripts and tests.
+// Texts are UTF-8 on the command line and on output.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ini_files.h"
+#include "platform/ini_text.h"
+
+namespace {
+
+using zol::platform::ini::DecodeUtf8;
+using zol::platform::ini::EncodeUtf8;
+using zol::platform::ini::IniFiles;
+using zol::platform::ini::ReadStatus;
+using zol::platform::ini::Snapshot;
+using zol::platform::ini::WriteStatus;
+
+constexpr int kDone = 0;
+constexpr int kAbsent = 1;
+constexpr int kFailed = 2;
+
+constexpr const char* kUsage =
+    "usage: zolini get FILE SECTION KEY | sections FILE | lines FILE SECTION |\n"
+    "              has-section [--exact] FILE NAME | set FILE SECTION KEY VALUE |\n"
+    "              delete-section FILE SECTION | rename-section FILE OLD NEW\n";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "zolini: %s\n", message.c_str());
+  return kFailed;
+}
+
+void PrintLine(std::u16string_view text) {
+  std::string bytes = EncodeUtf8(text);
+  bytes.push_back('\n');
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+// A missing file reads as empty; one that cannot be read is an error.
+bool Open(const std::string& path, Snapshot& snapshot) {
+  snapshot = IniFiles::Shared().Load(path);
+  return snapshot.status != ReadStatus::Unreadable;
+}
+
+int Report(WriteStatus status, const std::string& path) {
+  if (status == WriteStatus::Ok) return kDone;
+  return Fail(path + ": " + zol::platform::ini::Describe(status));
+}
+
+int Run(const std::vector<std::string>& args) {
+  if (args.empty()) return Fail("missing command\n" + std::string(kUsage));
+  for (const std::string& arg : args) {
+    if (!zol::platform::ini::IsUtf8(arg)) return Fail("an argument is not valid UTF-8");
+  }
+  const std::string& command = args[0];
+  auto text = [&](size_t i) { return DecodeUtf8(args[i]); };
+  auto expect = [&](size_t count) { return args.size() == count + 1; };
+
+  if (command == "set" && expect(4))
+    return Report(IniFiles::Shared().WriteKey(args[1], text(2), text(3), text(4)), args[1]);
+  if (command == "delete-section" && expect(2))
+    return Report(IniFiles::Shared().DeleteSection(args[1], text(2)), args[1]);
+  if (command == "rename-section" && expect(3))
+    return Report(IniFiles::Shared().RenameSection(args[1], text(2), text(3)), args[1]);
+
+  bool exact = command == "has-section" && args.size() == 4 && args[1] == "--exact";
+  const size_t fileArg = exact ? 2 : 1;
+  bool known = (command == "get" && expect(3)) || (command == "sections" && expect(1)) ||
+               (command == "lines" && expect(2)) || (command == "has-section" && (exact || expect(2)));
+  if (!known) return Fail("bad arguments for \"" + command + "\"\n" + std::string(kUsage));
+  Snapshot snapshot;
+  if (!Open(args[fileArg], snapshot)) return Fail(args[fileArg] + ": cannot read the file");
+  const auto* document = snapshot.document.get();  // null for a missing file
+
+  if (command == "get") {
+    auto value = document ? document->Value(text(2), text(3)) : std::nullopt;
+    if (!value) return kAbsent;
+    PrintLine(*value);
+    return kDone;
+  }
+  if (command == "sections") {
+    if (document) {
+      for (const auto& name : document->SectionNames()) PrintLine(name);
+    }
+    return kDone;
+  }
+  if (command == "lines") {
+    auto lines = document ? document->SectionLines(text(2)) : std::nullopt;
+    if (!lines) return kAbsent;
+    for (const auto& line : *lines) PrintLine(line);
+    return kDone;
+  }
+  // has-section: exact compares code unit by code unit, otherwise names match as the file's own
+  // lookups do (simple case folding).
+  std::u16string name = text(fileArg + 1);
+  if (!document) return kAbsent;
+  if (!exact) return document->HasSection(name) ? kDone : kAbsent;
+  for (const auto& candidate : document->SectionNames()) {
+    if (candidate == name) return kDone;
+  }
+  return kAbsent;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  int status = Run(args);
+  if (std::fflush(stdout) != 0) return Fail("cannot write the output");
+  return status;
+}
