@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -143,7 +144,8 @@ bool ToXMLStream::Parse(std::u16string_view text) {
 }
 
 bool ToXMLStream::SetText(std::u16string_view text) {
-  Clear();
+  // The old table goes only after reading, so that a text taken from it stays valid meanwhile.
+  const ElementTable previous = std::exchange(elements_, ElementTable());
   const bool result = Parse(text);
   cursor_ = elements_.begin();
   return result;

@@ -207,6 +207,12 @@ TEST(ToXMLStreamTest, SetTextReplacesTheTable) {
   EXPECT_EQ(ElementsOf(stream), (Pairs{{u"x", u"y"}}));
 }
 
+TEST(ToXMLStreamTest, SetTextWithATextOfItsOwnTable) {
+  ToXMLStream stream(u"<m><x>1</x></m>");
+  EXPECT_TRUE(stream.SetText(stream.Elements().begin()->second.text));
+  EXPECT_EQ(ElementsOf(stream), (Pairs{{u"x", u"1"}}));
+}
+
 TEST(ToXMLStreamTest, NestedTextIsReadByASecondStream) {
   const ToXMLStream outer(u"<m><x>1</x></m>");
   const ToXMLStream inner(outer.Get(u"m").view());
