@@ -25,13 +25,6 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& path) {
   return names;
 }
 
-// Symbols the toolchain itself may leave in a shared object's table (sanitizer and runtime
-// bookkeeping); they are not the library's own.
-bool ToolchainSymbol(const std::string& name) {
-  return name.rfind("__asan", 0) == 0 || name.rfind("__ubsan", 0) == 0 ||
-         name.rfind("__odr_asan", 0) == 0 || name.rfind("__sancov", 0) == 0;
-}
-
 TEST(ExportedSymbols, AreExactlyTheDriverEntryPoints) {
   std::set<std::string> expected;
 #define ZOL_EXPECT_EXPORT(Name) expected.insert("ZOL_102_" #Name);
@@ -39,11 +32,7 @@ TEST(ExportedSymbols, AreExactlyTheDriverEntryPoints) {
 #undef ZOL_EXPECT_EXPORT
   ASSERT_EQ(expected.size(), 31u);
 
-  std::set<std::string> ours;
-  for (const std::string& name : DefinedDynamicSymbols(ZOL_DRIVER_PATH)) {
-    if (!ToolchainSymbol(name)) ours.insert(name);
-  }
-  EXPECT_EQ(ours, expected);
+  EXPECT_EQ(DefinedDynamicSymbols(ZOL_DRIVER_PATH), expected);
 }
 
 }  // namespace
