@@ -134,6 +134,17 @@ std::optional<std::u16string_view> NormalisePath(std::u16string_view path) {
 
 }  // namespace
 
+std::u16string RegistryValueText(const RegistryValue& value) {
+  std::u16string text;
+  for (size_t i = 0; i + 1 < value.data.size(); i += 2) {
+    char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(value.data[i]) |
+                                          (static_cast<unsigned char>(value.data[i + 1]) << 8));
+    if (unit == 0) break;
+    text += unit;
+  }
+  return text;
+}
+
 const RegistryValue* RegistryKeyData::FindValue(std::u16string_view name) const {
   std::u16string folded = FoldCase(name);
   for (const RegistryValue& value : values) {

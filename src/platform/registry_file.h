@@ -31,6 +31,10 @@ struct RegistryValue {
   std::string data;
 };
 
+// The text of a string value: its UTF-16LE data up to the first zero unit, or all of it when it
+// has none (an odd last byte is dropped). Used for REG_SZ and REG_EXPAND_SZ values.
+std::u16string RegistryValueText(const RegistryValue& value);
+
 // The values of one key, in file order.
 struct RegistryKeyData {
   std::vector<RegistryValue> values;

@@ -37,14 +37,7 @@ StringBase RegKey::ReadString(const StringBase& name) const {
   if (value->type != zol::platform::kRegSz && value->type != zol::platform::kRegExpandSz) {
     throw exception::InvalidOperation();
   }
-  std::u16string text;
-  for (size_t i = 0; i + 1 < value->data.size(); i += 2) {
-    char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(value->data[i]) |
-                                          (static_cast<unsigned char>(value->data[i + 1]) << 8));
-    if (unit == 0) break;
-    text += unit;
-  }
-  return StringBase(std::u16string_view(text));
+  return StringBase(std::u16string_view(zol::platform::RegistryValueText(*value)));
 }
 
 StringBase RegKey::ReadString(const StringBase& name, const StringBase& defaultValue) const {

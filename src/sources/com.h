@@ -1,0 +1,39 @@
+// The COM pieces the configuration sources use: new GUIDs, their registry text form, and class
+// identifiers named by a ProgID.
+#pragma once
+
+#include <string_view>
+
+#include <zol/com.h>
+
+#include "support/wide_string.h"
+
+namespace PlgCfg {
+
+using orv::plinth::StringBase;
+
+// Results of a failed conversion: a malformed GUID text, a ProgID the registry does not know.
+inline constexpr HRESULT kClassStringError = static_cast<HRESULT>(0x800401F3u);
+inline constexpr HRESULT kClassNotRegistered = static_cast<HRESULT>(0x80040154u);
+
+// Nothing to set up or tear down here; kept so callers read as on the original platform.
+inline HRESULT CoInitialize(void*) { return S_OK; }
+inline void CoUninitialize() {}
+
+// A new random (version 4) GUID into `out`: S_OK, or E_FAIL (out unchanged) when the kernel's
+// random source cannot be read.
+HRESULT CoCreateGuid(GUID* out);
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in upper-case hexadecimal.
+StringBase StringFromCLSID(const GUID& clsid);
+
+// The GUID of a text in the form above (hexadecimal digits in any case); S_OK or
+// kClassStringError (out unchanged).
+HRESULT CLSIDFromString(std::u16string_view text, GUID* out);
+
+// A text starting with "{" is read as a GUID (CLSIDFromString). Any other text is a ProgID, whose
+// class is the default value of HKEY_CLASSES_ROOT\<ProgID>\CLSID, read as a GUID. S_OK, or
+// kClassStringError / kClassNotRegistered with `out` unchanged.
+HRESULT CLSIDFromProgID(const StringBase& progId, GUID* out);
+
+}  // namespace PlgCfg

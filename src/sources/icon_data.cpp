@@ -1,0 +1,25 @@
+#include "sources/icon_data.h"
+
+#include <string>
+
+#include "platform/file_io.h"
+#include "sources/paths.h"
+#include "sources/resource_extract.h"
+#include "sources/resource_reference.h"
+
+namespace PlgCfg {
+
+bool LoadIconData(const StringBase& iconReference, const StringBase& binPath, const StringBase& storeTypeName,
+                  std::vector<uint8_t>& bytes) {
+  StringBase tempFile;
+  StringBase file = ResolveResourceReference(iconReference, u".ico", binPath, storeTypeName, tempFile);
+  if (file.empty()) return false;
+  std::string content;
+  bool read = zol::platform::ReadWholeFile(NativePath(file), content);
+  if (!tempFile.empty()) RemoveExtractedFile(tempFile);
+  if (!read || content.empty()) return false;
+  bytes.insert(bytes.end(), content.begin(), content.end());
+  return true;
+}
+
+}  // namespace PlgCfg

@@ -1,0 +1,35 @@
+#include "sources/paths.h"
+
+#include "platform/process_paths.h"
+#include "support/charset.h"
+
+namespace PlgCfg {
+
+bool IsAbsolutePath(std::u16string_view path) { return !path.empty() && path.front() == u'/'; }
+
+StringBase JoinPath(const StringBase& base, const StringBase& name) {
+  if (IsAbsolutePath(name.view()) || base.empty()) return name;
+  if (base.view().back() == u'/') return base + name;
+  return base + u"/" + name;
+}
+
+StringBase MakeAbsolutePath(const StringBase& name) {
+  StringBase current = FromNativePath(zol::platform::CurrentDirectory());
+  if (name.view() == u".") return current;
+  return JoinPath(current, name);
+}
+
+StringBase GetExeFolder() { return FromNativePath(zol::platform::FolderOf(zol::platform::ExecutablePath())); }
+
+StringBase GetCurrentFolder() {
+  std::string current = zol::platform::CurrentDirectory();
+  if (current.empty()) return StringBase();
+  if (current.back() != '/') current += '/';  // the root folder already ends with one
+  return FromNativePath(current);
+}
+
+std::string NativePath(const StringBase& path) { return orv::plinth::Utf16ToUtf8(path.view()); }
+
+StringBase FromNativePath(const std::string& path) { return orv::plinth::NarrowToWide(path); }
+
+}  // namespace PlgCfg

@@ -1,0 +1,36 @@
+// Folders of the process and the path rules shared by the configuration sources, in their POSIX
+// form: "/" separates, and a path is absolute when it starts with "/".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "support/wide_string.h"
+
+namespace PlgCfg {
+
+using orv::plinth::StringBase;
+
+// Whether `path` starts with "/".
+bool IsAbsolutePath(std::u16string_view path);
+
+// `name` when it is absolute or `base` is empty; otherwise `base` and `name` with one "/" between
+// them (none added when `base` already ends with "/").
+StringBase JoinPath(const StringBase& base, const StringBase& name);
+
+// The current directory for ".", otherwise JoinPath(current directory, name). The current
+// directory is read at each call; when it cannot be read, `name` is answered.
+StringBase MakeAbsolutePath(const StringBase& name);
+
+// The folder of the process's executable (not of this library) with a trailing "/"; empty when it
+// cannot be found.
+StringBase GetExeFolder();
+
+// The current directory with a trailing "/"; empty when it cannot be read.
+StringBase GetCurrentFolder();
+
+// A path text as the file system takes it (UTF-8), and back (undecodable bytes become U+FFFD).
+std::string NativePath(const StringBase& path);
+StringBase FromNativePath(const std::string& path);
+
+}  // namespace PlgCfg

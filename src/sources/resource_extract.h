@@ -1,0 +1,34 @@
+// Copying a resource out of a module (opened as a data file, never run) into a file.
+#pragma once
+
+#include <cstdint>
+
+#include "support/wide_string.h"
+
+namespace PlgCfg {
+
+using orv::plinth::StringBase;
+
+// The module that carries the default store-types files, their resource type and numbers: 109 for
+// a store-types file alone (and for an additional store-types file), 110 for a store-types file
+// beside an additional one.
+inline constexpr char16_t kDefaultStoreTypesModule[] = u"ombra.dll";
+inline constexpr char16_t kDefaultStoreTypesResourceType[] = u"initfile";
+inline constexpr int32_t kDefaultStoreTypesResource = 109;
+inline constexpr int32_t kDefaultStoreTypesBesideAdditionalResource = 110;
+
+// Writes resource `number` (its low 16 bits) of type `type` (a name, or "#n" for the numbered
+// type n) of module `module` (a path, or a bare name searched like a library) to `target`,
+// replacing what is there. False when the module cannot be read, the resource is missing, or the
+// write is incomplete; the target is untouched when the resource is not found, and removed when
+// the write fails part way.
+bool ExtractResourceToFile(const StringBase& module, int32_t number, const StringBase& type, const StringBase& target);
+
+// Writes the resource as above into a new file "VXA......" (mode 0600) in the temporary folder and
+// answers its path; empty on any failure, in which case no new file is left behind.
+StringBase ExtractResourceToTempFile(const StringBase& module, int32_t number, const StringBase& type);
+
+// Removes a file made by ExtractResourceToTempFile; false when it is still there.
+bool RemoveExtractedFile(const StringBase& path);
+
+}  // namespace PlgCfg

@@ -1,0 +1,37 @@
+// Resource references: the `DefaultCfg` and `Icon` values of a store type, which name a file
+// directly or a resource inside a module.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "support/wide_string.h"
+
+namespace PlgCfg {
+
+using orv::plinth::StringBase;
+
+// The parts of a reference: leading tabs, blanks and double quotes are skipped; the path runs to
+// the next double quote (or to the end, so an unquoted path may hold blanks but has no resource
+// part); after the closing quote, past blanks and tabs, the resource part is a type name (one
+// word) and a decimal number, read as a signed 32-bit number (saturating).
+struct ResourceReference {
+  StringBase path;
+  struct Part {
+    StringBase type;
+    int32_t number = 0;
+  };
+  std::optional<Part> resource;  // none when absent or without its number
+};
+ResourceReference ParseResourceReference(std::u16string_view reference);
+
+// The file `reference` stands for, for a store type with bin path `binPath`: its path is found
+// with ResolvePlugInFile; when that file has `wantedExtension` (such as ".stp", compared without
+// regard to case) it is the answer. Otherwise the file is taken as a module and the resource part
+// is copied out of it to a new temporary file, whose path is both the answer and `tempFile`.
+// Empty (and `tempFile` empty) when nothing is found or the copy fails.
+StringBase ResolveResourceReference(const StringBase& reference, std::u16string_view wantedExtension,
+                                    const StringBase& binPath, const StringBase& storeTypeName, StringBase& tempFile);
+
+}  // namespace PlgCfg
