@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include "driver/nice_description_method.h"
 #include "driver/status_guard.h"
 
 namespace PLUGIN {
@@ -11,7 +12,10 @@ namespace {
 [[noreturn]] void NoModelOperation() { throw DataCache::ErrNotImplemented; }
 }  // namespace
 
-ToDriver::ToDriver(void*, int32_t* status) { DataCache::ReportStatus(status, DataCache::Ok); }
+ToDriver::ToDriver(void*, int32_t* status) {
+  dispatch_.Register(kNiceDescriptionMethod, this, &ToDriver::NiceDescriptionGet);
+  DataCache::ReportStatus(status, DataCache::Ok);
+}
 
 ToDriver::~ToDriver() = default;
 
@@ -21,6 +25,16 @@ void ToDriver::SetParameter(const zol::WideString* parameters, int32_t* status) 
     parameters_ = orv::plinth::StringBase::fromHost(*parameters);
   });
 }
+
+int32_t ToDriver::GetParameter(zol::WideString* request, int32_t* status) {
+  if (request == nullptr) {
+    DataCache::ReportStatus(status, DataCache::ErrNullPointer);
+    return 0;
+  }
+  return dispatch_.HandleRequest(orv::plinth::StringBase::fromHost(*request), status) ? 1 : 0;
+}
+
+int32_t ToDriver::NiceDescriptionGet(orv::plinth::StringBase& text) { return WriteNiceDescription(text); }
 
 int32_t ToDriver::DetermineSupportedFunctions(int32_t function) {
   switch (function) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "driver/dispatch.h"
 #include "driver/driver_ex.h"
 #include "support/wide_string.h"
 
@@ -19,6 +20,10 @@ class ToDriver : public DataCache::ToDriverExDa {
 
   // Keeps a copy of the parameter text; nothing is parsed until Initialize. A null text is 26.
   void SetParameter(const zol::WideString* parameters, int32_t* status) override;
+  // Answers a method request "<method><NAME>parameters</NAME></method>" in place (see
+  // DcPluginLib::ToDispatch::HandleRequest): 1 when a registered method handled it, else 0. Runs
+  // outside the status handler: only the method's own code reaches *status. A null request is 26.
+  int32_t GetParameter(zol::WideString* request, int32_t* status) override;
   // 1 for the host function identifiers 0, 1, 2 and 6, else 0.
   int32_t DetermineSupportedFunctions(int32_t function) override;
 
@@ -43,7 +48,11 @@ class ToDriver : public DataCache::ToDriverExDa {
   const orv::plinth::StringBase& parameters() const noexcept { return parameters_; }
 
  private:
+  // The method "NiceDescriptionGet": the driver's display names (see WriteNiceDescription).
+  int32_t NiceDescriptionGet(orv::plinth::StringBase& text);
+
   orv::plinth::StringBase parameters_;
+  DcPluginLib::ToDispatch dispatch_;
 };
 
 }  // namespace PLUGIN
