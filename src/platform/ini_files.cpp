@@ -148,8 +148,8 @@ WriteStatus IniFiles::Change(const std::string& path, const EditFn& edit) {
   if (status != FsStatus::Ok) return FromFs(status);
   const auto deadline = std::chrono::steady_clock::now() + options_.lockTimeout;
   for (;;) {
-    auto left = std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                           deadline - std::chrono::steady_clock::now()));
+    auto left = std::max(std::chrono::milliseconds(0),
+                         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
     FileLock lock;
     status = files_.Lock(target, left, lock);
     if (status == FsStatus::Stale) {

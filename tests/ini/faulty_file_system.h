@@ -1,0 +1,62 @@
+// A file system that fails chosen services and passes everything else to the real one.
+#pragma once
+
+#include <atomic>
+#include <set>
+
+#include "platform/posix_file_system.h"
+
+namespace zol::test {
+
+enum class Service { CreateBeside, Write, Flush, Rename, FlushFolder };
+
+class FaultyFileSystem final : public platform::FileSystem {
+ public:
+  explicit FaultyFileSystem(platform::Flushing flushing = platform::Flushing::Off) : real_(flushing) {}
+
+  // Every later call of `service` fails with IoError.
+  void Fail(Service service) { failing_.insert(service); }
+
+  std::atomic<int> reads{0};  // calls of Read so far
+
+  using FsStatus = platform::FsStatus;
+  FsStatus Stat(const std::string& p, platform::FileStamp& s) override { return real_.Stat(p, s); }
+  FsStatus Read(const std::string& p, std::string& b, platform::FileStamp& s) override {
+    ++reads;
+    return real_.Read(p, b, s);
+  }
+  FsStatus ResolveLinks(const std::string& p, std::string& t) override { return real_.ResolveLinks(p, t); }
+  FsStatus Lock(const std::string& p, std::chrono::milliseconds t, platform::FileLock& l) override {
+    return real_.Lock(p, t, l);
+  }
+  void Unlock(platform::FileLock& l) override { real_.Unlock(l); }
+  FsStatus CreateBeside(const std::string& t, const platform::FileStamp* k, platform::NewFile& f) override {
+    return failing(Service::CreateBeside) ? FsStatus::IoError : real_.CreateBeside(t, k, f);
+  }
+  FsStatus Write(platform::NewFile& f, std::string_view b) override {
+    // A failing write still puts half of the bytes down, as a full disk does.
+    if (failing(Service::Write)) {
+      real_.Write(f, b.substr(0, b.size() / 2));
+      return FsStatus::IoError;
+    }
+    return real_.Write(f, b);
+  }
+  FsStatus Flush(platform::NewFile& f) override {
+    return failing(Service::Flush) ? FsStatus::IoError : real_.Flush(f);
+  }
+  FsStatus Rename(platform::NewFile& f, const std::string& t, bool r) override {
+    return failing(Service::Rename) ? FsStatus::IoError : real_.Rename(f, t, r);
+  }
+  void Discard(platform::NewFile& f) override { real_.Discard(f); }
+  FsStatus FlushFolder(const std::string& p) override {
+    return failing(Service::FlushFolder) ? FsStatus::IoError : real_.FlushFolder(p);
+  }
+  void RemoveLeftovers(const std::string& t) override { real_.RemoveLeftovers(t); }
+
+ private:
+  bool failing(Service s) const { return failing_.count(s) != 0; }
+  platform::PosixFileSystem real_;
+  std::set<Service> failing_;
+};
+
+}  // namespace zol::test

@@ -1,0 +1,356 @@
+// INI files on disk: cached reads, safe writes, locking between processes and threads.
+
+#include "platform/ini_files.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "faulty_file_system.h"
+#include "ini_test_util.h"
+
+namespace zol::platform::ini {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FaultyFileSystem;
+using test::ReadBytes;
+using test::Service;
+using test::WriteBytes;
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+std::optional<std::u16string> ValueIn(IniFiles& files, const std::string& path, std::u16string_view section,
+                                      std::u16string_view key) {
+  Snapshot s = files.Load(path);
+  return s.document ? s.document->Value(section, key) : std::nullopt;
+}
+
+// Runs `body` in a child process; answers its exit status (or -1 when it did not exit).
+template <class Body>
+int InChild(Body body) {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class IniFilesTest : public ::testing::Test {
+ protected:
+  test::ScratchFolder folder_;
+  std::string path_ = folder_.File("f.ini");
+  FaultyFileSystem fs_;
+  IniFiles files_{fs_, IniFiles::Options{200ms, 64}};
+};
+
+TEST_F(IniFilesTest, WriteCreatesAnEightBitFileWithTheUsualPermissions) {
+  ASSERT_EQ(files_.WriteKey(path_, u"s", u"k", u"v\u00FC"), WriteStatus::Ok);
+  EXPECT_EQ(ReadBytes(path_), "[s]\r\nk=v\xC3\xBC\r\n");
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(StatOf(path_).st_mode & 07777, 0666u & ~mask);
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
+}
+
+TEST_F(IniFilesTest, MissingFileIsNeverCreatedByReadsOrEmptyEdits) {
+  EXPECT_EQ(files_.Load(path_).status, ReadStatus::Missing);
+  EXPECT_EQ(files_.DeleteSection(path_, u"s"), WriteStatus::Ok);
+  EXPECT_EQ(files_.RenameSection(path_, u"s", u"t"), WriteStatus::SectionMissing);
+  EXPECT_EQ(files_.WriteKey(path_, u"s]", u"k", u"v"), WriteStatus::Refused);
+  EXPECT_TRUE(folder_.Names().empty());
+}
+
+TEST_F(IniFilesTest, WriteIntoMissingFolderFailsAndCreatesNothing) {
+  std::string inMissing = folder_.File("none/f.ini");
+  EXPECT_EQ(files_.WriteKey(inMissing, u"s", u"k", u"v"), WriteStatus::NoFolder);
+  EXPECT_EQ(files_.CreateFile(inMissing, "\xFF\xFE"), WriteStatus::NoFolder);
+  EXPECT_TRUE(folder_.Names().empty());
+}
+
+TEST_F(IniFilesTest, ResultIdenticalToTheFileLeavesItUntouched) {
+  WriteBytes(path_, "[s]\nk=v\n");
+  struct stat before = StatOf(path_);
+  std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(files_.WriteKey(path_, u"S", u"K", u"v"), WriteStatus::Ok);
+  EXPECT_EQ(files_.DeleteSection(path_, u"other"), WriteStatus::Ok);
+  struct stat after = StatOf(path_);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+}
+
+TEST_F(IniFilesTest, ReplacementKeepsPermissionBitsAndOwner) {
+  WriteBytes(path_, "[s]\nk=1\n");
+  ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(path_.c_str(), 1234, 5678), 0);
+  }
+  struct stat before = StatOf(path_);
+  ASSERT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Ok);
+  struct stat after = StatOf(path_);
+  EXPECT_NE(after.st_ino, before.st_ino);  // replaced, not written in place
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(ReadBytes(path_), "[s]\nk=2\n");
+}
+
+TEST_F(IniFilesTest, SymbolicLinkStaysALinkAndItsTargetIsRewritten) {
+  std::filesystem::create_directory(folder_.File("real"));
+  std::string target = folder_.File("real/t.ini");
+  WriteBytes(target, "[s]\nk=1\n");
+  std::filesystem::create_symlink("real/t.ini", folder_.File("hop.ini"));
+  std::filesystem::create_symlink("hop.ini", path_);  // two links deep
+  ASSERT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Ok);
+  EXPECT_TRUE(std::filesystem::is_symlink(path_));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_.File("hop.ini")));
+  EXPECT_EQ(ReadBytes(target), "[s]\nk=2\n");
+  EXPECT_EQ(std::filesystem::directory_iterator(folder_.File("real"))->path().filename(), "t.ini");
+
+  // A link to a file not there yet: the file is made where the link points.
+  std::string dangling = folder_.File("dangling.ini");
+  std::filesystem::create_symlink("real/new.ini", dangling);
+  ASSERT_EQ(files_.WriteKey(dangling, u"a", u"b", u"c"), WriteStatus::Ok);
+  EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+  EXPECT_EQ(ReadBytes(folder_.File("real/new.ini")), "[a]\r\nb=c\r\n");
+}
+
+TEST_F(IniFilesTest, FileWithoutWriteBitsIsNeverReplaced) {
+  WriteBytes(path_, "[s]\nk=1\n");
+  ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
+  struct stat before = StatOf(path_);
+  EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::ReadOnly);
+  EXPECT_EQ(files_.DeleteSection(path_, u"s"), WriteStatus::ReadOnly);
+  EXPECT_EQ(files_.RenameSection(path_, u"s", u"t"), WriteStatus::ReadOnly);
+  // Edits that would change nothing still succeed.
+  EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"1"), WriteStatus::Ok);
+  EXPECT_EQ(files_.DeleteSection(path_, u"none"), WriteStatus::Ok);
+  EXPECT_EQ(StatOf(path_).st_ino, before.st_ino);
+  EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n");
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
+}
+
+TEST_F(IniFilesTest, FileTheProcessMayNotWriteIsNotReplacedThroughAWritableFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  WriteBytes(path_, "[s]\nk=1\n");
+  ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(folder_.path().c_str(), 0777), 0);
+  int status = InChild([&] {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 100;
+    PosixFileSystem fs(Flushing::Off);
+    IniFiles files(fs);
+    return static_cast<int>(files.WriteKey(path_, u"s", u"k", u"2"));
+  });
+  EXPECT_EQ(status, static_cast<int>(WriteStatus::ReadOnly));
+  EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n");
+}
+
+TEST_F(IniFilesTest, LockHeldByAnotherWriterMakesTheWriteBusy) {
+  WriteBytes(path_, "[s]\nk=1\n");
+  int fd = ::open(path_.c_str(), O_RDWR);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Busy);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
+  EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n");
+  ::close(fd);
+  EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Ok);
+}
+
+TEST_F(IniFilesTest, LockOfAKilledHolderIsReleased) {
+  WriteBytes(path_, "[s]\nk=1\n");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t holder = ::fork();
+  if (holder == 0) {
+    int fd = ::open(path_.c_str(), O_RDWR);
+    ::flock(fd, LOCK_EX);
+    [[maybe_unused]] auto n = ::write(ready[1], "x", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Busy);
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Ok);
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+TEST_F(IniFilesTest, WriterRemovesLeftoversOfDeadWritersOnly) {
+  WriteBytes(path_, "[s]\nk=1\n");
+  const std::string prefix = PosixFileSystem::NewFilePrefix(path_);
+  WriteBytes(folder_.File(prefix + "dead.tmp"), "half a fi");
+  WriteBytes(folder_.File(prefix + "live.tmp"), "being written");
+  WriteBytes(folder_.File(PosixFileSystem::NewFilePrefix(folder_.File("g.ini")) + "other.tmp"), "");
+  int live = ::open(folder_.File(prefix + "live.tmp").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  ASSERT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Ok);
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{prefix + "live.tmp", ".zolini-g.ini-other.tmp", "f.ini"}));
+  ::close(live);
+}
+
+class FailingServiceTest : public IniFilesTest, public ::testing::WithParamInterface<Service> {};
+
+TEST_P(FailingServiceTest, FailedWriteLeavesTheOldFileAsItWas) {
+  WriteBytes(path_, "[s]\nk=1\n");
+  ino_t inode = StatOf(path_).st_ino;
+  fs_.Fail(GetParam());
+  EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::IoError);
+  EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n");
+  EXPECT_EQ(StatOf(path_).st_ino, inode);
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
+  EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"1");
+}
+INSTANTIATE_TEST_SUITE_P(Services, FailingServiceTest,
+                         ::testing::Values(Service::CreateBeside, Service::Write, Service::Flush, Service::Rename));
+
+TEST_F(IniFilesTest, UnflushedFolderIsReportedAsFailure) {
+  WriteBytes(path_, "[s]\nk=1\n");
+  fs_.Fail(Service::FlushFolder);
+  EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::IoError);
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
+}
+
+TEST_F(IniFilesTest, CreateFileWritesExactBytesOnce) {
+  ASSERT_EQ(files_.CreateFile(path_, "\xFF\xFE"), WriteStatus::Ok);
+  EXPECT_EQ(files_.CreateFile(path_, "other"), WriteStatus::Exists);
+  ASSERT_EQ(files_.WriteKey(path_, u"s", u"k", u"v"), WriteStatus::Ok);
+  EXPECT_EQ(ReadBytes(path_), test::Utf16(u"\r\n[s]\r\nk=v\r\n"));
+}
+
+TEST_F(IniFilesTest, CacheParsesOnceWhileTheFileIsUnchanged) {
+  WriteBytes(path_, "[s]\nk=1\n");
+  std::this_thread::sleep_for(50ms);  // older than a clock step: the stamp alone decides
+  ASSERT_EQ(ValueIn(files_, path_, u"s", u"k"), u"1");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"1");
+  EXPECT_EQ(fs_.reads, 1);
+  WriteBytes(path_, "[s]\nk=22\n");
+  EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"22");
+  EXPECT_EQ(fs_.reads, 2);
+}
+
+TEST_F(IniFilesTest, CacheSeesChangesOfOtherProcessesAtOnce) {
+  WriteBytes(path_, "[s]\nk=1\n");
+  ASSERT_EQ(ValueIn(files_, path_, u"s", u"k"), u"1");
+  // Same size, written in place right away: only the time of the change may tell.
+  WriteBytes(path_, "[s]\nk=2\n");
+  EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"2");
+  int status = InChild([&] {
+    PosixFileSystem fs(Flushing::Off);
+    IniFiles files(fs);
+    return static_cast<int>(files.WriteKey(path_, u"s", u"k", u"3"));
+  });
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"3");
+}
+
+TEST_F(IniFilesTest, ThreadsWritingAtOnceLoseNothing) {
+  constexpr int kThreads = 4, kKeys = 50;
+  IniFiles files(fs_);  // the default wait
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < kKeys; ++k) {
+        std::string key = "t" + std::to_string(t) + "k" + std::to_string(k);
+        if (files.WriteKey(path_, u"s", std::u16string(key.begin(), key.end()), u"v") != WriteStatus::Ok) ++failures;
+        if (!files.Load(path_).document) ++failures;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures, 0);
+  auto lines = files.Load(path_).document->SectionLines(u"s");
+  EXPECT_EQ(lines->size(), static_cast<size_t>(kThreads * kKeys));
+}
+
+TEST_F(IniFilesTest, ProcessesWritingAtOnceLoseNothing) {
+  constexpr int kProcesses = 8, kKeys = 200;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      PosixFileSystem fs(Flushing::Off);
+      IniFiles files(fs);
+      for (int k = 0; k < kKeys; ++k) {
+        std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
+        if (files.WriteKey(path_, u"s", std::u16string(key.begin(), key.end()), u"v") != WriteStatus::Ok) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  Snapshot s = files_.Load(path_);
+  ASSERT_TRUE(s.document);
+  for (int p = 0; p < kProcesses; ++p) {
+    for (int k = 0; k < kKeys; ++k) {
+      std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
+      EXPECT_TRUE(s.document->Value(u"s", std::u16string(key.begin(), key.end()))) << key;
+    }
+  }
+  EXPECT_EQ(s.document->SectionLines(u"s")->size(), static_cast<size_t>(kProcesses * kKeys));
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
+}
+
+TEST_F(IniFilesTest, KilledWritersLeaveTheOldFileOrTheNew) {
+  constexpr int kRounds = 300, kWrites = 200;
+  const std::string base = "; settings\r\n[s]\r\nfirst=1\r\n; end\r\n";
+  // Every state the file may be in: before the first write, and after each.
+  std::vector<std::string> states{base};
+  for (int i = 0; i < kWrites; ++i) {
+    std::u16string key = u"key" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                         std::u16string(static_cast<size_t>(i / 26 + 1), u'x');
+    states.push_back(IniDocument(states.back()).WithKey(u"s", key, std::u16string(300, u'v')).bytes);
+  }
+  std::mt19937 random(12345);
+  int midway = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    WriteBytes(path_, base);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      PosixFileSystem fs(Flushing::Off);
+      IniFiles files(fs);
+      for (int i = 0; i < kWrites; ++i) {
+        std::u16string key = u"key" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                             std::u16string(static_cast<size_t>(i / 26 + 1), u'x');
+        files.WriteKey(path_, u"s", key, std::u16string(300, u'v'));
+      }
+      ::_exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    std::string now = ReadBytes(path_);
+    auto found = std::find(states.begin(), states.end(), now);
+    ASSERT_NE(found, states.end()) << "round " << round << ": a state no write produced";
+    if (found != states.begin() && found != states.end() - 1) ++midway;
+  }
+  EXPECT_GT(midway, 0) << "no writer was killed between two writes";
+  ASSERT_EQ(files_.WriteKey(path_, u"s", u"last", u"1"), WriteStatus::Ok);
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
+}
+
+}  // namespace
+}  // namespace zol::platform::ini
