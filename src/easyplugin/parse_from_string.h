@@ -12,7 +12,7 @@
 namespace EasyPlugin {
 
 // The most general-entity expansions one document may make; beyond it the document fails.
-inline constexpr XMLSize_t kEntityExpansionLimit = 100;
+inline constexpr XMLSize_t kEntityExpansionLimit = 20;
 
 // Parses `text` (UTF-16, starting with an XML declaration that names a UTF-16 encoding) and
 // drives `rootState` and its children while the root element is called exactly `rootName`

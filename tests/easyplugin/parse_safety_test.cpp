@@ -1,0 +1,146 @@
+// Documents that name something outside themselves, or expand entities without bound, fail to
+// read without the parser opening a file, asking the network, or growing its memory.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <xercesc/parsers/SAXParser.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
+
+#include "documents.h"
+#include "easyplugin/in_stream.h"
+#include "xml_test_environment.h"
+
+namespace EasyPluginTest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Texts that are only in the files beside the test, so a document shows them only if a file was read.
+constexpr std::string_view kLeak = "FROMFILE";
+
+class OutsideReferenceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = fs::temp_directory_path() / ("easyplugin-safety-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::create_directories(folder_);
+    std::ofstream(folder_ / "ext.dtd") << "<!ENTITY leak \"" << kLeak << "\">\n";
+    std::ofstream(folder_ / "ext.txt") << kLeak;
+  }
+  static void TearDownTestSuite() { fs::remove_all(folder_); }
+
+  // `text` with every "$DIR" replaced by the folder of the files.
+  static std::u16string WithFolder(std::u16string text) {
+    const std::string folderText = folder_.string();
+    const std::u16string folder(folderText.begin(), folderText.end());
+    for (size_t at; (at = text.find(u"$DIR")) != std::u16string::npos;) text.replace(at, 4, folder);
+    return text;
+  }
+
+  // What a parser without the reader's precautions touches for `text`: shows that each document
+  // really names something the watch would see.
+  static XmlPlatformWatch PlainParserWatch(const std::u16string& text) {
+    Watch().Reset();
+    const EasyPlugin::InStream source{orv::plinth::StringBase(text)};
+    xercesc::SAXParser parser;
+    parser.setValidationScheme(xercesc::SAXParser::Val_Auto);
+    xercesc::HandlerBase quiet;
+    parser.setErrorHandler(&quiet);
+    try {
+      parser.parse(source);
+    } catch (...) {
+      // Only what the parser touched matters here.
+    }
+    return Watch();
+  }
+
+  static fs::path folder_;
+};
+
+fs::path OutsideReferenceTest::folder_;
+
+TEST_F(OutsideReferenceTest, IsNeverFollowed) {
+  const struct {
+    const char* name;
+    std::u16string_view doctype;
+    bool overNetwork;
+  } cases[] = {
+      {"external DTD by path", u"<!DOCTYPE easypluginparameterization SYSTEM \"$DIR/ext.dtd\">", false},
+      {"external DTD by file URL", u"<!DOCTYPE easypluginparameterization SYSTEM \"file://$DIR/ext.dtd\">", false},
+      {"external DTD with public id", u"<!DOCTYPE easypluginparameterization PUBLIC \"-//t//x\" \"$DIR/ext.dtd\">", false},
+      {"external DTD over http", u"<!DOCTYPE easypluginparameterization SYSTEM \"http://127.0.0.1:9/ext.dtd\">", true},
+      {"external general entity", u"<!DOCTYPE easypluginparameterization [<!ENTITY leak SYSTEM \"$DIR/ext.txt\">]>", false},
+      {"external general entity over http", u"<!DOCTYPE easypluginparameterization [<!ENTITY leak SYSTEM \"http://127.0.0.1:9/x\">]>", true},
+      {"external parameter entity", u"<!DOCTYPE easypluginparameterization [<!ENTITY % ext SYSTEM \"$DIR/ext.dtd\"> %ext;]>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string text = WithFolder(std::u16string(kDeclaration) + std::u16string(c.doctype) +
+                                           u"<easypluginparameterization><programfilename>&leak;</programfilename>"
+                                           u"</easypluginparameterization>");
+    const XmlPlatformWatch plain = PlainParserWatch(text);
+    ASSERT_FALSE((c.overNetwork ? plain.networkRequests : plain.openedFiles).empty()) << "the document names nothing";
+
+    Watch().Reset();
+    const ReadOutcome read = Read(text);
+    EXPECT_EQ(read.result, E_FAIL);
+    EXPECT_TRUE(Watch().openedFiles.empty());
+    EXPECT_TRUE(Watch().networkRequests.empty());
+    for (const std::string& call : read.client.calls) EXPECT_EQ(call.find(kLeak), std::string::npos) << call;
+  }
+}
+
+// Ten entities, each referring ten times to the one before: nine levels expand to 10^9 "lol".
+std::u16string LaughsDeclarations() {
+  std::u16string out = u"<!ENTITY lol0 \"lol\">";
+  for (char16_t level = u'1'; level <= u'9'; ++level) {
+    out += u"<!ENTITY lol" + std::u16string(1, level) + u" \"";
+    for (int i = 0; i < 10; ++i) out += u"&lol" + std::u16string(1, static_cast<char16_t>(level - 1)) + u";";
+    out += u"\">";
+  }
+  return out;
+}
+
+// Entities e0 ... e(n-1), each a character followed by a reference to the next.
+std::u16string ChainDeclarations(int n) {
+  std::u16string out;
+  for (int i = 0; i < n; ++i) {
+    const std::string id = std::to_string(i);
+    const std::string next = std::to_string(i + 1);
+    out += u"<!ENTITY e" + std::u16string(id.begin(), id.end()) + u" \"x";
+    if (i + 1 < n) out += u"&e" + std::u16string(next.begin(), next.end()) + u";";
+    out += u"\">";
+  }
+  return out;
+}
+
+TEST(EntityExpansion, IsBounded) {
+  const std::u16string big = u"<!ENTITY big \"" + std::u16string(10000, u'x') + u"\">";
+  std::u16string bigReferences;
+  for (int i = 0; i < 1000; ++i) bigReferences += u"&big;";
+  const struct {
+    const char* name;
+    std::u16string declarations;
+    std::u16string body;
+  } cases[] = {
+      {"billion laughs in text", LaughsDeclarations(), u"<easypluginparameterization><programfilename>&lol9;</programfilename></easypluginparameterization>"},
+      {"billion laughs in an attribute", LaughsDeclarations(), u"<easypluginparameterization version=\"&lol9;\"/>"},
+      {"deep chain", ChainDeclarations(200), u"<easypluginparameterization><programfilename>&e0;</programfilename></easypluginparameterization>"},
+      {"one big entity many times", big, u"<easypluginparameterization><programfilename>" + bigReferences + u"</programfilename></easypluginparameterization>"},
+  };
+  constexpr size_t kFewMegabytes = 4u << 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Watch().Reset();
+    const ReadOutcome read = Read(std::u16string(kDeclaration) + u"<!DOCTYPE easypluginparameterization [" +
+                                  c.declarations + u"]>" + c.body);
+    EXPECT_EQ(read.result, E_FAIL);
+    EXPECT_LT(Watch().PeakSinceReset(), kFewMegabytes);
+    for (const std::string& call : read.client.calls) EXPECT_LT(call.size(), 1000u);
+  }
+}
+
+}  // namespace
+}  // namespace EasyPluginTest
