@@ -1,0 +1,107 @@
+// The zolini command-line tool: commands, output and exit codes.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "ini_test_util.h"
+
+namespace {
+
+using zol::test::ReadBytes;
+using zol::test::WriteBytes;
+
+struct Outcome {
+  int exit = -1;
+  std::string out;
+  std::string err;
+};
+
+Outcome Zolini(const std::vector<std::string>& args) {
+  int out[2], err[2];
+  EXPECT_EQ(::pipe(out), 0);
+  EXPECT_EQ(::pipe(err), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    std::vector<char*> argv{const_cast<char*>(ZOLINI_PATH)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(ZOLINI_PATH, argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  Outcome o;
+  for (auto [fd, text] : {std::pair{out[0], &o.out}, std::pair{err[0], &o.err}}) {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text->append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  o.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return o;
+}
+
+TEST(Zolini, CommandsAnswerWithOutputAndExitCode) {
+  zol::test::ScratchFolder folder;
+  const std::string f = folder.File("t.ini");
+  WriteBytes(f, "[Gr\xC3\xBC\xC3\x9F]\r\nk = \"v\xE2\x82\xAC\" \r\nplain\r\n; c\r\n[Abc]\r\n[]\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"get", f, "gr\xC3\x9C\xC3\x9F", "K"}, 0, "v\xE2\x82\xAC\n"},
+      {{"get", f, "Abc", "k"}, 1, ""},
+      {{"get", folder.File("missing.ini"), "a", "b"}, 1, ""},
+      {{"sections", f}, 0, "Gr\xC3\xBC\xC3\x9F\nAbc\n"},
+      {{"lines", f, "Gr\xC3\xBC\xC3\x9F"}, 0, "k=\"v\xE2\x82\xAC\"\nplain\n"},
+      {{"lines", f, "none"}, 1, ""},
+      {{"has-section", f, "ABC"}, 0, ""},
+      {{"has-section", "--exact", f, "ABC"}, 1, ""},
+      {{"has-section", "--exact", f, "Abc"}, 0, ""},
+      {{"has-section", f, "none"}, 1, ""},
+      {{"set", f, "a]", "k", "v"}, 2, ""},
+      {{"rename-section", f, "none", "x"}, 2, ""},
+      {{"rename-section", f, "Abc", "gr\xC3\xBC\xC3\x9F"}, 2, ""},
+      {{"get", f}, 2, ""},
+      {{"frobnicate", f}, 2, ""},
+      {{"set", f, "a", "k", "\xFF"}, 2, ""},
+      {{"sections", folder.path()}, 2, ""},
+      {{"set", folder.File("none/t.ini"), "a", "k", "v"}, 2, ""},
+  };
+  const std::string before = ReadBytes(f);
+  for (const Case& c : cases) {
+    Outcome o = Zolini(c.args);
+    std::string shown = c.args[0] + " " + c.args.back();
+    EXPECT_EQ(o.exit, c.exit) << shown;
+    EXPECT_EQ(o.out, c.out) << shown;
+    // Failures say why, on one line.
+    if (c.exit == 2) {
+      EXPECT_FALSE(o.err.empty()) << shown;
+    }
+  }
+  EXPECT_EQ(ReadBytes(f), before);
+}
+
+TEST(Zolini, EditsTheFile) {
+  zol::test::ScratchFolder folder;
+  const std::string f = folder.File("t.ini");
+  EXPECT_EQ(Zolini({"set", f, "a", "k", "1 2"}).exit, 0);
+  EXPECT_EQ(Zolini({"set", f, "b", "k", "2"}).exit, 0);
+  EXPECT_EQ(Zolini({"rename-section", f, "a", "c"}).exit, 0);
+  EXPECT_EQ(Zolini({"delete-section", f, "b"}).exit, 0);
+  EXPECT_EQ(Zolini({"delete-section", f, "b"}).exit, 0);
+  EXPECT_EQ(ReadBytes(f), "[c]\r\nk=1 2\r\n");
+}
+
+}  // namespace
