@@ -1,0 +1,86 @@
+#include "model/entity_elem.h"
+
+#include <zol/status.h>
+
+#include "model/host_texts.h"
+#include "params/to_xml_stream.h"
+#include "support/numeric_cast.h"
+
+namespace DataCache {
+
+EntityElem::EntityElem(ModelRoot* root, zol::AppElement* element) : root_(root), element_(element) {}
+
+EntityElem::~EntityElem() {
+  // Instances go while the entity is still whole; the element's reference goes last, with the
+  // member.
+  instances_.clear();
+}
+
+void EntityElem::PopulateIfEmpty() {
+  if (instances_.empty()) Populate();
+}
+
+int32_t EntityElem::CountInstances(const String&) {
+  PopulateIfEmpty();
+  return orv::plinth::NumericCast<int32_t>(instances_.size());
+}
+
+std::vector<InstElem*> EntityElem::GetInstances(const String&) {
+  PopulateIfEmpty();
+  std::vector<InstElem*> list;
+  list.reserve(instances_.size());
+  for (const auto& entry : instances_) list.push_back(entry.second.get());
+  return list;
+}
+
+InstElem* EntityElem::CreateInstance(zol::InitialValues*) { throw ErrNotAllowed; }
+
+void EntityElem::DeleteInstance(InstElem* instance) {
+  auto entry = FindEntry(instance);
+  if (entry == instances_.end()) throw ErrInvalidInstance;
+  instance->OnDelete();
+  // OnDelete may have changed this entity's map (it deletes dependent instances), so the entry
+  // is looked up again; an instance that took itself out is gone already.
+  entry = FindEntry(instance);
+  if (entry != instances_.end()) DiscardEntry(entry);
+}
+
+void EntityElem::GetPersistentInstanceKey(String& key, const InstElem* instance) {
+  const auto entry = FindEntry(instance);
+  if (entry == instances_.end()) throw ErrInvalidInstance;
+  ToXMLStream writer;
+  writer.Add(ElementName(*GetApplicationElement()).view(), entry->first.view());
+  key = writer.ToString();
+}
+
+InstElem* EntityElem::GetInstanceByKey(const String& key) {
+  PopulateIfEmpty();
+  const auto entry = instances_.find(key);
+  if (entry == instances_.end()) throw ErrInvalidInstance;
+  return entry->second.get();
+}
+
+zol::AppElement* EntityElem::GetApplicationElement() {
+  if (element_.get() == nullptr) throw ErrEntityNotFound;
+  return element_.get();
+}
+
+void EntityElem::Populate() {}
+
+bool EntityElem::IsInstanceValid(const InstElem* instance) { return FindEntry(instance) != instances_.end(); }
+
+bool EntityElem::AddInstance(const String& key, std::unique_ptr<InstElem> instance) {
+  return instances_.try_emplace(key, std::move(instance)).second;
+}
+
+EntityElem::InstanceMap::iterator EntityElem::FindEntry(const InstElem* instance) {
+  if (instance == nullptr) return instances_.end();
+  for (auto entry = instances_.begin(); entry != instances_.end(); ++entry) {
+    if (entry->second.get() == instance) return entry;
+  }
+  return instances_.end();
+}
+
+void EntityElem::DiscardEntry(InstanceMap::iterator entry) { instances_.erase(entry); }
+
+}  // namespace DataCache
