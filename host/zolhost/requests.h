@@ -5,6 +5,7 @@
 #include <zol/host_interfaces.h>
 #include <zol/instance_handle.h>
 #include <zol/values.h>
+#include <zolhost/allocator.h>
 #include <zolhost/api.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zolhost {
@@ -43,11 +45,13 @@ class ZOLHOST_API Request {
   std::vector<std::u16string> strings() const;
   // The elements of a DT_ID sequence (empty for any other type).
   std::vector<DataCache::IPluginInstanceDa*> handles() const;
-  // The first element read as T when the sequence has one of exactly sizeof(T) bytes.
+  // Reads the first element into `out` when there is one and its type's elements are exactly
+  // sizeof(T) bytes; false otherwise.
   template <class T>
   bool first(T& out) const noexcept {
-    if (values_.values.data == nullptr || values_.values.count < 1) return false;
-    std::memcpy(&out, values_.values.data, sizeof(T));
+    const zol::ValueSeq& seq = values_.values;
+    if (seq.data == nullptr || seq.count < 1 || ElementSize(seq.type) != sizeof(T)) return false;
+    std::memcpy(&out, seq.data, sizeof(T));
     return true;
   }
 
