@@ -3,10 +3,9 @@
 
 #include <cstdint>
 
-#include "support/wide_string.h"
+#include <zol/com.h>
 
-// The COM class identifier; its definition comes with the COM pieces of the platform layer.
-struct GUID;
+#include "support/wide_string.h"
 
 namespace PlgCfg {
 

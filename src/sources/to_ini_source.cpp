@@ -1,0 +1,348 @@
+#include "sources/to_ini_source.h"
+
+#include <string_view>
+
+#include "sources/com.h"
+#include "sources/decimal_text.h"
+#include "sources/default_cfg_file.h"
+#include "sources/environment.h"
+#include "sources/icon_data.h"
+#include "sources/ini_access.h"
+#include "sources/paths.h"
+#include "sources/store_type_names.h"
+#include "support/compare.h"
+
+namespace PlgCfg {
+
+using orv::plinth::EqualsNoCase;
+
+namespace {
+
+constexpr int32_t kDone = 0;
+constexpr int32_t kWriteFailed = 2;
+
+const char16_t* YesNo(bool value) { return value ? u"YES" : u"NO"; }
+
+bool IsYes(const StringBase& value) { return EqualsNoCase(value.view(), u"YES"); }
+
+StringBase OrDefault(const StringBase& file, const char16_t* defaultName) {
+  return file.empty() ? GetExeFolder() + defaultName : file;
+}
+
+bool IsBuiltInStoreType(const StringBase& type) {
+  for (std::u16string_view name : {u"DAT", u"ATF", u"ATFX", u"MODEL", u"AOP", u"ZOL", u"KBF", u"PQM", u"PQMS",
+                                   u"CSV", u"GRM", u"FILES", u"SQL"}) {
+    if (EqualsNoCase(type.view(), name)) return true;
+  }
+  return false;
+}
+
+// Store types whose model is the fixed measurement model unless their section says otherwise.
+bool HasMeasurementModel(const StringBase& name) {
+  for (std::u16string_view known : {u"PQM", u"DAT", u"MDF", u"UFF58", u"CSV", u"GRM"}) {
+    if (name.view() == known) return true;
+  }
+  return false;
+}
+
+// Built-in plug-ins carry the framework's product version, whose major number runs 9 ahead of the
+// store type's own: 11.0.1 is store-type version 2.0.1.
+StringBase BuiltInVersion(const StringBase& productVersion) {
+  const StringBase::size_type dot = productVersion.find(u'.');
+  if (dot == StringBase::npos) return productVersion;
+  const int64_t major = LeadingInt32(productVersion.substr(0, dot).view());
+  return DecimalText(major - 9) + productVersion.substr(dot);
+}
+
+}  // namespace
+
+ToIniSource::ToIniSource(const StringBase& name, const StringBase& storeTypesFile, const StringBase& binPath,
+                         iSourceManager* manager)
+    : storeTypeName_(name),
+      storeTypesFile_(OrDefault(storeTypesFile, u"sources.ini")),
+      binPath_(binPath),
+      manager_(manager) {
+  if (manager_ != nullptr) manager_->AddRef();
+}
+
+ToIniSource::ToIniSource(const StringBase& name, const StringBase& storeTypesFile, const StringBase& storesFile,
+                         const StringBase& binPath, iSourceManager* manager)
+    : storeTypesFile_(OrDefault(storeTypesFile, u"sources.ini")),
+      sourceName_(name),
+      storesFile_(OrDefault(storesFile, u"kvrods.ini")),
+      binPath_(binPath),
+      manager_(manager) {
+  storeTypeName_ = ReadSource(u"Type");
+  if (manager_ != nullptr) manager_->AddRef();
+}
+
+ToIniSource::~ToIniSource() {
+  ReleaseHeldFile(heldTempFile_);
+  if (manager_ != nullptr) manager_->Release();
+}
+
+StringBase ToIniSource::Read(const char16_t* key) const { return ini::ReadKey(storeTypeName_, key, storeTypesFile_); }
+
+int32_t ToIniSource::Write(const char16_t* key, const StringBase& value) const {
+  return ini::WriteKey(storeTypeName_, key, value, storeTypesFile_) ? kDone : kWriteFailed;
+}
+
+int32_t ToIniSource::WriteFlag(const char16_t* key, bool value) const { return Write(key, YesNo(value)); }
+
+StringBase ToIniSource::ReadSource(const char16_t* key) const { return ini::ReadKey(sourceName_, key, storesFile_); }
+
+bool ToIniSource::WriteSource(const char16_t* key, const StringBase& value) const {
+  return ini::WriteKey(sourceName_, key, value, storesFile_);
+}
+
+StringBase ToIniSource::GetDefaultFileFilter() { return Read(u"DefaultFileFilter"); }
+void ToIniSource::SetDefaultFileFilter(const StringBase& filter) { Write(u"DefaultFileFilter", filter); }
+
+StringBase ToIniSource::GetFileFilter(bool user) { return Read(user ? u"UserFileFilter" : u"FileFilter"); }
+
+StringBase ToIniSource::GetAllFileFilters() {
+  const StringBase system = GetFileFilter(false);
+  const StringBase user = GetFileFilter(true);
+  if (system.empty()) return user;
+  if (user.empty()) return system;
+  return system + u"|" + user;
+}
+
+void ToIniSource::SetFileFilter(const StringBase& filter, bool user) {
+  Write(user ? u"UserFileFilter" : u"FileFilter", filter);
+}
+
+StringBase ToIniSource::GetDefaultCfgFile() {
+  if (!heldTempFile_.empty()) return heldTempFile_;
+  return ResolveDefaultCfgFile(GetDefaultCfg(), binPath_, storeTypeName_, heldTempFile_);
+}
+
+StringBase ToIniSource::GetDefaultCfg() { return Read(u"DefaultCfg"); }
+int32_t ToIniSource::SetDefaultCfg(const StringBase& reference) { return Write(u"DefaultCfg", reference); }
+
+bool ToIniSource::HasExtractedFile() { return !heldTempFile_.empty(); }
+
+StringBase ToIniSource::GetType() { return Read(u"type"); }
+
+int32_t ToIniSource::RenameType(const StringBase& newName) {
+  constexpr int32_t kTaken = 1;
+  constexpr int32_t kRenameFailed = 2;
+  constexpr int32_t kInvalid = 3;
+  if (!IsValidStoreTypeName(newName)) return kInvalid;
+  if (EqualsNoCase(newName.view(), storeTypeName_.view())) return kDone;
+  if (!ClaimStoreTypeName(newName, storeTypesFile_)) return kTaken;
+  if (!ini::RenameSection(newName, storeTypeName_, storeTypesFile_)) return kRenameFailed;
+  ini::WriteKey(newName, u"type", newName, storeTypesFile_);
+  const StringBase oldName = storeTypeName_;
+  storeTypeName_ = newName;
+  if (manager_ != nullptr) {
+    for (const StringBase& sourceName : manager_->GetSourceNames(oldName)) {
+      iSource* source = manager_->OpenSource(sourceName);
+      if (source == nullptr) continue;
+      source->SetType(newName);
+      source->Release();
+    }
+  }
+  return kDone;
+}
+
+StringBase ToIniSource::GetAlias() { return Read(u"alias"); }
+int32_t ToIniSource::SetAlias(const StringBase& alias) { return Write(u"alias", alias); }
+
+StringBase ToIniSource::GetVersion() {
+  StringBase version = Read(u"version");
+  if (!version.empty()) return version;
+  const StringBase plugInPath = GetPlugInPath();
+  if (!plugInPath.empty()) version = GetProductVersion(plugInPath);
+  if (IsBuiltInStoreType(GetType())) version = BuiltInVersion(version);
+  Write(u"version", version);
+  return version;
+}
+
+int32_t ToIniSource::SetVersion(const StringBase& version) { return Write(u"version", version); }
+
+StringBase ToIniSource::GetEasyPluginParam() { return Read(u"EasyPluginParam"); }
+int32_t ToIniSource::SetEasyPluginParam(const StringBase& param) { return Write(u"EasyPluginParam", param); }
+
+StringBase ToIniSource::GetProgId() { return Read(u"ProgId"); }
+int32_t ToIniSource::SetProgId(const StringBase& progId) { return Write(u"ProgId", progId); }
+
+StringBase ToIniSource::GetGuiComponentFile() {
+  const StringBase file = Read(u"ocx");
+  if (file.empty() || ini::FileExists(file)) return file;
+  // The bin path ends with a separator, so plain concatenation is what it was always given.
+  StringBase belowBinPath = binPath_ + file;
+  return ini::FileExists(belowBinPath) ? belowBinPath : StringBase();
+}
+
+int32_t ToIniSource::SetGuiComponentFile(const StringBase& file) { return Write(u"ocx", file); }
+
+GUID ToIniSource::GetClsid() {
+  GUID clsid{};
+  StringBase text = GetClsidText();
+  if (text.empty()) text = GetProgId();
+  if (CLSIDFromProgID(text, &clsid) != S_OK) clsid = GUID{};
+  return clsid;
+}
+
+void ToIniSource::SetClsid(const GUID& clsid) { Write(u"clsid", StringFromCLSID(clsid)); }
+
+StringBase ToIniSource::GetClsidText() { return Read(u"clsid"); }
+int32_t ToIniSource::SetClsidText(const StringBase& clsid) { return Write(u"clsid", clsid); }
+
+int32_t ToIniSource::GetHelpId() {
+  const StringBase text = GetHelpIdText();
+  return LeadingDecimal(text.view()) ? LeadingInt32(text.view()) : -1;
+}
+
+void ToIniSource::SetHelpId(int32_t helpId) { Write(u"HelpId", DecimalText(helpId)); }
+
+StringBase ToIniSource::GetHelpIdText() { return Read(u"HelpId"); }
+int32_t ToIniSource::SetHelpIdText(const StringBase& helpId) { return Write(u"HelpId", helpId); }
+
+StringBase ToIniSource::GetHelpFile() { return Read(u"HelpFile"); }
+int32_t ToIniSource::SetHelpFile(const StringBase& file) { return Write(u"HelpFile", file); }
+
+StringBase ToIniSource::GetPlugInPath() {
+  const StringBase plugIn = GetPlugIn();
+  if (plugIn.empty() || IsAbsolutePath(plugIn.view())) return plugIn;
+  StringBase belowBinPath = JoinPath(binPath_, plugIn);
+  return ini::FileExists(belowBinPath) ? belowBinPath : StringBase();
+}
+
+int32_t ToIniSource::SetPlugIn(const StringBase& file) { return Write(u"PlugIn", file); }
+
+StringBase ToIniSource::GetTypeName() { return GetType(); }
+
+StringBase ToIniSource::GetIcon() { return Read(u"Icon"); }
+
+int32_t ToIniSource::SetIcon(const StringBase& reference) {
+  const int32_t code = Write(u"Icon", reference);
+  if (code == kDone) iconBytes_.clear();
+  return code;
+}
+
+bool ToIniSource::IsReadOnly() { return IsYes(Read(u"ReadOnly")); }
+int32_t ToIniSource::SetReadOnly(bool readOnly) { return WriteFlag(u"ReadOnly", readOnly); }
+
+uint32_t ToIniSource::AddRef() { return ++refCount_; }
+
+uint32_t ToIniSource::Release() {
+  if (--refCount_ != 0) return refCount_;
+  delete this;
+  return 0;
+}
+
+bool ToIniSource::IsCaching() {
+  const StringBase value = Read(u"Caching");
+  return value.empty() || IsYes(value);
+}
+
+int32_t ToIniSource::SetCaching(bool caching) { return WriteFlag(u"Caching", caching); }
+
+bool ToIniSource::IsFilterCaseSensitive() {
+  return !EqualsNoCase(Read(u"DefaultFilterCase").view(), u"CASEINSENSITIVE");
+}
+
+int32_t ToIniSource::SetFilterCaseSensitive(bool caseSensitive) {
+  return Write(u"DefaultFilterCase", caseSensitive ? u"CASESENSITIVE" : u"CASEINSENSITIVE");
+}
+
+bool ToIniSource::IsSystem() { return IsYes(Read(u"System")); }
+int32_t ToIniSource::SetSystem(bool system) { return WriteFlag(u"System", system); }
+
+uint32_t ToIniSource::GetRefCount() {
+  const int64_t count = LeadingDecimal(Read(u"RefCount").view()).value_or(0);
+  if (count < 0) return 0;
+  return count > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(count);
+}
+
+int32_t ToIniSource::SetRefCount(const uint32_t& count) { return Write(u"RefCount", DecimalText(count)); }
+
+StringBase ToIniSource::GetDescription() { return Read(u"Description"); }
+int32_t ToIniSource::SetDescription(const StringBase& description) { return Write(u"Description", description); }
+
+ModelType ToIniSource::GetModelType() {
+  const StringBase stored = Read(u"ModelType");
+  if (!stored.empty() && stored.view() != u"undefined") {
+    if (EqualsNoCase(stored.view(), u"Dynamic")) return ModelTypeDynamic;
+    if (EqualsNoCase(stored.view(), u"PQM_1_0")) return ModelTypePqm;
+    return ModelTypeUndefined;
+  }
+  if (!GetEasyPluginParam().empty() || HasMeasurementModel(storeTypeName_)) {
+    SetModelType(ModelTypePqm);
+    return ModelTypePqm;
+  }
+  return ModelTypeUndefined;
+}
+
+int32_t ToIniSource::SetModelType(ModelType model) {
+  const char16_t* text = model == ModelTypeDynamic ? u"Dynamic" : model == ModelTypePqm ? u"PQM_1_0" : u"undefined";
+  return Write(u"ModelType", text);
+}
+
+const uint8_t* ToIniSource::GetIconData(uint32_t& size) {
+  if (iconBytes_.empty()) LoadIconData(GetIcon(), binPath_, storeTypeName_, iconBytes_);
+  size = static_cast<uint32_t>(iconBytes_.size());
+  return iconBytes_.empty() ? nullptr : iconBytes_.data();
+}
+
+bool ToIniSource::IsProtected() {
+  const StringBase stored = Read(u"Protected");
+  if (!stored.empty()) return IsYes(stored);
+  const bool isProtected = storeTypeName_.view() == u"ZOLCONFIG";
+  SetProtected(isProtected);
+  return isProtected;
+}
+
+int32_t ToIniSource::SetProtected(bool isProtected) { return WriteFlag(u"Protected", isProtected); }
+
+bool ToIniSource::GetEditMode() { return IsYes(Read(u"EditMode")); }
+int32_t ToIniSource::SetEditMode(bool editMode) { return WriteFlag(u"EditMode", editMode); }
+
+bool ToIniSource::IsEasyPlugin() { return GetPlugInPath().find(u"zlpEasy.dll") != StringBase::npos; }
+bool ToIniSource::IsGraphonPlugin() { return GetPlugInPath().find(u"GraphonStorlet.dll") != StringBase::npos; }
+
+StringBase ToIniSource::GetPlugIn() { return Read(u"PlugIn"); }
+
+StringBase ToIniSource::GetName() { return sourceName_; }
+
+bool ToIniSource::IsOfType(const StringBase& storeType) { return EqualsNoCase(storeTypeName_.view(), storeType.view()); }
+
+bool ToIniSource::SetType(const StringBase& storeType) { return WriteSource(u"Type", storeType); }
+
+StringBase ToIniSource::GetParams() { return ReadSource(u"Params"); }
+bool ToIniSource::SetParams(const StringBase& params) { return WriteSource(u"Params", params); }
+
+int32_t ToIniSource::RenameSource(const StringBase& newName) {
+  constexpr int32_t kTaken = 1;
+  constexpr int32_t kRenameFailed = 2;
+  constexpr int32_t kEmpty = 3;
+  if (newName.empty()) return kEmpty;
+  if (ini::SectionExists(newName, storesFile_, true)) return kTaken;
+  // The profile functions take names that differ only in letter case for one section, so such a
+  // name belongs to another source unless it is this source's own.
+  if (!EqualsNoCase(newName.view(), sourceName_.view()) && ini::SectionExists(newName, storesFile_, false)) {
+    return kTaken;
+  }
+  if (!ini::RenameSection(newName, sourceName_, storesFile_)) return kRenameFailed;
+  sourceName_ = newName;
+  WriteSource(u"Name", newName);
+  return kDone;
+}
+
+bool ToIniSource::IsSourceProtected() {
+  const StringBase stored = ReadSource(u"Protected");
+  if (!stored.empty()) return IsYes(stored);
+  const StringBase type = ReadSource(u"Type");
+  const bool isDefaultSource = (EqualsNoCase(type.view(), u"FILES") && EqualsNoCase(sourceName_.view(), u"My Computer")) ||
+                               (EqualsNoCase(type.view(), u"IndexService") && EqualsNoCase(sourceName_.view(), u"My Seekwell"));
+  if (isDefaultSource) SetSourceProtected(true);
+  return isDefaultSource;
+}
+
+int32_t ToIniSource::SetSourceProtected(bool isProtected) {
+  return WriteSource(u"Protected", YesNo(isProtected)) ? kDone : kWriteFailed;
+}
+
+}  // namespace PlgCfg

@@ -1,0 +1,265 @@
+#include "sources/to_source_manager.h"
+
+#include "sources/decimal_text.h"
+#include "sources/environment.h"
+#include "sources/ini_access.h"
+#include "sources/paths.h"
+#include "sources/resource_extract.h"
+#include "sources/store_type_names.h"
+#include "sources/to_ini_source.h"
+#include "support/compare.h"
+
+namespace PlgCfg {
+
+using orv::plinth::EqualsNoCase;
+
+namespace {
+
+constexpr int32_t kCreated = 0;
+constexpr int32_t kRefused = 1;  // storage kind, or a write failed
+constexpr int32_t kNameTaken = 2;
+constexpr int32_t kInvalidName = 4;
+
+constexpr const char16_t* kIndexService = u"IndexService";
+
+}  // namespace
+
+iSourceManager* CreateSourceManager() { return new ToSourceManager(); }
+
+ToSourceManager::ToSourceManager() : binPath_(GetCurrentFolder()) {}
+
+ToSourceManager::~ToSourceManager() = default;
+
+uint32_t ToSourceManager::AddRef() { return ++refCount_; }
+
+uint32_t ToSourceManager::Release() {
+  if (--refCount_ != 0) return refCount_;
+  delete this;
+  return 0;
+}
+
+bool ToSourceManager::HostShowsGatedStoreTypes() const noexcept {
+  return hostMajor_ > 1 || hostMinor_ >= 1 || hostUpdate_ >= 2;
+}
+
+bool ToSourceManager::IsStoreTypeVisible(const StringBase& name, const StringBase& file) const {
+  if (HostShowsGatedStoreTypes()) return true;
+  const bool gated = EqualsNoCase(name.view(), u"DAT") || IsEasyPlugInModule(ini::ReadKey(name, u"PlugIn", file));
+  return !gated;
+}
+
+std::vector<StringBase> ToSourceManager::GetStoreTypeNames() {
+  EnsureConfigurationFiles();
+  std::vector<StringBase> names;
+  for (StringBase& name : ini::SectionNames(storeTypesFile_)) {
+    if (IsStoreTypeVisible(name, storeTypesFile_)) names.push_back(std::move(name));
+  }
+  if (!additionalStoreTypesFile_.empty()) {
+    for (StringBase& name : ini::SectionNames(additionalStoreTypesFile_)) {
+      if (IsEasyPlugInModule(ini::ReadKey(name, u"PlugIn", additionalStoreTypesFile_)) &&
+          IsStoreTypeVisible(name, additionalStoreTypesFile_)) {
+        names.push_back(std::move(name));
+      }
+    }
+  }
+  return names;
+}
+
+std::vector<StringBase> ToSourceManager::GetSourceNames(const StringBase& storeType) {
+  if (!IsStoreTypeVisible(storeType, storeTypesFile_) && !additionalStoreTypesFile_.empty() &&
+      !IsStoreTypeVisible(storeType, additionalStoreTypesFile_)) {
+    return {};
+  }
+  std::vector<StringBase> names = ini::SectionNames(storesFile_);
+  if (storeType.empty()) return names;
+  std::vector<StringBase> ofType;
+  for (StringBase& name : names) {
+    iSource* source = OpenSource(name);
+    if (source == nullptr) continue;
+    if (source->IsOfType(storeType)) ofType.push_back(std::move(name));
+    source->Release();
+  }
+  return ofType;
+}
+
+std::vector<StringBase> ToSourceManager::GetGuiComponentFiles() {
+  std::vector<StringBase> files = extraGuiComponentFiles_;
+  for (const StringBase& name : GetStoreTypeNames()) {
+    iSourceType* storeType = OpenStoreType(name);
+    if (storeType == nullptr) continue;
+    StringBase file = storeType->GetGuiComponentFile();
+    if (!file.empty()) files.push_back(std::move(file));
+    storeType->Release();
+  }
+  return files;
+}
+
+iSourceType* ToSourceManager::OpenStoreType(const StringBase& name) {
+  if (storeTypesKind_ != StorageKindIniFile) return nullptr;
+  EnsureConfigurationFiles();
+  if (ini::SectionExists(name, storeTypesFile_, false)) {
+    return new ToIniSource(name, storeTypesFile_, binPath_, this);
+  }
+  if (!additionalStoreTypesFile_.empty() && ini::SectionExists(name, additionalStoreTypesFile_, false) &&
+      IsEasyPlugInModule(ini::ReadKey(name, u"PlugIn", additionalStoreTypesFile_))) {
+    return new ToIniSource(name, additionalStoreTypesFile_, binPath_, this);
+  }
+  return nullptr;
+}
+
+iSource* ToSourceManager::OpenSource(const StringBase& name) {
+  if (storesKind_ != StorageKindIniFile) return nullptr;
+  EnsureConfigurationFiles();
+  if (!ini::SectionExists(name, storesFile_, false)) return nullptr;
+  const StringBase* storeTypesFile = &storeTypesFile_;
+  if (!additionalStoreTypesFile_.empty() &&
+      !ini::SectionExists(ini::ReadKey(name, u"type", storesFile_), storeTypesFile_, false)) {
+    storeTypesFile = &additionalStoreTypesFile_;
+  }
+  return new ToIniSource(name, *storeTypesFile, storesFile_, binPath_, this);
+}
+
+int32_t ToSourceManager::CreateSource(const StringBase& name, const StringBase& storeType,
+                                      const StringBase& params) {
+  if (storesKind_ != StorageKindIniFile) return kRefused;
+  if (ini::SectionExists(name, storesFile_, false)) return kNameTaken;
+  const bool written = ini::WriteKey(name, u"Type", storeType, storesFile_) &&
+                       ini::WriteKey(name, u"Name", name, storesFile_) &&
+                       ini::WriteKey(name, u"Params", params, storesFile_);
+  return written ? kCreated : kRefused;
+}
+
+int32_t ToSourceManager::CreateStoreType(const StringBase& name, const StringBase& plugInFile,
+                                         const StringBase& defaultCfg) {
+  if (storesKind_ != StorageKindIniFile) return kRefused;
+  if (!IsValidStoreTypeName(name)) return kInvalidName;
+  if (!ClaimStoreTypeName(name, storeTypesFile_)) return kNameTaken;
+  const bool written = ini::WriteKey(name, u"type", name, storeTypesFile_) &&
+                       ini::WriteKey(name, u"PlugIn", plugInFile, storeTypesFile_) &&
+                       ini::WriteKey(name, u"DefaultCfg", defaultCfg, storeTypesFile_);
+  if (!written) return kRefused;
+  ini::WriteKey(name, u"alias", name, storeTypesFile_);
+  ini::WriteKey(name, u"Caching", u"YES", storeTypesFile_);
+  ini::WriteKey(name, u"ReadOnly", u"YES", storeTypesFile_);
+  return kCreated;
+}
+
+bool ToSourceManager::DeleteSource(const StringBase& name) {
+  return storesKind_ == StorageKindIniFile && ini::DeleteSection(name, storesFile_);
+}
+
+bool ToSourceManager::DeleteStoreType(const StringBase& name) {
+  return storesKind_ == StorageKindIniFile && ini::DeleteSection(name, storeTypesFile_);
+}
+
+void ToSourceManager::SetStorageKind(uint32_t which, uint32_t kind) {
+  if (which == StorageOfStores) storesKind_ = kind;
+  if (which == StorageOfStoreTypes) storeTypesKind_ = kind;
+}
+
+bool ToSourceManager::SetSetting(uint32_t index, const StringBase& value) {
+  switch (index) {
+    case SettingStoresFile:
+      if (storesKind_ != StorageKindIniFile) return false;
+      storesFile_ = value;
+      return true;
+    case SettingStoreTypesFile:
+      if (storeTypesKind_ != StorageKindIniFile) return false;
+      storeTypesFile_ = value;
+      return true;
+    case SettingGuiComponentFile:
+      extraGuiComponentFiles_.push_back(value);
+      return true;
+    case SettingBinPath:
+      binPath_ = value;
+      return true;
+    case SettingHostMajor:
+    case SettingHostMinor:
+    case SettingHostUpdate: {
+      // The text-to-long conversion the host's numbers were always read with; a negative number
+      // keeps its bit pattern.
+      const uint32_t number = static_cast<uint32_t>(LeadingInt32(value.view()));
+      (index == SettingHostMajor ? hostMajor_ : index == SettingHostMinor ? hostMinor_ : hostUpdate_) = number;
+      return true;
+    }
+    case SettingAdditionalStoreTypesFile:
+      if (storeTypesKind_ != StorageKindIniFile) return false;
+      additionalStoreTypesFile_ = value;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ToSourceManager::GetSetting(uint32_t index, StringBase& value) {
+  switch (index) {
+    case SettingStoresFile:
+      if (storesKind_ != StorageKindIniFile) return false;
+      value = storesFile_;
+      return true;
+    case SettingStoreTypesFile:
+      if (storeTypesKind_ != StorageKindIniFile) return false;
+      value = storeTypesFile_;
+      return true;
+    case SettingBinPath:
+      value = binPath_;
+      return true;
+    case SettingHostMajor:
+    case SettingHostMinor:
+    case SettingHostUpdate: {
+      const uint32_t number = index == SettingHostMajor ? hostMajor_ : index == SettingHostMinor ? hostMinor_ : hostUpdate_;
+      value = DecimalText(static_cast<int32_t>(number));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+StringBase ToSourceManager::GetBinPath() {
+  StringBase binPath;
+  return GetSetting(SettingBinPath, binPath) ? binPath : StringBase();
+}
+
+void ToSourceManager::EnsureConfigurationFiles() {
+  if (!ini::FileExists(storesFile_)) ini::CreateFileWithBytes(storesFile_, "\xFF\xFE");
+  if (additionalStoreTypesFile_.empty()) {
+    if (ini::FileExists(storeTypesFile_)) return;
+    if (WriteDefaultStoreTypes(kDefaultStoreTypesResource, storeTypesFile_)) ResolveIndexService(storeTypesFile_);
+    return;
+  }
+  if (!ini::FileExists(storeTypesFile_)) WriteDefaultStoreTypes(kDefaultStoreTypesBesideAdditionalResource, storeTypesFile_);
+  if (ini::FileExists(additionalStoreTypesFile_)) return;
+  if (WriteDefaultStoreTypes(kDefaultStoreTypesResource, additionalStoreTypesFile_)) {
+    ResolveIndexService(additionalStoreTypesFile_);
+  }
+}
+
+bool ToSourceManager::WriteDefaultStoreTypes(int32_t resource, const StringBase& file) {
+  return ExtractResourceToFile(kDefaultStoreTypesModule, resource, kDefaultStoreTypesResourceType, file);
+}
+
+void ToSourceManager::ResolveIndexService(const StringBase& file) {
+  iSourceType* indexService = OpenStoreType(kIndexService);
+  if (indexService == nullptr) return;
+  const StringBase binDir = GetSeekwellBinDir();
+  const StringBase plugIn = indexService->GetPlugIn();
+  const StringBase plugInPath = binDir.empty() || plugIn.empty() ? StringBase() : JoinPath(binDir, plugIn);
+  if (plugInPath.empty() || !ini::FileExists(plugInPath)) {
+    indexService->Release();
+    ini::DeleteSection(kIndexService, file);
+    return;
+  }
+  indexService->SetPlugIn(plugInPath);
+  // References to the plug-in's own resources name it by the same file name.
+  const auto pointAtPlugIn = [&](StringBase reference) {
+    const StringBase::size_type at = reference.find(plugIn.view());
+    if (at == StringBase::npos) return StringBase();
+    return reference.substr(0, at) + plugInPath + reference.substr(at + plugIn.length());
+  };
+  if (StringBase cfg = pointAtPlugIn(indexService->GetDefaultCfg()); !cfg.empty()) indexService->SetDefaultCfg(cfg);
+  if (StringBase icon = pointAtPlugIn(indexService->GetIcon()); !icon.empty()) indexService->SetIcon(icon);
+  indexService->Release();
+}
+
+}  // namespace PlgCfg

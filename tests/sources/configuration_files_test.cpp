@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sources/ini_access.h"
+#include "sources_fixture.h"
+
+namespace sources_test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// The default sets: 109 for the store-types file (and the additional one), 110 for the store-types
+// file beside an additional one.
+constexpr const char* kDefaultSet =
+    "[CSV]\ntype=CSV\nPlugIn=zlpCsv.dll\n"
+    "[IndexService]\ntype=IndexService\nPlugIn=zlpIndex.dll\n"
+    "DefaultCfg=\"zlpIndex.dll\" initfile 3\nIcon=\"zlpIndex.dll\" ICO 2\n"
+    "[Easy]\ntype=Easy\nPlugIn=zlpEasy.dll\n";
+constexpr const char* kBesideAdditionalSet = "[Beside]\ntype=Beside\nPlugIn=zlpBeside.dll\n";
+
+class ConfigurationFilesTest : public SourcesTest {
+ protected:
+  void SetUp() override {
+    SourcesTest::SetUp();
+    FindModulesHere();
+  }
+  void WriteOmbra() const {
+    mkpe::Resource defaults{u"initfile", 0, 109, 0, *mkpe::Utf8ToUtf16LeText(kDefaultSet)};
+    mkpe::Resource beside{u"initfile", 0, 110, 0, *mkpe::Utf8ToUtf16LeText(kBesideAdditionalSet)};
+    WriteModule("ombra.dll", {defaults, beside});
+  }
+  std::string Key(const char16_t* section, const char16_t* key, const char* file = "types.ini") const {
+    return N(PlgCfg::ini::ReadKey(section, key, WPath(file)));
+  }
+  static std::vector<std::string> Narrow(const std::vector<StringBase>& names) {
+    std::vector<std::string> out;
+    for (const StringBase& name : names) out.push_back(N(name));
+    return out;
+  }
+};
+
+TEST_F(ConfigurationFilesTest, FreshStoreTypesLoseIndexServiceWithoutTheSearchProduct) {
+  WriteOmbra();
+  WriteFile("seekwell/zlpIndex.dll", "");
+  struct Case {
+    const char* registry;  // null: no registry at all
+    const char* why;
+  };
+  const std::string binDir = "[HKEY_LOCAL_MACHINE\\Software\\Orvelle\\Common\\Seekwell]\r\n\"binDir\"=\"";
+  const std::string withoutPlugIn = binDir + Path("elsewhere") + "\"\r\n";
+  for (const Case& c : {Case{nullptr, "no registry value"}, Case{withoutPlugIn.c_str(), "no plug-in file there"}}) {
+    std::filesystem::remove(Path("types.ini"));
+    if (c.registry != nullptr) SetRegistry(c.registry);
+    Manager();
+    SetHostVersion("2", "0", "0");
+    EXPECT_EQ(Narrow(manager_->GetStoreTypeNames()), (Names{"CSV", "Easy"})) << c.why;
+    EXPECT_FALSE(PlgCfg::ini::SectionExists(u"IndexService", WPath("types.ini"), false)) << c.why;
+  }
+  EXPECT_EQ(ReadFile("stores.ini"), "\xFF\xFE");
+}
+
+TEST_F(ConfigurationFilesTest, FreshStoreTypesPointIndexServiceAtTheSearchProduct) {
+  WriteOmbra();
+  WriteFile("seekwell/zlpIndex.dll", "");
+  SetRegistry("[HKEY_LOCAL_MACHINE\\Software\\Orvelle\\Common\\Seekwell]\r\n\"binDir\"=\"" + Path("seekwell") + "\"\r\n");
+  Manager();
+  EXPECT_EQ(Narrow(manager_->GetStoreTypeNames()), (Names{"CSV", "IndexService"}));
+  const std::string plugIn = Path("seekwell/zlpIndex.dll");
+  EXPECT_EQ(Key(u"IndexService", u"PlugIn"), plugIn);
+  EXPECT_EQ(Key(u"IndexService", u"DefaultCfg"), "\"" + plugIn + "\" initfile 3");
+  EXPECT_EQ(Key(u"IndexService", u"Icon"), "\"" + plugIn + "\" ICO 2");
+  // The file keeps the encoding of the default set.
+  EXPECT_EQ(ReadFile("types.ini").substr(0, 2), "\xFF\xFE");
+}
+
+TEST_F(ConfigurationFilesTest, AdditionalFileGetsTheDefaultSet) {
+  WriteOmbra();
+  Manager(true);
+  SetHostVersion("1", "1", "0");
+  EXPECT_EQ(Narrow(manager_->GetStoreTypeNames()), (Names{"Beside", "Easy"}));
+  EXPECT_EQ(ReadFile("types.ini"), *mkpe::Utf8ToUtf16LeText(kBesideAdditionalSet));
+  EXPECT_EQ(Key(u"CSV", u"PlugIn", "extra.ini"), "zlpCsv.dll");
+
+  // Existing files are left as they are.
+  WriteFile("types.ini", "[Mine]\ntype=Mine\n");
+  EXPECT_EQ(Narrow(manager_->GetStoreTypeNames()), (Names{"Mine", "Easy"}));
+  EXPECT_EQ(ReadFile("types.ini"), "[Mine]\ntype=Mine\n");
+}
+
+TEST_F(ConfigurationFilesTest, WithoutTheModuleNothingIsCreatedUntilItAppears) {
+  Manager();
+  EXPECT_EQ(Narrow(manager_->GetStoreTypeNames()), Names{});
+  EXPECT_FALSE(Exists("types.ini"));
+  EXPECT_EQ(manager_->OpenStoreType(u"CSV"), nullptr);
+
+  WriteOmbra();
+  PlgCfg::iSourceType* csv = manager_->OpenStoreType(u"CSV");
+  ASSERT_NE(csv, nullptr);
+  EXPECT_EQ(N(csv->GetPlugIn()), "zlpCsv.dll");
+  csv->Release();
+}
+
+TEST_F(ConfigurationFilesTest, SettingsAloneCreateNoFile) {
+  WriteOmbra();
+  Manager(true);
+  EXPECT_EQ(manager_->CreateSource(u"s", u"CSV", u""), 0);
+  EXPECT_FALSE(Exists("types.ini"));
+  EXPECT_FALSE(Exists("extra.ini"));
+}
+
+}  // namespace
+}  // namespace sources_test

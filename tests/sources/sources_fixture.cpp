@@ -1,0 +1,99 @@
+#include "sources_fixture.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "support/charset.h"
+
+namespace sources_test {
+
+StringBase W(const std::string& text) { return StringBase(orv::plinth::Utf8ToUtf16(text)); }
+
+std::string N(const StringBase& text) { return text.toUtf8(); }
+
+void SourcesTest::SetUp() {
+  std::random_device random;
+  const std::string name = std::string("zol-sources-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                           "-" + std::to_string(random());
+  std::string safe;
+  for (char c : name) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '-') ? c : '_';
+  dir_ = std::filesystem::temp_directory_path() / safe;
+  std::filesystem::create_directories(dir_ / "bin");
+  unsetenv("ZOL_REGISTRY_FILE");
+  if (const char* path = std::getenv("LD_LIBRARY_PATH")) savedLibraryPath_ = path;
+}
+
+void SourcesTest::TearDown() {
+  if (manager_ != nullptr) {
+    EXPECT_EQ(manager_->Release(), 0u);
+  }
+  manager_ = nullptr;
+  unsetenv("ZOL_REGISTRY_FILE");
+  if (savedLibraryPath_) {
+    setenv("LD_LIBRARY_PATH", savedLibraryPath_->c_str(), 1);
+  } else {
+    unsetenv("LD_LIBRARY_PATH");
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+std::string SourcesTest::Path(const std::string& name) const { return (dir_ / name).string(); }
+
+void SourcesTest::WriteFile(const std::string& name, const std::string& bytes) const {
+  std::filesystem::create_directories((dir_ / name).parent_path());
+  std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string SourcesTest::ReadFile(const std::string& name) const {
+  std::ifstream in(Path(name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool SourcesTest::Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+
+void SourcesTest::WriteModule(const std::string& name, std::vector<mkpe::Resource> resources,
+                              const std::string& productVersion) const {
+  if (!productVersion.empty()) {
+    mkpe::VersionInfo info;
+    ASSERT_TRUE(mkpe::ParseVersionNumbers(productVersion, info.productVersion));
+    info.stringTables.push_back({u"040904b0", {{u"ProductVersion", std::u16string(productVersion.begin(), productVersion.end())}}});
+    info.translations.push_back({0x0409, 0x04b0});
+    mkpe::Resource version;
+    version.typeNumber = 16;
+    version.id = 1;
+    version.data = mkpe::BuildVersionBlock(info);
+    resources.push_back(std::move(version));
+  }
+  WriteFile(name, mkpe::BuildResourceImage(resources));
+}
+
+void SourcesTest::FindModulesHere() const { setenv("LD_LIBRARY_PATH", dir_.c_str(), 1); }
+
+void SourcesTest::SetRegistry(const std::string& body) const {
+  WriteFile("registry.reg", "REGEDIT4\r\n\r\n" + body);
+  setenv("ZOL_REGISTRY_FILE", Path("registry.reg").c_str(), 1);
+}
+
+PlgCfg::iSourceManager* SourcesTest::Manager(bool additional) {
+  if (manager_ == nullptr) manager_ = PlgCfg::CreateSourceManager();
+  manager_->SetStorageKind(PlgCfg::StorageOfStoreTypes, PlgCfg::StorageKindIniFile);
+  manager_->SetStorageKind(PlgCfg::StorageOfStores, PlgCfg::StorageKindIniFile);
+  manager_->SetSetting(PlgCfg::SettingStoreTypesFile, WPath("types.ini"));
+  manager_->SetSetting(PlgCfg::SettingAdditionalStoreTypesFile, additional ? WPath("extra.ini") : StringBase());
+  manager_->SetSetting(PlgCfg::SettingStoresFile, WPath("stores.ini"));
+  manager_->SetSetting(PlgCfg::SettingBinPath, WPath("bin/"));
+  return manager_;
+}
+
+void SourcesTest::SetHostVersion(const char* major, const char* minor, const char* update) {
+  manager_->SetSetting(PlgCfg::SettingHostMajor, StringBase(major));
+  manager_->SetSetting(PlgCfg::SettingHostMinor, StringBase(minor));
+  manager_->SetSetting(PlgCfg::SettingHostUpdate, StringBase(update));
+}
+
+}  // namespace sources_test
