@@ -1,1 +1,228 @@
 #include <gtest/gtest.h>
+
+#include "scratch.h"
+#include "sources/default_cfg_file.h"
+#include "sources/icon_data.h"
+#include "sources/paths.h"
+#include "sources/plugin_files.h"
+#include "sources/resource_extract.h"
+#include "sources/resource_reference.h"
+
+namespace PlgCfg {
+namespace {
+
+namespace fs = std::filesystem;
+using zol::test::FixtureDir;
+using zol::test::ReadFile;
+using zol::test::Scratch;
+
+StringBase S(std::u16string_view text) { return StringBase(text); }
+StringBase P(const fs::path& path) { return FromNativePath(path.string()); }
+
+// A scratch folder laid out as an installation: a bin path with the test module and an icon, the
+// plug-in folder of the registry with a Storlets folder, and a current directory.
+class ResourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(scratch_.root() / "cwd");
+    fs::create_directories(scratch_.root() / "bin");
+    fs::copy_file(FixtureDir() / "fixture64.dll", scratch_.root() / "bin" / "plug in.dll", Copy());
+    fs::copy_file(FixtureDir() / "tiny.ico", scratch_.root() / "bin" / "plain.ico", Copy());
+    fs::copy_file(FixtureDir() / "default.stp", scratch_.root() / "bin" / "plain.stp", Copy());
+    scratch_.UseRegistry(std::u16string(u"[HKLM\\Software\\Orvelle\\Common\\ZOL]\r\n\"pluginDirEx\"=\"") +
+                         std::u16string(P(scratch_.root() / "plugins").view()) + u"\"\r\n");
+    fs::current_path(scratch_.root() / "cwd");
+  }
+  static fs::copy_options Copy() { return fs::copy_options::overwrite_existing; }
+  StringBase bin() const { return P(scratch_.root() / "bin"); }
+  StringBase Resolve(std::u16string_view reference, std::u16string_view extension, StringBase& temp) const {
+    return ResolveResourceReference(S(reference), extension, bin(), S(u"CSV"), temp);
+  }
+
+  Scratch scratch_;
+  const std::string ico_ = ReadFile(FixtureDir() / "tiny.ico");
+  const std::string stp_ = ReadFile(FixtureDir() / "default.stp");
+};
+
+TEST_F(ResourceTest, PlugInFileSearchOrder) {
+  fs::path storlets = scratch_.root() / "plugins" / "Storlets" / "CSV";
+  zol::test::WriteFile(storlets / "only_storlets.dll", "s");
+  zol::test::WriteFile(storlets / "everywhere.dll", "s");
+  zol::test::WriteFile(scratch_.root() / "bin" / "everywhere.dll", "b");
+  zol::test::WriteFile(scratch_.root() / "bin" / "bin_and_storlets.dll", "b");
+  zol::test::WriteFile(storlets / "bin_and_storlets.dll", "s");
+  zol::test::WriteFile(scratch_.root() / "cwd" / "everywhere.dll", "c");
+  struct Case {
+    std::u16string_view name;
+    fs::path expected;  // empty: nothing
+  };
+  const Case cases[] = {
+      {u"everywhere.dll", scratch_.root() / "cwd" / "everywhere.dll"},
+      {u"bin_and_storlets.dll", scratch_.root() / "bin" / "bin_and_storlets.dll"},
+      {u"only_storlets.dll", storlets / "only_storlets.dll"},
+      {u"missing.dll", {}},
+      {u"", {}},
+      {P(storlets / "only_storlets.dll").view(), storlets / "only_storlets.dll"},
+      {P(scratch_.root() / "absent.dll").view(), {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolvePlugInFile(S(c.name), bin(), S(u"CSV")).view(), P(c.expected).view()) << S(c.name).toUtf8();
+  }
+  // Another store type does not look in the CSV folder.
+  EXPECT_EQ(ResolvePlugInFile(S(u"only_storlets.dll"), bin(), S(u"DAT")).view(), u"");
+}
+
+TEST_F(ResourceTest, EmptyPlugInFolderSearchesStorletsBelowTheCurrentDirectory) {
+  scratch_.UseRegistry(u"");
+  zol::test::WriteFile(scratch_.root() / "cwd" / "Storlets" / "CSV" / "x.dll", "x");
+  EXPECT_EQ(ResolvePlugInFile(S(u"x.dll"), bin(), S(u"CSV")).view(), u"Storlets/CSV/x.dll");
+}
+
+TEST(ResourceReferenceParse, Forms) {
+  struct Case {
+    std::u16string_view reference, path, type;
+    int32_t number;  // -99: no resource part
+  };
+  const Case cases[] = {
+      {u"\"plug in.dll\" icofile 301", u"plug in.dll", u"icofile", 301},
+      {u" \t\"\"x.dll\"\t icofile\t  -1", u"x.dll", u"icofile", -1},
+      {u"\"x.dll\"#10 7", u"x.dll", u"#10", 7},
+      {u"\"x.dll\" icofile 99999999999", u"x.dll", u"icofile", 2147483647},
+      {u"\"x.dll\" icofile 12abc", u"x.dll", u"icofile", 12},
+      {u"plug in.dll icofile 301", u"plug in.dll icofile 301", u"", -99},
+      {u"\"x.dll\"", u"x.dll", u"", -99},
+      {u"\"x.dll\" icofile", u"x.dll", u"", -99},
+      {u"\"x.dll\" icofile abc", u"x.dll", u"", -99},
+      {u"\"x.dll", u"x.dll", u"", -99},
+      {u"\"\" icofile 1", u"icofile 1", u"", -99},  // leading quotes are all skipped
+      {u"", u"", u"", -99},
+  };
+  for (const Case& c : cases) {
+    ResourceReference parsed = ParseResourceReference(c.reference);
+    SCOPED_TRACE(S(c.reference).toUtf8());
+    EXPECT_EQ(parsed.path.view(), c.path);
+    ASSERT_EQ(parsed.resource.has_value(), c.number != -99);
+    if (parsed.resource) {
+      EXPECT_EQ(parsed.resource->type.view(), c.type);
+      EXPECT_EQ(parsed.resource->number, c.number);
+    }
+  }
+}
+
+TEST_F(ResourceTest, FileWithTheWantedExtensionIsMeantDirectly) {
+  StringBase temp(u"stale");
+  EXPECT_EQ(Resolve(u"plain.ico", u".ico", temp).view(), (bin() + u"/plain.ico").view());
+  EXPECT_TRUE(temp.empty());
+  EXPECT_EQ(Resolve(u"\"plain.ICO\" icofile 301", u".ico", temp).view(), u"");  // no such file
+  EXPECT_EQ(Resolve(u"\"plain.ico\" icofile 301", u".ICO", temp).view(), (bin() + u"/plain.ico").view());
+  EXPECT_TRUE(scratch_.TempFiles().empty());
+}
+
+TEST_F(ResourceTest, ResourceOfAModuleIsCopiedToATemporaryFile) {
+  StringBase temp;
+  StringBase path = Resolve(u"\"plug in.dll\" icofile 301", u".ico", temp);
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(temp.view(), path.view());
+  fs::path file = NativePath(path);
+  EXPECT_EQ(file.parent_path(), scratch_.tmp());
+  EXPECT_EQ(file.filename().string().rfind("VXA", 0), 0u);
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ReadFile(file), ico_);
+  EXPECT_TRUE(RemoveExtractedFile(path));
+  // The number is used modulo 65536.
+  path = Resolve(u"\"plug in.dll\" stpfile 65737", u".stp", temp);
+  EXPECT_EQ(ReadFile(NativePath(path)), stp_);
+  RemoveExtractedFile(path);
+  path = Resolve(u"\"plug in.dll\" #10 7", u".stp", temp);
+  EXPECT_EQ(ReadFile(NativePath(path)), stp_);
+  RemoveExtractedFile(path);
+  EXPECT_TRUE(scratch_.TempFiles().empty());
+}
+
+TEST_F(ResourceTest, ReferencesThatYieldNothingLeaveNoFileBehind) {
+  for (std::u16string_view reference : {
+           u"plug in.dll icofile 301",     // unquoted: the whole text is the path
+           u"\"plug in.dll\"",             // a module without resource part
+           u"\"plug in.dll\" icofile 302",  // no such resource
+           u"\"plug in.dll\" stpfile 301",  // no such type for that number
+           u"\"plain.stp\" icofile 301",    // not a module
+           u"\"missing.dll\" icofile 301",
+           u"",
+       }) {
+    StringBase temp(u"stale");
+    EXPECT_EQ(Resolve(reference, u".ico", temp).view(), u"") << S(reference).toUtf8();
+    EXPECT_TRUE(temp.empty());
+    EXPECT_TRUE(scratch_.TempFiles().empty()) << S(reference).toUtf8();
+  }
+}
+
+TEST_F(ResourceTest, IconBytesLeaveNoFileBehind) {
+  struct Case {
+    std::u16string_view reference;
+    bool found;
+  };
+  const Case cases[] = {
+      {u"plain.ico", true},
+      {u"\"plug in.dll\" icofile 301", true},
+      {u"plug in.dll icofile 301", false},
+      {u"\"plug in.dll\"", false},
+      {u"\"plug in.dll\" icofile 9", false},
+      {u"", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(LoadIconData(S(c.reference), bin(), S(u"CSV"), bytes), c.found) << S(c.reference).toUtf8();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.found ? ico_ : "");
+    EXPECT_TRUE(scratch_.TempFiles().empty()) << S(c.reference).toUtf8();
+  }
+  EXPECT_TRUE(fs::exists(scratch_.root() / "bin" / "plain.ico"));  // a file found directly stays
+}
+
+TEST_F(ResourceTest, DefaultConfigurationCopiedOnceHeldAndDeletedWithItsHolder) {
+  StringBase held;
+  const StringBase reference(u"\"plug in.dll\" stpfile 201");
+  StringBase first = ResolveDefaultCfgFile(reference, bin(), S(u"CSV"), held);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(held.view(), first.view());
+  EXPECT_EQ(ReadFile(NativePath(first)), stp_);
+  EXPECT_EQ(ResolveDefaultCfgFile(reference, bin(), S(u"CSV"), held).view(), first.view());
+  EXPECT_EQ(scratch_.TempFiles().size(), 1u);
+  ReleaseHeldFile(held);
+  EXPECT_TRUE(held.empty());
+  EXPECT_FALSE(fs::exists(NativePath(first)));
+  EXPECT_TRUE(scratch_.TempFiles().empty());
+
+  // A file found directly is not held, and nothing is held when nothing is found.
+  EXPECT_EQ(ResolveDefaultCfgFile(S(u"plain.stp"), bin(), S(u"CSV"), held).view(), (bin() + u"/plain.stp").view());
+  EXPECT_TRUE(held.empty());
+  EXPECT_EQ(ResolveDefaultCfgFile(S(u"\"plug in.dll\" stpfile 9"), bin(), S(u"CSV"), held).view(), u"");
+  EXPECT_TRUE(held.empty());
+  ReleaseHeldFile(held);
+  EXPECT_TRUE(fs::exists(scratch_.root() / "bin" / "plain.stp"));
+  EXPECT_TRUE(scratch_.TempFiles().empty());
+}
+
+TEST_F(ResourceTest, ExtractToFileReplacesTheTargetOnlyOnSuccess) {
+  StringBase module = bin() + u"/plug in.dll";
+  fs::path target = scratch_.Write("target.stp", "previous content");
+  EXPECT_FALSE(ExtractResourceToFile(module, 202, S(u"stpfile"), P(target)));
+  EXPECT_EQ(ReadFile(target), "previous content");
+  EXPECT_FALSE(ExtractResourceToFile(bin() + u"/missing.dll", 201, S(u"stpfile"), P(target)));
+  EXPECT_EQ(ReadFile(target), "previous content");
+  EXPECT_TRUE(ExtractResourceToFile(module, 201, S(u"STPFILE"), P(target)));
+  EXPECT_EQ(ReadFile(target), stp_);
+  EXPECT_FALSE(ExtractResourceToFile(module, 201, S(u"stpfile"), P(scratch_.root() / "no" / "dir.stp")));
+  EXPECT_FALSE(fs::exists(scratch_.root() / "no"));
+}
+
+TEST_F(ResourceTest, TemporaryCopyGoesToTmpWhenTmpdirNamesNoFolder) {
+  StringBase module = bin() + u"/plug in.dll";
+  zol::test::ScopedEnv tmpdir("TMPDIR", (scratch_.root() / "missing").string());
+  StringBase path = ExtractResourceToTempFile(module, 301, S(u"icofile"));
+  ASSERT_FALSE(path.empty());  // falls back to /tmp
+  EXPECT_EQ(NativePath(path).rfind("/tmp/VXA", 0), 0u);
+  EXPECT_TRUE(RemoveExtractedFile(path));
+}
+
+}  // namespace
+}  // namespace PlgCfg
