@@ -79,8 +79,15 @@ std::string_view IniDocument::Raw(uint32_t begin, uint32_t end) const {
   return std::string_view(bytes_).substr(ByteOf(begin), static_cast<size_t>(end - begin) * width_);
 }
 
+bool IniDocument::IsAscii(Span span) const {
+  for (uint32_t i = span.begin; i < span.end; ++i) {
+    if (Unit(i) >= 0x80) return false;
+  }
+  return true;
+}
+
 std::u16string IniDocument::Text(Span span) const {
-  if (width_ == 1) return DecodeUtf8(Raw(span.begin, span.end));
+  if (width_ == 1 && !IsAscii(span)) return DecodeUtf8(Raw(span.begin, span.end));
   std::u16string text;
   text.reserve(span.end - span.begin);
   for (uint32_t i = span.begin; i < span.end; ++i) text.push_back(Unit(i));
@@ -154,6 +161,18 @@ uint32_t IniDocument::SectionEnd(uint32_t ordinal) const {
   return ordinal + 1 < sections_.size() ? sections_[ordinal + 1] : units_;
 }
 
+uint32_t IniDocument::FoldedHash(Span span) const {
+  if (!IsAscii(span)) return HashFolded(Fold(Text(span)));
+  // Plain ASCII folds to lower case; hashed unit by unit as HashFolded does, without a copy.
+  uint32_t hash = kHashSeed;
+  for (uint32_t i = span.begin; i < span.end; ++i) {
+    char16_t c = Unit(i);
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
+    hash = HashFolded(std::u16string_view(&c, 1), hash);
+  }
+  return hash;
+}
+
 void IniDocument::Parse() {
   bool inFirstOfName = false;  // keys count only in the first section of a name
   uint32_t ordinal = kNone;
@@ -165,10 +184,10 @@ void IniDocument::Parse() {
       case Kind::Header:
         ordinal = static_cast<uint32_t>(sections_.size());
         sections_.push_back(line.begin);
-        inFirstOfName = AddSection(ordinal, Fold(Text(HeaderName(line))));
+        inFirstOfName = AddSection(ordinal, HeaderName(line));
         break;
       case Kind::Key:
-        if (inFirstOfName) AddKey(ordinal, line.begin, Fold(Text(KeyName(line))));
+        if (inFirstOfName) AddKey(ordinal, line.begin, KeyName(line));
         break;
       default:
         break;
@@ -200,9 +219,10 @@ uint32_t IniDocument::FindSection(std::u16string_view folded, uint32_t hash) con
   return kNone;
 }
 
-bool IniDocument::AddSection(uint32_t ordinal, const std::u16string& folded) {
-  uint32_t hash = HashFolded(folded);
-  if (FindSection(folded, hash) != kNone) return false;
+bool IniDocument::AddSection(uint32_t ordinal, Span name) {
+  // The folded name is made only when another section's hash is the same.
+  uint32_t hash = FoldedHash(name);
+  if (HasSlot(sectionSlots_, hash) && FindSection(Fold(Text(name)), hash) != kNone) return false;
   if ((sectionCount_ + 1) * 2 > sectionSlots_.size()) Grow(sectionSlots_);
   const size_t mask = sectionSlots_.size() - 1;
   size_t i = hash & mask;
@@ -212,13 +232,22 @@ bool IniDocument::AddSection(uint32_t ordinal, const std::u16string& folded) {
   return true;
 }
 
-uint32_t IniDocument::KeyHash(uint32_t ordinal, std::u16string_view folded) {
-  return Mix(HashFolded(folded) ^ Mix(ordinal + 0x9E3779B9u));
+uint32_t IniDocument::KeyHash(uint32_t ordinal, uint32_t nameHash) {
+  return Mix(nameHash ^ Mix(ordinal + 0x9E3779B9u));
+}
+
+bool IniDocument::HasSlot(const std::vector<Slot>& slots, uint32_t hash) {
+  if (slots.empty()) return false;
+  const size_t mask = slots.size() - 1;
+  for (size_t i = hash & mask; slots[i].value != kNone; i = (i + 1) & mask) {
+    if (slots[i].hash == hash) return true;
+  }
+  return false;
 }
 
 uint32_t IniDocument::FindKey(uint32_t ordinal, std::u16string_view folded) const {
   if (keySlots_.empty()) return kNone;
-  const uint32_t hash = KeyHash(ordinal, folded);
+  const uint32_t hash = KeyHash(ordinal, HashFolded(folded));
   const uint32_t begin = sections_[ordinal];
   const uint32_t end = SectionEnd(ordinal);
   const size_t mask = keySlots_.size() - 1;
@@ -230,10 +259,10 @@ uint32_t IniDocument::FindKey(uint32_t ordinal, std::u16string_view folded) cons
   return kNone;
 }
 
-void IniDocument::AddKey(uint32_t ordinal, uint32_t lineBegin, const std::u16string& folded) {
-  if (FindKey(ordinal, folded) != kNone) return;
+void IniDocument::AddKey(uint32_t ordinal, uint32_t lineBegin, Span name) {
+  const uint32_t hash = KeyHash(ordinal, FoldedHash(name));
+  if (HasSlot(keySlots_, hash) && FindKey(ordinal, Fold(Text(name))) != kNone) return;  // first key wins
   if ((keyCount_ + 1) * 2 > keySlots_.size()) Grow(keySlots_);
-  const uint32_t hash = KeyHash(ordinal, folded);
   const size_t mask = keySlots_.size() - 1;
   size_t i = hash & mask;
   while (keySlots_[i].value != kNone) i = (i + 1) & mask;
@@ -335,6 +364,9 @@ EditResult IniDocument::WithKey(std::u16string_view section, std::u16string_view
   }
   std::string added = anchor.end == anchor.contentEnd ? lineBreak_ : std::string();
   added += Encode(keyLine) + lineBreak_;
+  // A lone CR ending the new line would join an LF after it into one break, swallowing the
+  // (blank) line that LF ends.
+  if (anchor.end < units_ && Unit(anchor.end) == kLf && lineBreak_ == Encode(u"\r")) added += Encode(u"\n");
   return {EditStatus::Changed, Splice(anchor.end, anchor.end, added)};
 }
 

@@ -100,10 +100,13 @@ class IniDocument {
   uint32_t FindKey(uint32_t ordinal, std::u16string_view folded) const;
   uint32_t FirstSection(std::u16string_view callerName) const;
   void Parse();
-  bool AddSection(uint32_t ordinal, const std::u16string& folded);
-  void AddKey(uint32_t ordinal, uint32_t lineBegin, const std::u16string& folded);
+  bool AddSection(uint32_t ordinal, Span name);
+  void AddKey(uint32_t ordinal, uint32_t lineBegin, Span name);
+  uint32_t FoldedHash(Span name) const;
+  bool IsAscii(Span span) const;
   static void Grow(std::vector<Slot>& slots);
-  static uint32_t KeyHash(uint32_t ordinal, std::u16string_view folded);
+  static bool HasSlot(const std::vector<Slot>& slots, uint32_t hash);
+  static uint32_t KeyHash(uint32_t ordinal, uint32_t nameHash);
 
   std::string Splice(uint32_t begin, uint32_t end, std::string_view replacement) const;
 

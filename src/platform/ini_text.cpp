@@ -62,8 +62,8 @@ std::u16string Fold(std::u16string_view text) {
   return folded;
 }
 
-uint32_t HashFolded(std::u16string_view folded) {
-  uint32_t hash = 2166136261u;  // FNV-1a
+uint32_t HashFolded(std::u16string_view folded, uint32_t seed) {
+  uint32_t hash = seed;  // FNV-1a
   for (char16_t unit : folded) {
     hash = (hash ^ (unit & 0xFFu)) * 16777619u;
     hash = (hash ^ (unit >> 8)) * 16777619u;

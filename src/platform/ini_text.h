@@ -17,7 +17,8 @@ std::string EncodeUtf8(std::u16string_view text);
 
 // Simple Unicode case folding, code point by code point (a lone surrogate stays as it is).
 std::u16string Fold(std::u16string_view text);
-// Hash of text that is already folded.
-uint32_t HashFolded(std::u16string_view folded);
+// Hash of text that is already folded; `seed` continues a hash of the text before it.
+constexpr uint32_t kHashSeed = 2166136261u;
+uint32_t HashFolded(std::u16string_view folded, uint32_t seed = kHashSeed);
 
 }  // namespace zol::platform::ini

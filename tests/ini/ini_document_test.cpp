@@ -144,6 +144,8 @@ const EditCase kEditCases[] = {
     {"into first of duplicate sections", "[a]\nx=1\n[A]\nx=2\ny=3\n", W, u"a", u"y", u"4", kChanged,
      "[a]\nx=1\ny=4\n[A]\nx=2\ny=3\n"},
     {"new line uses file's first break", "[a]\rx=1\r\n", W, u"a", u"y", u"2", kChanged, "[a]\rx=1\r\ny=2\r"},
+    {"new CR line before an LF line keeps it", "[a]\rx=1\n\n", W, u"a", u"y", u"2", kChanged,
+     "[a]\rx=1\ny=2\r\n\n"},
     {"invalid bytes elsewhere kept", "\xFE\r\n[a]\r\nbad=\xFF\xC3\r\n", W, u"a", u"x", u"ü", kChanged,
      "\xFE\r\n[a]\r\nbad=\xFF\xC3\r\nx=\xC3\xBC\r\n"},
     {"text before first header untouched", "junk\r\nk=v\r\n[a]\r\n", W, u"a", u"k", u"1", kChanged,
