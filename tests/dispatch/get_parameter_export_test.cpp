@@ -10,6 +10,13 @@ namespace {
 
 constexpr int32_t kUntouched = -5;
 
+// Loaded once and kept for the life of the process, as a host keeps its drivers: the driver opens
+// one collator per process for comparing names and never closes it, so unloading it would lose it.
+zolhost::DriverLibrary& Library() {
+  static zolhost::DriverLibrary* const library = new zolhost::DriverLibrary(ZOL_DRIVER_PATH);
+  return *library;
+}
+
 class GetParameterExport : public testing::Test {
  protected:
   void SetUp() override {
@@ -22,7 +29,7 @@ class GetParameterExport : public testing::Test {
   }
   void TearDown() override { library.DeleteDriverObject(driver); }
 
-  zolhost::DriverLibrary library{ZOL_DRIVER_PATH};
+  zolhost::DriverLibrary& library = Library();
   zolhost::ModuleHandle host = zolhost::ModuleHandle::SubstituteHost();
   zol::Driver* driver = nullptr;
 };
