@@ -4,13 +4,19 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <xercesc/parsers/SAXParser.hpp>
-#include <xercesc/sax/HandlerBase.hpp>
+#include <xercesc/sax/EntityResolver.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/BinInputStream.hpp>
+#include <xercesc/util/XMLURL.hpp>
 
 #include "documents.h"
 #include "easyplugin/in_stream.h"
+#include "easyplugin/sax_handlers.h"
 #include "xml_test_environment.h"
 
 namespace EasyPluginTest {
@@ -39,21 +45,28 @@ class OutsideReferenceTest : public ::testing::Test {
     return text;
   }
 
-  // What a parser without the reader's precautions touches for `text`: shows that each document
-  // really names something the watch would see.
-  static XmlPlatformWatch PlainParserWatch(const std::u16string& text) {
-    Watch().Reset();
+  // The outside locations a parser asks for while reading `text` (refused, so nothing is read):
+  // shows that each document really names something outside itself.
+  static std::vector<std::string> NamedLocations(const std::u16string& text) {
+    struct Noting : xercesc::EntityResolver {
+      std::vector<std::string> named;
+      xercesc::InputSource* resolveEntity(const XMLCh* const, const XMLCh* const systemId) override {
+        named.push_back(orv::plinth::StringBase(systemId).toUtf8());
+        throw xercesc::SAXException("not read");
+      }
+    } resolver;
     const EasyPlugin::InStream source{orv::plinth::StringBase(text)};
+    EasyPlugin::CSAXErrHandler errors;
     xercesc::SAXParser parser;
     parser.setValidationScheme(xercesc::SAXParser::Val_Auto);
-    xercesc::HandlerBase quiet;
-    parser.setErrorHandler(&quiet);
+    parser.setErrorHandler(&errors);
+    parser.setEntityResolver(&resolver);
     try {
       parser.parse(source);
-    } catch (...) {
-      // Only what the parser touched matters here.
+    } catch (const xercesc::SAXException&) {
+      // Only what the parser asked for matters here.
     }
-    return Watch();
+    return resolver.named;
   }
 
   static fs::path folder_;
@@ -80,8 +93,9 @@ TEST_F(OutsideReferenceTest, IsNeverFollowed) {
     const std::u16string text = WithFolder(std::u16string(kDeclaration) + std::u16string(c.doctype) +
                                            u"<easypluginparameterization><programfilename>&leak;</programfilename>"
                                            u"</easypluginparameterization>");
-    const XmlPlatformWatch plain = PlainParserWatch(text);
-    ASSERT_FALSE((c.overNetwork ? plain.networkRequests : plain.openedFiles).empty()) << "the document names nothing";
+    const std::vector<std::string> named = NamedLocations(text);
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_NE(named[0].find(c.overNetwork ? "http:" : folder_.string()), std::string::npos) << named[0];
 
     Watch().Reset();
     const ReadOutcome read = Read(text);
@@ -90,6 +104,15 @@ TEST_F(OutsideReferenceTest, IsNeverFollowed) {
     EXPECT_TRUE(Watch().networkRequests.empty());
     for (const std::string& call : read.client.calls) EXPECT_EQ(call.find(kLeak), std::string::npos) << call;
   }
+}
+
+TEST_F(OutsideReferenceTest, WatchSeesFilesAndNetwork) {
+  Watch().Reset();
+  const std::string path = (folder_ / "ext.txt").string();
+  xercesc::XMLPlatformUtils::closeFile(xercesc::XMLPlatformUtils::openFile(path.c_str()));
+  delete xercesc::XMLURL(u"http://127.0.0.1:9/x").makeNewStream();
+  EXPECT_EQ(Watch().openedFiles, std::vector<std::string>{path});
+  EXPECT_EQ(Watch().networkRequests, std::vector<std::string>{"http://127.0.0.1:9/x"});
 }
 
 // Ten entities, each referring ten times to the one before: nine levels expand to 10^9 "lol".

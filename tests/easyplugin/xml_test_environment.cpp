@@ -1,6 +1,6 @@
 // Initialises the XML platform once for the test program (the driver does it in production) with
 // a counting memory manager, a file manager that notes every file it opens, and a net accessor
-// that notes and refuses every network location.
+// that notes every network location and never goes to the network.
 #include "xml_test_environment.h"
 
 #include <cstdlib>
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <xercesc/framework/MemoryManager.hpp>
+#include <xercesc/util/BinMemInputStream.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLFileMgr.hpp>
 #include <xercesc/util/XMLNetAccessor.hpp>
@@ -87,12 +88,13 @@ class RecordingFileMgr : public xercesc::XMLFileMgr {
   std::unique_ptr<xercesc::XMLFileMgr> inner_;
 };
 
-class RefusingNetAccessor : public xercesc::XMLNetAccessor {
+// Serves every location as empty content, without going to the network.
+class EmptyNetAccessor : public xercesc::XMLNetAccessor {
  public:
-  const XMLCh* getId() const override { return u"refusing"; }
+  const XMLCh* getId() const override { return u"empty"; }
   xercesc::BinInputStream* makeNew(const xercesc::XMLURL& url, const xercesc::XMLNetHTTPInfo*) override {
     watch.networkRequests.push_back(Narrow(url.getURLText()));
-    ThrowXML(xercesc::NetAccessorException, xercesc::XMLExcepts::NetAcc_InternalError);
+    return new xercesc::BinMemInputStream(reinterpret_cast<const XMLByte*>(""), 0);
   }
 };
 
@@ -102,7 +104,7 @@ class XmlPlatformEnvironment : public ::testing::Environment {
     xercesc::XMLPlatformUtils::Initialize(xercesc::XMLUni::fgXercescDefaultLocale, nullptr, nullptr, &memoryManager);
     xercesc::XMLPlatformUtils::fgFileMgr = new RecordingFileMgr(xercesc::XMLPlatformUtils::fgFileMgr);
     delete xercesc::XMLPlatformUtils::fgNetAccessor;
-    xercesc::XMLPlatformUtils::fgNetAccessor = new RefusingNetAccessor;
+    xercesc::XMLPlatformUtils::fgNetAccessor = new EmptyNetAccessor;
     watch.Reset();
   }
   void TearDown() override { xercesc::XMLPlatformUtils::Terminate(); }
