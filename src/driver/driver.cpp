@@ -1,16 +1,24 @@
 #include "driver/driver.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <span>
+#include <vector>
+
 #include "driver/nice_description_method.h"
 #include "driver/status_guard.h"
+#include "model/configure_model.h"
+#include "model/handle_values.h"
+#include "model/host_texts.h"
+#include "model/instance_handle.h"
+#include "model/model_binding.h"
+#include "support/numeric_cast.h"
+#include "values/attr_values.h"
+#include "values/value_seq.h"
 
 namespace PLUGIN {
 
 using DataCache::Guard;
-
-namespace {
-// The answer of an operation that needs the configuration model, which this object lacks.
-[[noreturn]] void NoModelOperation() { throw DataCache::ErrNotImplemented; }
-}  // namespace
 
 ToDriver::ToDriver(void*, int32_t* status) {
   dispatch_.Register(kNiceDescriptionMethod, this, &ToDriver::NiceDescriptionGet);
@@ -48,38 +56,176 @@ int32_t ToDriver::DetermineSupportedFunctions(int32_t function) {
   }
 }
 
-void ToDriver::Initialize(int32_t* status) { Guard(status, NoModelOperation); }
-
-void ToDriver::LoadModel(zol::AppModel*, void*, int32_t, int32_t* status) {
-  Guard(status, NoModelOperation);
+ModelRoot& ToDriver::Root() {
+  if (root_ == nullptr) throw DataCache::ErrInvalidState;
+  return *root_;
 }
 
-void ToDriver::CountInstances(zol::AppElement*, zol::Selection*, int32_t*, int32_t* status) {
-  Guard(status, NoModelOperation);
+DataCache::InstElem* ToDriver::LiveInstance(Handle* handle) noexcept {
+  try {
+    return root_ == nullptr ? nullptr : root_->LiveInstanceOf(handle);
+  } catch (...) {
+    return nullptr;
+  }
 }
 
-void ToDriver::GetInstance(zol::AppElement*, zol::Selection*, int32_t, int32_t, int32_t*,
-                           zol::ValueSeq*, int32_t* status) {
-  Guard(status, NoModelOperation);
+DataCache::InstElem& ToDriver::CheckedInstance(Handle* handle) {
+  DataCache::InstElem* instance = LiveInstance(handle);
+  if (instance == nullptr) throw DataCache::ErrInvalidInstance;
+  return *instance;
 }
 
-int32_t ToDriver::IsInstanceIdValid(Handle*) { return 0; }
-
-void ToDriver::GetValues(Handle*, zol::AttrValues*, int32_t* status) {
-  Guard(status, NoModelOperation);
+void ToDriver::Initialize(int32_t* status) {
+  Guard(status, [&] {
+    // A second Initialize must not leak the first root; its handles then fail the check because
+    // the check looks instances up in the current root only.
+    root_ = std::make_unique<ModelRoot>();
+    DataCache::ConfigureModel(*root_, parameters_.view());
+  });
 }
 
-void ToDriver::CountValues(Handle*, zol::AppAttribute*, int32_t*, int32_t* status) {
-  Guard(status, NoModelOperation);
+void ToDriver::LoadModel(zol::AppModel* model, void*, int32_t mode, int32_t* status) {
+  Guard(status, [&] {
+    if (mode == 1) DataCache::BindModel(Root(), model);
+  });
 }
 
-void ToDriver::GetPersistentInstanceKey(Handle*, zol::WideString*, int32_t* status) {
-  Guard(status, NoModelOperation);
+void ToDriver::SaveModel(void*, void*, int32_t mode, int32_t* status) {
+  Guard(status, [&] {
+    if (mode == 0) Root();
+    if (mode == 1) throw DataCache::ErrNotAvailable;
+  });
 }
 
-void ToDriver::GetInstanceByPersistentInstanceKey(const zol::WideString*, Handle**,
+void ToDriver::CountInstances(zol::AppElement* element, zol::Selection* selection, int32_t* count,
+                              int32_t* status) {
+  Guard(status, [&] {
+    if (count == nullptr) throw DataCache::ErrNullPointer;
+    DataCache::EntityElem& entity = Root().LookupEntityOf(element);
+    *count = entity.CountInstances(DataCache::SelectionText(selection));
+  });
+}
+
+void ToDriver::GetInstance(zol::AppElement* element, zol::Selection* selection, int32_t start,
+                           int32_t maxCount, int32_t* position, zol::ValueSeq* handles,
+                           int32_t* status) {
+  Guard(status, [&] {
+    if (position == nullptr || handles == nullptr) throw DataCache::ErrNullPointer;
+    DataCache::EntityElem& entity = Root().LookupEntityOf(element);
+    if (start < 0) throw DataCache::ErrOutOfRange;
+    const std::vector<DataCache::InstElem*> list =
+        entity.GetInstances(DataCache::SelectionText(selection));
+    const auto size = orv::plinth::NumericCast<int32_t>(list.size());
+    if (start >= size) {
+      *position = size;
+      return;
+    }
+    DataCache::ValueSeqDa& sequence = DataCache::ValueSeqDa::FromHost(*handles);
+    void* slots = sequence.ReserveOrThrow(DataCache::DT_ID, std::min(maxCount, size));
+    *position = start;
+    const int32_t stored = std::min(maxCount, size - start);
+    DataCache::StoreHandles(sequence, slots,
+                            std::span(list).subspan(static_cast<std::size_t>(start),
+                                                    static_cast<std::size_t>(stored)));
+  });
+}
+
+void ToDriver::CreateInstance(Handle** out, void*, zol::AppElement* element,
+                              zol::InitialValues* initialValues, int32_t* status) {
+  Guard(status, [&] {
+    if (out == nullptr) throw DataCache::ErrNullPointer;
+    DataCache::EntityElem& entity = Root().LookupEntityOf(element);
+    *out = DataCache::ToIPluginInstanceImp::Create(*entity.CreateInstance(initialValues));
+  });
+}
+
+void ToDriver::MakeExtern(Handle* handle, zol::ValueIterator* iterator, int32_t* status) {
+  Guard(status, [&] { CheckedInstance(handle).MakeExtern(iterator); });
+}
+
+void ToDriver::MakeIntern(Handle* handle, int32_t count, zol::AttrValues** requests,
+                          int32_t* status) {
+  Guard(status, [&] {
+    if (count < 0) throw DataCache::ErrOutOfRange;
+    if (count > 0 && requests == nullptr) throw DataCache::ErrNullPointer;
+    const std::vector<zol::AttrValues*> list(requests, requests + count);
+    CheckedInstance(handle).MakeIntern(list);
+  });
+}
+
+void ToDriver::DeleteInstance(Handle* handle, int32_t* status) {
+  Guard(status, [&] {
+    // The check found the instance in the entity its handle names, which is its own entity.
+    DataCache::InstElem& instance = CheckedInstance(handle);
+    instance.GetEntity().DeleteInstance(&instance);
+  });
+}
+
+int32_t ToDriver::IsInstanceIdValid(Handle* handle) { return LiveInstance(handle) != nullptr ? 1 : 0; }
+
+void ToDriver::GetValues(Handle* handle, zol::AttrValues* values, int32_t* status) {
+  Guard(status, [&] {
+    DataCache::InstElem& instance = CheckedInstance(handle);
+    if (values == nullptr) throw DataCache::ErrNullPointer;
+    instance.GetValues(DataCache::AttrValuesDa::FromHost(*values));
+  });
+}
+
+void ToDriver::SetValues(Handle* handle, zol::AttrValues* values, int32_t* status) {
+  Guard(status, [&] {
+    DataCache::InstElem& instance = CheckedInstance(handle);
+    if (values == nullptr) throw DataCache::ErrNullPointer;
+    instance.SetValues(DataCache::AttrValuesDa::FromHost(*values));
+  });
+}
+
+void ToDriver::CountValues(Handle* handle, zol::AppAttribute* attribute, int32_t* count,
+                           int32_t* status) {
+  Guard(status, [&] {
+    DataCache::InstElem& instance = CheckedInstance(handle);
+    if (count == nullptr) throw DataCache::ErrNullPointer;
+    *count = instance.CountValues(attribute);
+  });
+}
+
+void ToDriver::SetChannelLength(Handle* handle, zol::AppAttribute* attribute, uint32_t length,
+                                int32_t* status) {
+  Guard(status, [&] { CheckedInstance(handle).SetChannelLength(attribute, &length); });
+}
+
+void ToDriver::InsertInChannel(Handle* handle, zol::AppAttribute* attribute, uint32_t position,
+                               uint32_t count, int32_t* status) {
+  Guard(status, [&] { CheckedInstance(handle).InsertInChannel(attribute, &position, count); });
+}
+
+void ToDriver::DeleteInChannel(Handle* handle, zol::AppAttribute* attribute, uint32_t position,
+                               uint32_t count, int32_t* status) {
+  Guard(status, [&] { CheckedInstance(handle).DeleteInChannel(attribute, &position, &count); });
+}
+
+void ToDriver::Refresh() {
+  Guard(nullptr, [&] { Root().Refresh(); });
+}
+
+void ToDriver::GetPersistentInstanceKey(Handle* handle, zol::WideString* key, int32_t* status) {
+  Guard(status, [&] {
+    DataCache::InstElem& instance = CheckedInstance(handle);
+    if (key == nullptr) throw DataCache::ErrNullPointer;
+    orv::plinth::StringBase text;
+    instance.GetPersistentInstanceKey(text);
+    orv::plinth::StringBase::fromHost(*key) = text;
+  });
+}
+
+void ToDriver::GetInstanceByPersistentInstanceKey(const zol::WideString* key, Handle** out,
                                                   int32_t* status) {
-  Guard(status, NoModelOperation);
+  Guard(status, [&] {
+    if (key == nullptr || orv::plinth::StringBase::fromHost(*key).empty()) throw DataCache::ErrNotFound;
+    if (out == nullptr) throw DataCache::ErrNullPointer;
+    DataCache::InstElem& instance =
+        Root().GetInstanceByPersistentKey(orv::plinth::StringBase::fromHost(*key));
+    *out = DataCache::ToIPluginInstanceImp::Create(instance);
+  });
 }
 
 }  // namespace PLUGIN

@@ -2,14 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "driver/dispatch.h"
 #include "driver/driver_ex.h"
+#include "model/inst_elem.h"
+#include "model/model_root.h"
 #include "support/wide_string.h"
 
 namespace PLUGIN {
 
-// Owns the initialisation parameters given by SetParameter. Every operation that reports a
+// Owns the initialisation parameters given by SetParameter, the method dispatcher and the
+// configuration model root made by Initialize. Every operation that reports a
 // status runs its whole body inside the status handler (DataCache::Guard), so a failure thrown
 // below it ends in the caller's status and never leaves the operation.
 class ToDriver : public DataCache::ToDriverExDa {
@@ -27,23 +31,62 @@ class ToDriver : public DataCache::ToDriverExDa {
   // 1 for the host function identifiers 0, 1, 2 and 6, else 0.
   int32_t DetermineSupportedFunctions(int32_t function) override;
 
-  // Operations on the configuration model; this driver object has none yet and answers 61.
+  // Operations on the configuration model. Those that look up an entity report 65 before
+  // Initialize; those given an instance handle first check that it still names the instance it
+  // was made for (34 otherwise, also before Initialize and for null). Null output pointers are 26.
+
+  // Replaces the model root by a new one (the old root, its entities and instances go; handles
+  // into it fail the check from then on), then configures it from the stored parameters (62 when
+  // they lack the configuration files; the new root stays, unconfigured).
   void Initialize(int32_t* status) override;
+  // Mode 1 binds the host's application model (null: 64; a second time: 42); other modes do
+  // nothing.
   void LoadModel(zol::AppModel* model, void* ignored, int32_t mode, int32_t* status) override;
+  // Mode 0: 65 before Initialize, else nothing (every change is written when made); mode 1: 1;
+  // other modes do nothing.
+  void SaveModel(void* ignored1, void* ignored2, int32_t mode, int32_t* status) override;
+  // The number of instances of the element's entity (0 for a name no entity bears).
   void CountInstances(zol::AppElement* element, zol::Selection* selection, int32_t* count,
                       int32_t* status) override;
+  // Handles for at most maxCount instances from the 0-based `start` on, stored in *handles
+  // (storage from the host's DaNew); *position becomes start. A start at or past the end stores
+  // the number of instances in *position and touches nothing else; a negative start is 14;
+  // storage that cannot be reserved (maxCount below 1 included) is 81.
   void GetInstance(zol::AppElement* element, zol::Selection* selection, int32_t start,
                    int32_t maxCount, int32_t* position, zol::ValueSeq* handles,
                    int32_t* status) override;
-  // No instance exists yet, so no handle names one: answers 0.
+  // A new instance of the element's entity from the initial values, handed out as a new handle.
+  void CreateInstance(Handle** out, void* ignored, zol::AppElement* element,
+                      zol::InitialValues* initialValues, int32_t* status) override;
+  void MakeExtern(Handle* handle, zol::ValueIterator* iterator, int32_t* status) override;
+  // Fills count requests in order; a negative count is 14, requests missing for a positive count
+  // are 26.
+  void MakeIntern(Handle* handle, int32_t count, zol::AttrValues** requests,
+                  int32_t* status) override;
+  // Deletes the handle's instance from its entity; the handle stays the host's.
+  void DeleteInstance(Handle* handle, int32_t* status) override;
+  // 1 when the handle names a live instance of this object's model, the very one it was made
+  // for; 0 otherwise and on any failure.
   int32_t IsInstanceIdValid(Handle* handle) override;
   void GetValues(Handle* handle, zol::AttrValues* values, int32_t* status) override;
+  void SetValues(Handle* handle, zol::AttrValues* values, int32_t* status) override;
   void CountValues(Handle* handle, zol::AppAttribute* attribute, int32_t* count,
                    int32_t* status) override;
+  void SetChannelLength(Handle* handle, zol::AppAttribute* attribute, uint32_t length,
+                        int32_t* status) override;
+  void InsertInChannel(Handle* handle, zol::AppAttribute* attribute, uint32_t position,
+                       uint32_t count, int32_t* status) override;
+  void DeleteInChannel(Handle* handle, zol::AppAttribute* attribute, uint32_t position,
+                       uint32_t count, int32_t* status) override;
+  // Repopulates every entity; failures (no model root included) are dropped.
+  void Refresh() override;
   void GetPersistentInstanceKey(Handle* handle, zol::WideString* key, int32_t* status) override;
+  // A new handle for the instance the key names; an empty (or null) key is 16, output untouched.
   void GetInstanceByPersistentInstanceKey(const zol::WideString* key, Handle** out,
                                           int32_t* status) override;
 
+  // The model root made by the last Initialize, or null.
+  ModelRoot* modelRoot() const noexcept { return root_.get(); }
   // The parameter text last given to SetParameter.
   const orv::plinth::StringBase& parameters() const noexcept { return parameters_; }
 
@@ -51,8 +94,17 @@ class ToDriver : public DataCache::ToDriverExDa {
   // The method "NiceDescriptionGet": the driver's display names (see WriteNiceDescription).
   int32_t NiceDescriptionGet(orv::plinth::StringBase& text);
 
+  // The model root; ErrInvalidState (65) before Initialize.
+  ModelRoot& Root();
+  // The live instance the handle names, or null (never throws).
+  DataCache::InstElem* LiveInstance(Handle* handle) noexcept;
+  // The handle check: the live instance the handle names; ErrInvalidInstance (34) otherwise.
+  DataCache::InstElem& CheckedInstance(Handle* handle);
+
   orv::plinth::StringBase parameters_;
   DcPluginLib::ToDispatch dispatch_;
+  // Declared last so that it goes first: the root, its entities and the source manager.
+  std::unique_ptr<ModelRoot> root_;
 };
 
 }  // namespace PLUGIN
