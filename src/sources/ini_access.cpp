@@ -1,5 +1,7 @@
 #include "sources/ini_access.h"
 
+#include <exception>
+
 #include "platform/file_io.h"
 #include "platform/ini_files.h"
 #include "support/compare.h"
@@ -34,8 +36,14 @@ std::vector<StringBase> SectionNames(const StringBase& file) {
 bool SectionExists(const StringBase& name, const StringBase& file, bool exact) {
   auto snapshot = IniFiles::Shared().Load(PathOf(file));
   if (snapshot.status != ReadStatus::Ok) return false;
-  for (const std::u16string& candidate : snapshot.document->SectionNames()) {
-    if (exact ? candidate == name.view() : orv::plinth::CompareNoCase(candidate, name.view()) == 0) return true;
+  try {
+    for (const std::u16string& candidate : snapshot.document->SectionNames()) {
+      if (exact ? candidate == name.view() : orv::plinth::CompareNoCase(candidate, name.view()) == 0) return true;
+    }
+  } catch (const std::exception&) {
+    // No collator for the user's locale: the file's own case-insensitive match answers instead,
+    // since this operation never throws.
+    return snapshot.document->HasSection(name.view());
   }
   return false;
 }
