@@ -1,5 +1,6 @@
 #include "easyplugin/easy_plugin_helper.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "easyplugin/date_pattern.h"
@@ -21,10 +22,15 @@ std::u16string_view ExtensionOf(std::u16string_view path) {
   return path.substr(dot);
 }
 
+// Exact equality of two texts, compared as whole blocks of code units.
+bool SameCodeUnits(const orv::plinth::StringBase& a, const orv::plinth::StringBase& b) {
+  return a.length() == b.length() && std::memcmp(a.data(), b.data(), size_t{a.length()} * sizeof(char16_t)) == 0;
+}
+
 }  // namespace
 
 void EasyPluginHepler::Load(const orv::plinth::StringBase& text) {
-  if (text == loadedText_) return;
+  if (SameCodeUnits(text, loadedText_)) return;
   if (ReadParameterization(text, *this) < 0) {
     vbCrypt_ = false;
     return;
