@@ -29,14 +29,14 @@ bool IgnoresCase(const icu::Collator& collator) {
 // The process's one collator: default locale, secondary strength (accents count, case does not).
 // An environment without a locale (C/POSIX) maps to a locale whose collation orders by code
 // point, which tells case apart at every strength; the root collation stands in for it, so that
-// names still compare without case. Opened on first use; never closed, since ordered maps with
-// static lifetime may still compare while the process ends. Comparing through a const collator is
-// safe from several threads.
+// names still compare without case. Opened on first use and closed when the library is unloaded,
+// so that a host that loads and unloads the driver leaks nothing. Comparing through a const
+// collator is safe from several threads.
 const icu::Collator& DefaultCollator() {
-  static const icu::Collator* const collator = [] {
+  static const std::unique_ptr<const icu::Collator> collator = [] {
     std::unique_ptr<icu::Collator> opened = OpenCollator(icu::Locale::getDefault());
     if (!IgnoresCase(*opened)) opened = OpenCollator(icu::Locale::getRoot());
-    return opened.release();
+    return std::unique_ptr<const icu::Collator>(std::move(opened));
   }();
   return *collator;
 }
