@@ -53,7 +53,7 @@ TEST_F(ResourceTest, PlugInFileSearchOrder) {
   zol::test::WriteFile(storlets / "bin_and_storlets.dll", "s");
   zol::test::WriteFile(scratch_.root() / "cwd" / "everywhere.dll", "c");
   struct Case {
-    std::u16string_view name;
+    std::u16string name;
     fs::path expected;  // empty: nothing
   };
   const Case cases[] = {
@@ -62,8 +62,8 @@ TEST_F(ResourceTest, PlugInFileSearchOrder) {
       {u"only_storlets.dll", storlets / "only_storlets.dll"},
       {u"missing.dll", {}},
       {u"", {}},
-      {P(storlets / "only_storlets.dll").view(), storlets / "only_storlets.dll"},
-      {P(scratch_.root() / "absent.dll").view(), {}},
+      {std::u16string(P(storlets / "only_storlets.dll").view()), storlets / "only_storlets.dll"},
+      {std::u16string(P(scratch_.root() / "absent.dll").view()), {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ResolvePlugInFile(S(c.name), bin(), S(u"CSV")).view(), P(c.expected).view()) << S(c.name).toUtf8();
