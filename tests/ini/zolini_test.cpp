@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,7 @@ TEST(Zolini, CommandsAnswerWithOutputAndExitCode) {
       {{"rename-section", f, "Abc", "gr\xC3\xBC\xC3\x9F"}, 2, ""},
       {{"get", f}, 2, ""},
       {{"frobnicate", f}, 2, ""},
+      {{"get"}, 2, ""},
       {{"set", f, "a", "k", "\xFF"}, 2, ""},
       {{"sections", folder.path()}, 2, ""},
       {{"set", folder.File("none/t.ini"), "a", "k", "v"}, 2, ""},
@@ -87,7 +89,7 @@ TEST(Zolini, CommandsAnswerWithOutputAndExitCode) {
     EXPECT_EQ(o.out, c.out) << shown;
     // Failures say why, on one line.
     if (c.exit == 2) {
-      EXPECT_FALSE(o.err.empty()) << shown;
+      EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << shown << ": " << o.err;
     }
   }
   EXPECT_EQ(ReadBytes(f), before);

@@ -23,10 +23,27 @@ constexpr int kDone = 0;
 constexpr int kAbsent = 1;
 constexpr int kFailed = 2;
 
-constexpr const char* kUsage =
-    "usage: zolini get FILE SECTION KEY | sections FILE | lines FILE SECTION |\n"
-    "              has-section [--exact] FILE NAME | set FILE SECTION KEY VALUE |\n"
-    "              delete-section FILE SECTION | rename-section FILE OLD NEW\n";
+struct Command {
+  const char* name;
+  const char* arguments;
+};
+constexpr Command kCommands[] = {
+    {"get", "FILE SECTION KEY"},      {"sections", "FILE"},
+    {"lines", "FILE SECTION"},        {"has-section", "[--exact] FILE NAME"},
+    {"set", "FILE SECTION KEY VALUE"}, {"delete-section", "FILE SECTION"},
+    {"rename-section", "FILE OLD NEW"},
+};
+
+// One line: how to call `command`, or which commands there are.
+std::string Usage(const std::string& command) {
+  std::string names;
+  for (const Command& c : kCommands) {
+    if (command == c.name) return "usage: zolini " + command + " " + c.arguments;
+    names += names.empty() ? c.name : std::string(", ") + c.name;
+  }
+  return (command.empty() ? std::string("missing command") : "unknown command \"" + command + "\"") +
+         "; commands: " + names;
+}
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "zolini: %s\n", message.c_str());
@@ -51,7 +68,7 @@ int Report(WriteStatus status, const std::string& path) {
 }
 
 int Run(const std::vector<std::string>& args) {
-  if (args.empty()) return Fail("missing command\n" + std::string(kUsage));
+  if (args.empty()) return Fail(Usage(""));
   for (const std::string& arg : args) {
     if (!zol::platform::ini::IsUtf8(arg)) return Fail("an argument is not valid UTF-8");
   }
@@ -70,7 +87,7 @@ int Run(const std::vector<std::string>& args) {
   const size_t fileArg = exact ? 2 : 1;
   bool known = (command == "get" && expect(3)) || (command == "sections" && expect(1)) ||
                (command == "lines" && expect(2)) || (command == "has-section" && (exact || expect(2)));
-  if (!known) return Fail("bad arguments for \"" + command + "\"\n" + std::string(kUsage));
+  if (!known) return Fail(Usage(command));
   Snapshot snapshot;
   if (!Open(args[fileArg], snapshot)) return Fail(args[fileArg] + ": cannot read the file");
   const auto* document = snapshot.document.get();  // null for a missing file
