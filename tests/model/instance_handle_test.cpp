@@ -1,8 +1,5 @@
 // Instance handles: reference counts, interfaces, names, host pointers, equality, and the model's
 // check that a handle still names the instance it was made for.
-#include <cstddef>
-#include <new>
-
 #include <zolhost/strings.h>
 
 #include "model/instance_handle.h"
@@ -115,33 +112,6 @@ TEST_F(HandleTest, ModelRejectsHandlesOfDeletedInstances) {
   EXPECT_EQ(root.LiveInstanceOf(nullptr), nullptr);
   handle->Release();
 }
-
-// An instance whose storage is recycled, as any allocator may do: the block of the last one
-// destroyed is the block of the next one made.
-class RecycledInstance final : public TextInstance {
- public:
-  using TextInstance::TextInstance;
-
-  static void* operator new(std::size_t size) {
-    void* block = spare != nullptr ? spare : ::operator new(size);
-    spare = nullptr;
-    return block;
-  }
-  static void operator delete(void* block) {
-    if (spare == nullptr) {
-      spare = block;
-    } else {
-      ::operator delete(block);
-    }
-  }
-  static void FreeSpare() {
-    ::operator delete(spare);
-    spare = nullptr;
-  }
-
- private:
-  static inline void* spare = nullptr;
-};
 
 TEST_F(HandleTest, HandleOfADeletedInstanceNeverReachesANewInstanceAtItsAddress) {
   zol::AppElement* element = entity->GetApplicationElement();

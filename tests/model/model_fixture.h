@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,6 +110,33 @@ class ListEntity final : public DataCache::EntityElem {
   }
   zol::AppElement* element_;
   int size_;
+};
+
+// An instance whose storage is recycled, as any allocator may do: the block of the last one
+// destroyed is the block of the next one made.
+class RecycledInstance final : public TextInstance {
+ public:
+  using TextInstance::TextInstance;
+
+  static void* operator new(std::size_t size) {
+    void* block = spare != nullptr ? spare : ::operator new(size);
+    spare = nullptr;
+    return block;
+  }
+  static void operator delete(void* block) {
+    if (spare == nullptr) {
+      spare = block;
+    } else {
+      ::operator delete(block);
+    }
+  }
+  static void FreeSpare() {
+    ::operator delete(spare);
+    spare = nullptr;
+  }
+
+ private:
+  static inline void* spare = nullptr;
 };
 
 // Installs the substitute host's DaNew/DaDelete for the test and checks afterwards that every
