@@ -25,6 +25,7 @@ struct ValueCase {
   std::u16string_view value;
   uint32_t type;
   std::string data;
+  friend void PrintTo(const ValueCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RegistryValueTest : public ::testing::TestWithParam<ValueCase> {};
