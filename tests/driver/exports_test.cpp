@@ -1,6 +1,5 @@
 // The driver library through its real exports, loaded by the substitute host.
 #include <gtest/gtest.h>
-#include <zolhost/strings.h>
 
 #include <climits>
 #include <cstdint>
@@ -8,7 +7,10 @@
 #include <functional>
 #include <string>
 #include <vector>
+
 #include <xercesc/util/PlatformUtils.hpp>
+
+#include <zolhost/strings.h>
 
 #include "driver_fixture.h"
 
