@@ -1,5 +1,6 @@
 #include "platform/posix_file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
