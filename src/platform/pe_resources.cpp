@@ -78,7 +78,9 @@ class PeImage {
   }
 
   std::optional<std::string_view> Find(const ResourceType& type, uint16_t id) const {
-    std::optional<uint32_t> typeEntry = FindEntry(0, [&](uint32_t name) { return MatchesType(name, type); });
+    const std::u16string foldedName = type.numeric ? std::u16string() : FoldCase(type.name);
+    std::optional<uint32_t> typeEntry =
+        FindEntry(0, [&](uint32_t name) { return MatchesType(name, type, foldedName); });
     if (!typeEntry || !(*typeEntry & kHighBit)) return std::nullopt;
     std::optional<uint32_t> nameEntry =
         FindEntry(*typeEntry & ~kHighBit, [&](uint32_t name) { return name == id; });
@@ -124,15 +126,17 @@ class PeImage {
     return std::nullopt;
   }
 
-  bool MatchesType(uint32_t name, const ResourceType& type) const {
+  // Simple case folding keeps the number of code units, so names of another length are skipped
+  // before any folding: a directory of many long names costs no more than the query's length each.
+  bool MatchesType(uint32_t name, const ResourceType& type, const std::u16string& foldedName) const {
     if (type.numeric) return name == type.number;
     if (!(name & kHighBit)) return false;
     uint64_t offset = name & ~kHighBit;
     std::optional<uint16_t> length = Read16(resources_, offset);
-    if (!length || offset + 2 + 2 * uint64_t{*length} > resources_.size()) return false;
+    if (!length || *length != foldedName.size() || offset + 2 + 2 * uint64_t{*length} > resources_.size()) return false;
     std::u16string text(*length, u'\0');
     for (uint16_t i = 0; i < *length; ++i) text[i] = static_cast<char16_t>(*Read16(resources_, offset + 2 + 2 * i));
-    return FoldCase(text) == FoldCase(type.name);
+    return FoldCase(text) == foldedName;
   }
 
   std::string_view image_;

@@ -1,6 +1,7 @@
 #include "platform/registry_file.h"
 
 #include <optional>
+#include <vector>
 
 #include <unicode/ustring.h>
 
@@ -146,22 +147,22 @@ std::u16string RegistryValueText(const RegistryValue& value) {
 }
 
 const RegistryValue* RegistryKeyData::FindValue(std::u16string_view name) const {
-  std::u16string folded = FoldCase(name);
-  for (const RegistryValue& value : values) {
-    if (FoldCase(value.name) == folded) return &value;
-  }
-  return nullptr;
+  auto found = values.find(FoldCase(name));
+  return found == values.end() ? nullptr : &found->second;
 }
 
 const RegistryKeyData* RegistryContents::FindKey(RegistryRoot root, std::u16string_view path) const {
+  static const RegistryKeyData kNoValues;
   std::optional<std::u16string_view> normal = NormalisePath(path);
   if (!normal) return nullptr;
-  auto found = keys_.find(MapKey(root, *normal));
+  std::u16string key = MapKey(root, *normal);
+  auto found = keys_.find(key);
   if (found != keys_.end()) return &found->second;
-  if (normal->empty()) {
-    static const RegistryKeyData kEmptyRoot;
-    return &kEmptyRoot;
-  }
+  if (normal->empty()) return &kNoValues;
+  // An ancestor of a listed key: the first entry after "<key>\" starts with it.
+  key += u'\\';
+  auto descendant = keys_.lower_bound(key);
+  if (descendant != keys_.end() && descendant->first.compare(0, key.size(), key) == 0) return &kNoValues;
   return nullptr;
 }
 
@@ -216,23 +217,14 @@ class RegistryParser {
     return true;
   }
 
-  RegistryKeyData& AddKey(RegistryRoot root, std::u16string_view path) {
-    for (size_t slash = path.find(u'\\'); slash != std::u16string_view::npos;
-         slash = path.find(u'\\', slash + 1)) {
-      contents_.keys_.try_emplace(MapKey(root, path.substr(0, slash)));
-    }
-    return contents_.keys_[MapKey(root, path)];
-  }
+  RegistryKeyData& AddKey(RegistryRoot root, std::u16string_view path) { return contents_.keys_[MapKey(root, path)]; }
 
+  // The key and every key below it: "<key>\\..." sorts from "<key>\\" up to "<key>]".
   void RemoveTree(RegistryRoot root, std::u16string_view path) {
     std::u16string key = MapKey(root, path);
     auto& keys = contents_.keys_;
-    auto it = keys.lower_bound(key);
-    while (it != keys.end() &&
-           (it->first == key || (it->first.size() > key.size() && it->first.compare(0, key.size(), key) == 0 &&
-                                 it->first[key.size()] == u'\\'))) {
-      it = keys.erase(it);
-    }
+    keys.erase(key);
+    keys.erase(keys.lower_bound(key + u'\\'), keys.lower_bound(key + u']'));
   }
 
   // A quoted text with \\ and \" as escapes, starting at text[0] == '"'. Moves `text` past it.
@@ -268,15 +260,12 @@ class RegistryParser {
     if (!remove && !ParseData(line, value)) return false;
     if (!sawKey_) return false;
     if (!current_) return true;  // under a skipped root or a removed key
-    auto& values = current_->values;
     std::u16string folded = FoldCase(value.name);
-    for (auto it = values.begin(); it != values.end(); ++it) {
-      if (FoldCase(it->name) == folded) {
-        values.erase(it);
-        break;
-      }
+    if (remove) {
+      current_->values.erase(folded);
+    } else {
+      current_->values.insert_or_assign(std::move(folded), std::move(value));
     }
-    if (!remove) values.push_back(std::move(value));
     return true;
   }
 

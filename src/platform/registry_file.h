@@ -5,7 +5,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zol::platform {
 
@@ -35,14 +34,15 @@ struct RegistryValue {
 // has none (an odd last byte is dropped). Used for REG_SZ and REG_EXPAND_SZ values.
 std::u16string RegistryValueText(const RegistryValue& value);
 
-// The values of one key, in file order.
+// The values of one key.
 struct RegistryKeyData {
-  std::vector<RegistryValue> values;
+  std::map<std::u16string, RegistryValue> values;  // by case-folded name
   // The value named `name` (without regard to case; empty = default value), or null.
   const RegistryValue* FindValue(std::u16string_view name) const;
 };
 
-// Every key of one export file. A key listed in the file also makes its ancestors exist.
+// Every key of one export file. A key listed in the file also makes its ancestors exist (found by
+// the order of the map, so that a deep path costs one entry, not one per level).
 class RegistryContents {
  public:
   // The key at `path` below `root` ("A\B\C", one trailing backslash allowed, no leading one),

@@ -98,6 +98,26 @@ TEST(RegistryKeys, RemovalLinesTakeBackWhatCameBefore) {
   EXPECT_EQ(contents.FindKey(RegistryRoot::LocalMachine, u"Software\\A"), nullptr);
   EXPECT_EQ(contents.FindKey(RegistryRoot::LocalMachine, u"Software\\A\\B"), nullptr);
   EXPECT_NE(contents.FindKey(RegistryRoot::LocalMachine, u"Software\\C"), nullptr);
+  // A sibling whose name starts with the removed one sorts between it and its subkeys.
+  contents = ParseRegistryExport(
+      Unicode(u"[HKLM\\S\\A]\r\n[HKLM\\S\\A B]\r\n[HKLM\\S\\A\\C]\r\n[HKLM\\S\\A-]\r\n[-HKLM\\S\\A]\r\n"));
+  EXPECT_EQ(contents.FindKey(RegistryRoot::LocalMachine, u"S\\A"), nullptr);
+  EXPECT_EQ(contents.FindKey(RegistryRoot::LocalMachine, u"S\\A\\C"), nullptr);
+  EXPECT_NE(contents.FindKey(RegistryRoot::LocalMachine, u"S\\A B"), nullptr);
+  EXPECT_NE(contents.FindKey(RegistryRoot::LocalMachine, u"S\\A-"), nullptr);
+}
+
+TEST(RegistryKeys, DeepKeyMakesEveryAncestorExist) {
+  std::u16string path = u"Software";
+  for (int i = 0; i < 20000; ++i) path += u"\\k";
+  RegistryContents contents = ParseRegistryExport(Unicode(u"[HKLM\\" + path + u"]\r\n\"v\"=\"1\"\r\n"));
+  const RegistryKeyData* deepest = contents.FindKey(RegistryRoot::LocalMachine, path);
+  ASSERT_NE(deepest, nullptr);
+  EXPECT_NE(deepest->FindValue(u"V"), nullptr);
+  const RegistryKeyData* middle = contents.FindKey(RegistryRoot::LocalMachine, path.substr(0, 8 + 2 * 9999));
+  ASSERT_NE(middle, nullptr);
+  EXPECT_TRUE(middle->values.empty());
+  EXPECT_EQ(contents.FindKey(RegistryRoot::LocalMachine, path + u"\\k"), nullptr);
 }
 
 TEST(RegistryKeys, OtherRootsAreSkippedCommentsIgnored) {
