@@ -29,8 +29,8 @@ TEST_F(RegistryTest, LookupIgnoresLetterCase) {
 }
 
 TEST_F(RegistryTest, SecondRegistrationOfANameIsRefusedAndDestroyed) {
-  ModelRoot root;
   zolhost::Element element(u"store_type");
+  ModelRoot root;
   ListEntity& first = AddListEntity(root, u"store_type", 0);
   // The refused entity's reference to its element is gone as soon as the call fails.
   EXPECT_EQ(StatusOf([&] {
@@ -93,9 +93,9 @@ TEST_F(EntityTest, InstancesComeInCaseInsensitiveKeyOrder) {
 }
 
 TEST_F(EntityTest, AddingUnderATakenKeyKeepsTheFirstInstance) {
+  zolhost::Element element(u"store_type");
   ModelRoot root;
   ListEntity& entity = AddListEntity(root, u"store_type", 0);
-  zolhost::Element element(u"store_type");
   TextInstance& first = entity.Add(u"key", &element, u"first");
   auto second = std::make_unique<TextInstance>(&entity, &element, u"second", &entity.deletions);
   EXPECT_FALSE(entity.AddInstance(StringBase(u"KEY"), std::move(second)));

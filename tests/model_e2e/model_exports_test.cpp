@@ -13,11 +13,22 @@
 using Handle = DataCache::IPluginInstanceDa;
 using testing::ElementsAre;
 
+// Keeps the driver library loaded for the whole run. Each test loads and unloads it; ICU, which
+// comes and goes with it, keeps process-wide caches that would otherwise be reported as leaked at
+// every unload. External linkage keeps the object reachable until the process ends.
+zolhost::DriverLibrary* residentDriverLibrary = nullptr;
+
 namespace {
 
 constexpr char16_t kParameters[] =
     u"<store_types>/nonexistent/zol/types.ini</store_types><stores>/nonexistent/zol/stores.ini</stores>";
 constexpr char16_t kManagerKey[] = u"<data_store_manager>1</data_store_manager>";
+
+class ResidentLibrary : public testing::Environment {
+ public:
+  void SetUp() override { residentDriverLibrary = new zolhost::DriverLibrary(ZOL_DRIVER_PATH); }
+};
+testing::Environment* const kResidentLibrary = testing::AddGlobalTestEnvironment(new ResidentLibrary);
 
 class ModelExports : public DriverTest {
  protected:
