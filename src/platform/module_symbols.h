@@ -8,4 +8,8 @@ namespace zol::platform {
 // never taken as "search everything".
 void* FindModuleSymbol(void* module, const char* name) noexcept;
 
+// Keeps the already loaded module that contains `address` in memory until the process ends, even
+// when everything that loaded it unloads. False when no loaded module contains the address.
+bool PinModuleContaining(const void* address) noexcept;
+
 }  // namespace zol::platform
