@@ -102,8 +102,10 @@ class ModelExports : public DriverTest {
 TEST_F(ModelExports, BeforeInitializeEntitiesAreMissingAndHandlesInvalid) {
   zolhost::Request handles;
   zolhost::OwnedString key(kManagerKey), empty;
-  Handle* out = nullptr;
   int32_t number = 0;
+  // A pointer no operation may write over.
+  Handle* const sentinel = reinterpret_cast<Handle*>(&number);
+  Handle* out = sentinel;
   const std::pair<const char*, std::function<void(int32_t*)>> entityOperations[] = {
       {"LoadModel", [&](int32_t* st) { lib.LoadModel(driver, &model, nullptr, 1, st); }},
       {"SaveModel", [&](int32_t* st) { lib.SaveModel(driver, nullptr, nullptr, 0, st); }},
@@ -127,7 +129,7 @@ TEST_F(ModelExports, BeforeInitializeEntitiesAreMissingAndHandlesInvalid) {
   EXPECT_EQ(StatusOf([&](int32_t* st) { lib.SaveModel(driver, nullptr, nullptr, 7, st); }), kUntouched);
   EXPECT_EQ(StatusOf([&](int32_t* st) { lib.LoadModel(driver, &model, nullptr, 0, st); }), kUntouched);
   lib.Refresh(driver);
-  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(out, sentinel);
   EXPECT_TRUE(model.declaredNamespaces().empty());
 }
 
