@@ -4,6 +4,7 @@
 #include <zolhost/requests.h>
 #include <zolhost/strings.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,8 +21,6 @@ zolhost::DriverLibrary* residentDriverLibrary = nullptr;
 
 namespace {
 
-constexpr char16_t kParameters[] =
-    u"<store_types>/nonexistent/zol/types.ini</store_types><stores>/nonexistent/zol/stores.ini</stores>";
 constexpr char16_t kManagerKey[] = u"<data_store_manager>1</data_store_manager>";
 
 class ResidentLibrary : public testing::Environment {
@@ -32,14 +31,30 @@ testing::Environment* const kResidentLibrary = testing::AddGlobalTestEnvironment
 
 class ModelExports : public DriverTest {
  protected:
+  void SetUp() override {
+    DriverTest::SetUp();
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    folder = std::filesystem::path(testing::TempDir()) / (std::string("zol_model_") + test->name());
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override {
+    DriverTest::TearDown();
+    std::filesystem::remove_all(folder);
+  }
+  // Initialisation parameters naming configuration files in the test's own folder.
+  std::u16string Parameters() const {
+    const std::string text = "<store_types>" + (folder / "types.ini").string() + "</store_types><stores>" +
+                             (folder / "stores.ini").string() + "</stores>";
+    return std::u16string(text.begin(), text.end());
+  }
   // Runs `call` with a status preset to kUntouched and answers the status it left.
   int32_t StatusOf(const std::function<void(int32_t*)>& call) {
     int32_t st = kUntouched;
     call(&st);
     return st;
   }
-  void Initialize(std::u16string_view parameters = kParameters) {
-    zolhost::OwnedString text(parameters);
+  void Initialize() {
+    zolhost::OwnedString text(Parameters());
     ASSERT_EQ(StatusOf([&](int32_t* st) { lib.SetParameter(driver, text.get(), st); }), kUntouched);
     ASSERT_EQ(StatusOf([&](int32_t* st) { lib.Initialize(driver, st); }), kUntouched);
   }
@@ -96,6 +111,7 @@ class ModelExports : public DriverTest {
     for (const auto& [operation, status] : HandleOperations(handle)) EXPECT_EQ(status, expected) << operation;
   }
 
+  std::filesystem::path folder;
   zolhost::Model model;
 };
 
@@ -136,7 +152,7 @@ TEST_F(ModelExports, BeforeInitializeEntitiesAreMissingAndHandlesInvalid) {
 TEST_F(ModelExports, InitializeNeedsBothConfigurationFiles) {
   EXPECT_EQ(StatusOf([&](int32_t* st) { lib.Initialize(driver, st); }), DataCache::ErrNoConfiguration)
       << "no parameters were ever set";
-  zolhost::OwnedString withoutStores(u"<store_types>/nonexistent/types.ini</store_types>");
+  zolhost::OwnedString withoutStores(u"<store_types>types.ini</store_types>");
   lib.SetParameter(driver, withoutStores.get(), nullptr);
   EXPECT_EQ(StatusOf([&](int32_t* st) { lib.Initialize(driver, st); }), DataCache::ErrNoConfiguration);
   // The root exists all the same: the model can still be bound.
