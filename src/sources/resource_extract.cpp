@@ -9,16 +9,18 @@
 
 namespace PlgCfg {
 
+bool LoadResource(const StringBase& module, int32_t number, const StringBase& type, std::string& bytes) {
+  bytes.clear();
+  const zol::platform::ResourceType resourceType = zol::platform::ResourceType::FromText(type.view());
+  return zol::platform::LoadModuleResource(NativePath(module), resourceType, static_cast<uint16_t>(number & 0xFFFF),
+                                           bytes);
+}
+
 namespace {
 
 bool ExtractToNativeFile(const StringBase& module, int32_t number, const StringBase& type, const std::string& target) {
   std::string bytes;
-  zol::platform::ResourceType resourceType = zol::platform::ResourceType::FromText(type.view());
-  if (!zol::platform::LoadModuleResource(NativePath(module), resourceType, static_cast<uint16_t>(number & 0xFFFF),
-                                         bytes)) {
-    return false;
-  }
-  return zol::platform::WriteFileReplacing(target, bytes);
+  return LoadResource(module, number, type, bytes) && zol::platform::WriteFileReplacing(target, bytes);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "support/wide_string.h"
 
@@ -16,6 +17,11 @@ inline constexpr char16_t kDefaultStoreTypesModule[] = u"ombra.dll";
 inline constexpr char16_t kDefaultStoreTypesResourceType[] = u"initfile";
 inline constexpr int32_t kDefaultStoreTypesResource = 109;
 inline constexpr int32_t kDefaultStoreTypesBesideAdditionalResource = 110;
+
+// Reads resource `number` (its low 16 bits) of type `type` (a name, or "#n" for the numbered type
+// n) of module `module` (a path, or a bare name searched like a library) into `bytes`. False, with
+// `bytes` empty, when the module cannot be read or the resource is missing.
+bool LoadResource(const StringBase& module, int32_t number, const StringBase& type, std::string& bytes);
 
 // Writes resource `number` (its low 16 bits) of type `type` (a name, or "#n" for the numbered
 // type n) of module `module` (a path, or a bare name searched like a library) to `target`,

@@ -236,7 +236,12 @@ void ToSourceManager::EnsureConfigurationFiles() {
 }
 
 bool ToSourceManager::WriteDefaultStoreTypes(int32_t resource, const StringBase& file) {
-  return ExtractResourceToFile(kDefaultStoreTypesModule, resource, kDefaultStoreTypesResourceType, file);
+  // Created whole in one step and never over a file that is there: another process that lists at
+  // the same moment sees no file or the complete default set, and a second creator loses the race
+  // instead of replacing the first one's file.
+  std::string bytes;
+  return LoadResource(kDefaultStoreTypesModule, resource, kDefaultStoreTypesResourceType, bytes) &&
+         ini::CreateFileWithBytes(file, bytes);
 }
 
 void ToSourceManager::ResolveIndexService(const StringBase& file) {
