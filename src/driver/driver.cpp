@@ -161,7 +161,9 @@ void ToDriver::DeleteInstance(Handle* handle, int32_t* status) {
   });
 }
 
-int32_t ToDriver::IsInstanceIdValid(Handle* handle) { return LiveInstance(handle) != nullptr ? 1 : 0; }
+int32_t ToDriver::IsInstanceIdValid(Handle* handle) {
+  return LiveInstance(handle) != nullptr ? 1 : 0;
+}
 
 void ToDriver::GetValues(Handle* handle, zol::AttrValues* values, int32_t* status) {
   Guard(status, [&] {
@@ -220,7 +222,9 @@ void ToDriver::GetPersistentInstanceKey(Handle* handle, zol::WideString* key, in
 void ToDriver::GetInstanceByPersistentInstanceKey(const zol::WideString* key, Handle** out,
                                                   int32_t* status) {
   Guard(status, [&] {
-    if (key == nullptr || orv::plinth::StringBase::fromHost(*key).empty()) throw DataCache::ErrNotFound;
+    if (key == nullptr || orv::plinth::StringBase::fromHost(*key).empty()) {
+      throw DataCache::ErrNotFound;
+    }
     if (out == nullptr) throw DataCache::ErrNullPointer;
     DataCache::InstElem& instance =
         Root().GetInstanceByPersistentKey(orv::plinth::StringBase::fromHost(*key));

@@ -36,7 +36,8 @@ void ConfigureModel(ModelRoot& root, std::u16string_view parameters,
   manager.SetStorageKind(PlgCfg::StorageOfStoreTypes, PlgCfg::StorageKindIniFile);
   manager.SetStorageKind(PlgCfg::StorageOfStores, PlgCfg::StorageKindIniFile);
   manager.SetSetting(PlgCfg::SettingStoreTypesFile, params.Get(u"store_types"));
-  manager.SetSetting(PlgCfg::SettingAdditionalStoreTypesFile, params.Get(u"additional_store_types"));
+  manager.SetSetting(PlgCfg::SettingAdditionalStoreTypesFile,
+                     params.Get(u"additional_store_types"));
   manager.SetSetting(PlgCfg::SettingStoresFile, params.Get(u"stores"));
   manager.SetSetting(PlgCfg::SettingBinPath, params.Get(u"binpath"));
   for (const VersionSetting& setting : kVersionSettings) {

@@ -8,7 +8,8 @@
 
 namespace DataCache {
 
-EntityElem::EntityElem(ModelRoot* root, zol::AppElement* element) : root_(root), element_(element) {}
+EntityElem::EntityElem(ModelRoot* root, zol::AppElement* element)
+    : root_(root), element_(element) {}
 
 EntityElem::~EntityElem() {
   // Instances go while the entity is still whole; the element's reference goes last, with the
@@ -67,7 +68,9 @@ zol::AppElement* EntityElem::GetApplicationElement() {
 
 void EntityElem::Populate() {}
 
-bool EntityElem::IsInstanceValid(const InstElem* instance) { return FindEntry(instance) != instances_.end(); }
+bool EntityElem::IsInstanceValid(const InstElem* instance) {
+  return FindEntry(instance) != instances_.end();
+}
 
 bool EntityElem::AddInstance(const String& key, std::unique_ptr<InstElem> instance) {
   return instances_.try_emplace(key, std::move(instance)).second;

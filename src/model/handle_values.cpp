@@ -17,7 +17,8 @@ void StoreHandles(ValueSeqDa& sequence, void* slots, std::span<InstElem* const> 
   auto** handles = static_cast<IPluginInstanceDa**>(slots);
   std::size_t made = 0;
   try {
-    for (; made < instances.size(); ++made) handles[made] = ToIPluginInstanceImp::Create(*instances[made]);
+    for (; made < instances.size(); ++made)
+      handles[made] = ToIPluginInstanceImp::Create(*instances[made]);
   } catch (...) {
     // Nobody would ever release the handles of an abandoned sequence.
     for (std::size_t i = 0; i < made; ++i) handles[i]->Release();

@@ -30,8 +30,8 @@ AttrValuesDa& GetRequiredValue(zol::InitialValues* initialValues, std::u16string
                                cDataTypeDa type) {
   AttrValuesDa* request = TakeRequest(initialValues, name);
   // The sequence must also carry the value, or callers would read an element that is not there.
-  if (request == nullptr || !request->HoldsOneValueOf(type) || request->GetSequence().GetCount() < 1 ||
-      request->GetSequence().GetData() == nullptr) {
+  if (request == nullptr || !request->HoldsOneValueOf(type) ||
+      request->GetSequence().GetCount() < 1 || request->GetSequence().GetData() == nullptr) {
     throw ErrNotAllowed;
   }
   return *request;

@@ -14,7 +14,9 @@ std::atomic<uint64_t> nextSerial{1};
 }  // namespace
 
 InstElem::InstElem(EntityElem* entity, zol::AppElement* element)
-    : element_(element), entity_(entity), serial_(nextSerial.fetch_add(1, std::memory_order_relaxed)) {}
+    : element_(element),
+      entity_(entity),
+      serial_(nextSerial.fetch_add(1, std::memory_order_relaxed)) {}
 
 InstElem::~InstElem() = default;
 
@@ -25,7 +27,9 @@ void InstElem::MakeIntern(const std::vector<zol::AttrValues*>& requests) {
   }
 }
 
-void InstElem::GetPersistentInstanceKey(String& key) { entity_->GetPersistentInstanceKey(key, this); }
+void InstElem::GetPersistentInstanceKey(String& key) {
+  entity_->GetPersistentInstanceKey(key, this);
+}
 
 void InstElem::MakeExtern(zol::ValueIterator* iterator) {
   if (iterator == nullptr) throw ErrNullPointer;

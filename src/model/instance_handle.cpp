@@ -23,7 +23,10 @@ zol::WideString* CopyInto(zol::WideString* out, const orv::plinth::StringBase& t
 }  // namespace
 
 ToIPluginInstanceImp::ToIPluginInstanceImp(const String& name, InstElem& instance)
-    : elementName_(name), entityName_(name), instance_(&instance), instanceSerial_(instance.Serial()) {}
+    : elementName_(name),
+      entityName_(name),
+      instance_(&instance),
+      instanceSerial_(instance.Serial()) {}
 
 ToIPluginInstanceImp* ToIPluginInstanceImp::Create(InstElem& instance) {
   try {
@@ -40,7 +43,8 @@ const ToIPluginInstanceImp* ToIPluginInstanceImp::Of(IPluginInstanceDa* handle) 
 HRESULT ToIPluginInstanceImp::QueryInterface(const IID* iid, void** out) {
   if (out == nullptr) return E_FAIL;
   *out = nullptr;
-  if (iid == nullptr || !(*iid == IID_IPluginInstanceDa || *iid == IID_IUnknown)) return E_NOINTERFACE;
+  if (iid == nullptr || !(*iid == IID_IPluginInstanceDa || *iid == IID_IUnknown))
+    return E_NOINTERFACE;
   *out = static_cast<IPluginInstanceDa*>(this);
   AddRef();
   return S_OK;
@@ -90,7 +94,8 @@ bool ToIPluginInstanceImp::IsEqual(IPluginInstanceDa* other) {
       own->entityName_.compare(entityName_) != 0) {
     return false;
   }
-  return hostPointer_ == nullptr || own->hostPointer_ == nullptr || hostPointer_ == own->hostPointer_;
+  return hostPointer_ == nullptr || own->hostPointer_ == nullptr ||
+         hostPointer_ == own->hostPointer_;
 }
 
 bool ToIPluginInstanceImp::WasMadeFor(const InstElem& instance) const noexcept {

@@ -33,8 +33,12 @@ class RecordingManager final : public PlgCfg::iSourceManager {
   std::vector<StringBase> GetGuiComponentFiles() override { return {}; }
   PlgCfg::iSourceType* OpenStoreType(const StringBase&) override { return nullptr; }
   PlgCfg::iSource* OpenSource(const StringBase&) override { return nullptr; }
-  int32_t CreateSource(const StringBase&, const StringBase&, const StringBase&) override { return 1; }
-  int32_t CreateStoreType(const StringBase&, const StringBase&, const StringBase&) override { return 1; }
+  int32_t CreateSource(const StringBase&, const StringBase&, const StringBase&) override {
+    return 1;
+  }
+  int32_t CreateStoreType(const StringBase&, const StringBase&, const StringBase&) override {
+    return 1;
+  }
   bool DeleteSource(const StringBase&) override { return false; }
   bool DeleteStoreType(const StringBase&) override { return false; }
   void SetStorageKind(uint32_t which, uint32_t kind) override {
@@ -87,12 +91,13 @@ TEST_F(ConfigureModelTest, AbsentOptionalFilesAreEmptyAndAbsentVersionsUntouched
 }
 
 TEST_F(ConfigureModelTest, MissingFilesAreNoConfigurationButTheManagerStays) {
-  for (std::u16string_view parameters :
-       {u"<store_types>t</store_types>", u"<stores>s</stores>", u"", u"<Stores>s</Stores><store_types>t</store_types>"}) {
+  for (std::u16string_view parameters : {u"<store_types>t</store_types>", u"<stores>s</stores>",
+                                         u"", u"<Stores>s</Stores><store_types>t</store_types>"}) {
     SCOPED_TRACE(StringBase(parameters).toUtf8());
     ModelRoot root;
-    EXPECT_EQ(StatusOf([&] { DataCache::ConfigureModel(root, parameters, &RecordingManager::Create); }),
-              DataCache::ErrNoConfiguration);
+    EXPECT_EQ(
+        StatusOf([&] { DataCache::ConfigureModel(root, parameters, &RecordingManager::Create); }),
+        DataCache::ErrNoConfiguration);
     EXPECT_TRUE(RecordingManager::calls.empty());
     EXPECT_EQ(StatusOf([&] { root.GetSourceManager(); }), DataCache::Ok);
   }
@@ -102,7 +107,8 @@ TEST_F(ConfigureModelTest, MissingFilesAreNoConfigurationButTheManagerStays) {
 TEST_F(ConfigureModelTest, NoManagerIsNoConfiguration) {
   ModelRoot root;
   EXPECT_EQ(StatusOf([&] {
-              DataCache::ConfigureModel(root, u"<store_types>t</store_types><stores>s</stores>", &NoManager);
+              DataCache::ConfigureModel(root, u"<store_types>t</store_types><stores>s</stores>",
+                                        &NoManager);
             }),
             DataCache::ErrNoConfiguration);
   EXPECT_EQ(StatusOf([&] { root.GetSourceManager(); }), DataCache::ErrNoConfiguration);
@@ -113,9 +119,11 @@ TEST_F(ConfigureModelTest, EnvironmentFlagWantsTheNumber97) {
     std::u16string_view env;
     bool enabled;
   };
-  const Case cases[] = {{u"<env>97</env>", true},   {u"<env>97x</env>", true}, {u"<env>0097</env>", true},
-                        {u"<env> +97 </env>", true}, {u"<env>98</env>", false}, {u"<env></env>", false},
-                        {u"<env>x97</env>", false},  {u"", false},             {u"<env>4294967393</env>", false}};
+  const Case cases[] = {{u"<env>97</env>", true},         {u"<env>97x</env>", true},
+                        {u"<env>0097</env>", true},       {u"<env> +97 </env>", true},
+                        {u"<env>98</env>", false},        {u"<env></env>", false},
+                        {u"<env>x97</env>", false},       {u"", false},
+                        {u"<env>4294967393</env>", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(StringBase(c.env).toUtf8());
     ModelRoot root;

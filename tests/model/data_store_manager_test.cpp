@@ -20,7 +20,8 @@ TEST_F(BindingTest, BindsTheFourEntitiesUnderTheDeclaredNamespace) {
   {
     ModelRoot root;
     DataCache::BindModel(root, &model);
-    EXPECT_THAT(model.declaredNamespaces(), ElementsAre(u"http://zol.invalid/DataModels/ZOL/Config/1_0"));
+    EXPECT_THAT(model.declaredNamespaces(),
+                ElementsAre(u"http://zol.invalid/DataModels/ZOL/Config/1_0"));
     for (const auto& element : model.elements()) {
       SCOPED_TRACE(StringBase(element->name()).toUtf8());
       EXPECT_EQ(root.LookupEntity(element->name()).GetApplicationElement(), element.get());
@@ -39,14 +40,16 @@ TEST_F(BindingTest, SecondBindingStopsAtTheFirstName) {
   DataCache::BindModel(root, &first);
   EXPECT_EQ(StatusOf([&] { DataCache::BindModel(root, &second); }), DataCache::ErrDuplicateEntity);
   for (const auto& element : second.elements()) EXPECT_EQ(element->references(), 0u);
-  EXPECT_EQ(root.LookupEntity(zolhost::kStoreType).GetApplicationElement(), first.element(zolhost::kStoreType));
+  EXPECT_EQ(root.LookupEntity(zolhost::kStoreType).GetApplicationElement(),
+            first.element(zolhost::kStoreType));
 }
 
 TEST_F(BindingTest, ModelWithoutAnElementKeepsWhatWasBound) {
   zolhost::Model partial({zolhost::kDataStoreManager, zolhost::kFileFilter, zolhost::kStoreType});
   ModelRoot root;
   EXPECT_EQ(StatusOf([&] { DataCache::BindModel(root, &partial); }), DataCache::ErrEntityNotFound);
-  EXPECT_EQ(root.LookupEntity(zolhost::kFileFilter).GetApplicationElement(), partial.element(zolhost::kFileFilter));
+  EXPECT_EQ(root.LookupEntity(zolhost::kFileFilter).GetApplicationElement(),
+            partial.element(zolhost::kFileFilter));
   EXPECT_EQ(&root.LookupEntity(zolhost::kStoreType), &root.LookupEntity(u""));
   EXPECT_EQ(partial.element(zolhost::kStoreType)->references(), 0u);
   EXPECT_EQ(StatusOf([&] { DataCache::BindModel(root, nullptr); }), DataCache::ErrNoModel);
@@ -78,7 +81,9 @@ TEST_F(DataStoreManagerTest, FixedTextsInAnyLetterCase) {
     zolhost::Attribute* attribute;
     std::u16string_view text;
   };
-  const Case cases[] = {{&name, u"Data store manager"}, {&version, u"1.0.1"}, {&description, u"ZOL data store manager"}};
+  const Case cases[] = {{&name, u"Data store manager"},
+                        {&version, u"1.0.1"},
+                        {&description, u"ZOL data store manager"}};
   for (const Case& c : cases) {
     zolhost::Request request(c.attribute);
     instance->GetValues(AttrValuesDa::FromHost(*request.get()));
@@ -113,7 +118,8 @@ TEST_F(DataStoreManagerTest, WithoutStoreTypesTheRelationIsEmpty) {
   ModelRoot bare;
   bare.RegisterEntity(StringBase(u"data_store_manager"),
                       std::make_unique<DataCache::E_DATA_STORE_MANAGER>(&bare, &element));
-  DataCache::InstElem* lonely = bare.LookupEntity(u"data_store_manager").GetInstances(StringBase())[0];
+  DataCache::InstElem* lonely =
+      bare.LookupEntity(u"data_store_manager").GetInstances(StringBase())[0];
   EXPECT_EQ(lonely->CountValues(&relation), 0);
   zolhost::Request request(&relation);
   lonely->GetValues(AttrValuesDa::FromHost(*request.get()));
@@ -125,13 +131,17 @@ TEST_F(DataStoreManagerTest, InstanceAttributesHoldNothingAndUnknownNamesFail) {
   instance->GetValues(AttrValuesDa::FromHost(*request.get()));
   EXPECT_EQ(request.values().values.data, nullptr);
   EXPECT_EQ(instance->CountValues(&attributes), 0);
-  EXPECT_EQ(StatusOf([&] { instance->SetValues(AttrValuesDa::FromHost(*request.get())); }), DataCache::ErrNotAllowed);
+  EXPECT_EQ(StatusOf([&] { instance->SetValues(AttrValuesDa::FromHost(*request.get())); }),
+            DataCache::ErrNotAllowed);
 
   zolhost::Request other(&unknown), none(nullptr);
-  EXPECT_EQ(StatusOf([&] { instance->GetValues(AttrValuesDa::FromHost(*other.get())); }), DataCache::ErrUnknownAttribute);
-  EXPECT_EQ(StatusOf([&] { instance->SetValues(AttrValuesDa::FromHost(*other.get())); }), DataCache::ErrUnknownAttribute);
+  EXPECT_EQ(StatusOf([&] { instance->GetValues(AttrValuesDa::FromHost(*other.get())); }),
+            DataCache::ErrUnknownAttribute);
+  EXPECT_EQ(StatusOf([&] { instance->SetValues(AttrValuesDa::FromHost(*other.get())); }),
+            DataCache::ErrUnknownAttribute);
   EXPECT_EQ(StatusOf([&] { instance->CountValues(&unknown); }), DataCache::ErrUnknownAttribute);
-  EXPECT_EQ(StatusOf([&] { instance->GetValues(AttrValuesDa::FromHost(*none.get())); }), DataCache::ErrNoValue);
+  EXPECT_EQ(StatusOf([&] { instance->GetValues(AttrValuesDa::FromHost(*none.get())); }),
+            DataCache::ErrNoValue);
 }
 
 TEST_F(DataStoreManagerTest, CannotBeDeletedCreatedOrChannelled) {
@@ -139,16 +149,21 @@ TEST_F(DataStoreManagerTest, CannotBeDeletedCreatedOrChannelled) {
   EXPECT_TRUE(manager->IsInstanceValid(instance));
   EXPECT_EQ(StatusOf([&] { manager->CreateInstance(nullptr); }), DataCache::ErrNotAllowed);
   uint32_t position = 0, count = 1;
-  EXPECT_EQ(StatusOf([&] { instance->SetChannelLength(&relation, &count); }), DataCache::ErrNotAllowed);
-  EXPECT_EQ(StatusOf([&] { instance->DeleteInChannel(&relation, &position, &count); }), DataCache::ErrNotAllowed);
-  EXPECT_EQ(StatusOf([&] { instance->InsertInChannel(&relation, &position, 1); }), DataCache::ErrNotAllowed);
+  EXPECT_EQ(StatusOf([&] { instance->SetChannelLength(&relation, &count); }),
+            DataCache::ErrNotAllowed);
+  EXPECT_EQ(StatusOf([&] { instance->DeleteInChannel(&relation, &position, &count); }),
+            DataCache::ErrNotAllowed);
+  EXPECT_EQ(StatusOf([&] { instance->InsertInChannel(&relation, &position, 1); }),
+            DataCache::ErrNotAllowed);
 }
 
 TEST_F(DataStoreManagerTest, PersistentKeyIsTheSameEverywhere) {
   StringBase key;
   instance->GetPersistentInstanceKey(key);
   EXPECT_EQ(key.view(), u"<data_store_manager>1</data_store_manager>");
-  EXPECT_EQ(&root.GetInstanceByPersistentKey(StringBase(u"<data_store_manager> 1 </data_store_manager>")), instance);
+  EXPECT_EQ(
+      &root.GetInstanceByPersistentKey(StringBase(u"<data_store_manager> 1 </data_store_manager>")),
+      instance);
 }
 
 }  // namespace

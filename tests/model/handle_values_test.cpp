@@ -42,8 +42,8 @@ TEST_F(RelationTest, WindowSelectsTheWrittenInstances) {
     std::vector<int> expected;  // indexes into the list
   };
   const Case cases[] = {
-      {1, 5, {0, 1, 2, 3, 4}}, {0, 2, {0, 1}},    {-3, 1, {0}},       {3, 10, {2, 3, 4}},
-      {5, 1, {4}},             {2, 2, {1, 2}},    {1, 0, {}},         {6, 3, {}},
+      {1, 5, {0, 1, 2, 3, 4}}, {0, 2, {0, 1}}, {-3, 1, {0}}, {3, 10, {2, 3, 4}}, {5, 1, {4}},
+      {2, 2, {1, 2}},          {1, 0, {}},     {6, 3, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "start " << c.start << " count " << c.count);
@@ -64,7 +64,9 @@ TEST_F(RelationTest, EmptyWindowLeavesTheSequenceAsItWas) {
 
 TEST_F(RelationTest, WindowBeyondTheListIsOutOfRange) {
   zolhost::Request request(nullptr, 7, 1);
-  EXPECT_EQ(StatusOf([&] { DataCache::FillRelationValues(list, AttrValuesDa::FromHost(*request.get())); }),
+  EXPECT_EQ(StatusOf([&] {
+              DataCache::FillRelationValues(list, AttrValuesDa::FromHost(*request.get()));
+            }),
             DataCache::ErrOutOfRange);
   EXPECT_EQ(request.values().values.data, nullptr);
 }
@@ -74,7 +76,9 @@ TEST_F(RelationTest, StorageThatCannotBeHadIsOutOfMemory) {
     SCOPED_TRACE(count);
     zolhost::Request request(nullptr, 1, count);
     if (count > 0) zolhost::FailNextAllocations(1);
-    EXPECT_EQ(StatusOf([&] { DataCache::FillRelationValues(list, AttrValuesDa::FromHost(*request.get())); }),
+    EXPECT_EQ(StatusOf([&] {
+                DataCache::FillRelationValues(list, AttrValuesDa::FromHost(*request.get()));
+              }),
               DataCache::ErrOutOfMemory);
     EXPECT_EQ(request.values().values.data, nullptr);
   }
@@ -102,19 +106,26 @@ TEST_F(RelationTest, InstancesComeBackFromLiveHandles) {
               testing::ElementsAre(list[3], list[1]));
 
   entity->DeleteInstance(list[1]);
-  EXPECT_EQ(StatusOf([&] { DataCache::InstancesFromHandles(root, AttrValuesDa::FromHost(*request.get())); }),
+  EXPECT_EQ(StatusOf([&] {
+              DataCache::InstancesFromHandles(root, AttrValuesDa::FromHost(*request.get()));
+            }),
             DataCache::ErrInvalidInstance);
   request.SetHandles({a, nullptr});
-  EXPECT_EQ(StatusOf([&] { DataCache::InstancesFromHandles(root, AttrValuesDa::FromHost(*request.get())); }),
+  EXPECT_EQ(StatusOf([&] {
+              DataCache::InstancesFromHandles(root, AttrValuesDa::FromHost(*request.get()));
+            }),
             DataCache::ErrInvalidInstance);
   ReleaseAll({a, b});
 }
 
 TEST_F(RelationTest, OnlyIdentifierValuesNameInstances) {
   zolhost::Request request;
-  EXPECT_TRUE(DataCache::InstancesFromHandles(root, AttrValuesDa::FromHost(*request.get())).empty());
+  EXPECT_TRUE(
+      DataCache::InstancesFromHandles(root, AttrValuesDa::FromHost(*request.get())).empty());
   request.SetStrings({u"not a handle"});
-  EXPECT_EQ(StatusOf([&] { DataCache::InstancesFromHandles(root, AttrValuesDa::FromHost(*request.get())); }),
+  EXPECT_EQ(StatusOf([&] {
+              DataCache::InstancesFromHandles(root, AttrValuesDa::FromHost(*request.get()));
+            }),
             DataCache::ErrTypeMismatch);
 }
 

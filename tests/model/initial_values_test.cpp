@@ -24,7 +24,10 @@ TEST_F(InitialValuesTest, RequiredValueMustBeOneValueOfTheType) {
   values.Add(u"number", number.get());
   values.Add(u"empty", empty.get());
 
-  EXPECT_EQ(DataCache::GetRequiredValue(&values, u"ONE", DataCache::DT_STRING).GetSequence().GetFirstString().view(),
+  EXPECT_EQ(DataCache::GetRequiredValue(&values, u"ONE", DataCache::DT_STRING)
+                .GetSequence()
+                .GetFirstString()
+                .view(),
             u"alpha");
   for (auto name : {u"two", u"late", u"number", u"empty", u"missing"}) {
     SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)));

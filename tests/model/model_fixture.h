@@ -165,7 +165,8 @@ class ModelTest : public ::testing::Test {
     return added;
   }
 
-  // Host elements made by AddListEntity; declared before the roots tests make, so they outlive them.
+  // Host elements made by AddListEntity; declared before the roots tests make, so they outlive
+  // them.
   std::vector<std::unique_ptr<zolhost::Element>> elements_;
 
  private:

@@ -34,7 +34,8 @@ TEST_F(RegistryTest, SecondRegistrationOfANameIsRefusedAndDestroyed) {
   ListEntity& first = AddListEntity(root, u"store_type", 0);
   // The refused entity's reference to its element is gone as soon as the call fails.
   EXPECT_EQ(StatusOf([&] {
-              root.RegisterEntity(StringBase(u"STORE_TYPE"), std::make_unique<ListEntity>(&root, &element));
+              root.RegisterEntity(StringBase(u"STORE_TYPE"),
+                                  std::make_unique<ListEntity>(&root, &element));
             }),
             DataCache::ErrDuplicateEntity);
   EXPECT_EQ(element.references(), 0u);
@@ -72,7 +73,8 @@ TEST_F(EntityTest, AnEmptyEntityPopulatesOnEveryRequest) {
   ListEntity& empty = AddListEntity(root, u"store_type", 0);
   empty.CountInstances(StringBase());
   empty.GetInstances(StringBase());
-  EXPECT_EQ(StatusOf([&] { empty.GetInstanceByKey(StringBase(u"k1")); }), DataCache::ErrInvalidInstance);
+  EXPECT_EQ(StatusOf([&] { empty.GetInstanceByKey(StringBase(u"k1")); }),
+            DataCache::ErrInvalidInstance);
   EXPECT_EQ(empty.populations, 3);
 
   ListEntity& full = AddListEntity(root, u"file_filter", 2);
@@ -147,7 +149,8 @@ TEST_F(PersistentKeyTest, KeyNamesTheElementAndTheInstanceKey) {
   EXPECT_EQ(key.view(), u"<store_type>k2</store_type>");
 
   TextInstance stranger(&entity, entity.GetApplicationElement(), u"", &entity.deletions);
-  EXPECT_EQ(StatusOf([&] { stranger.GetPersistentInstanceKey(key); }), DataCache::ErrInvalidInstance);
+  EXPECT_EQ(StatusOf([&] { stranger.GetPersistentInstanceKey(key); }),
+            DataCache::ErrInvalidInstance);
 }
 
 TEST_F(PersistentKeyTest, KeysFindTheirInstance) {
@@ -170,7 +173,8 @@ TEST_F(PersistentKeyTest, KeysFindTheirInstance) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key.begin(), c.key.end()));
     DataCache::InstElem* found = nullptr;
-    EXPECT_EQ(StatusOf([&] { found = &root.GetInstanceByPersistentKey(StringBase(c.key)); }), c.status);
+    EXPECT_EQ(StatusOf([&] { found = &root.GetInstanceByPersistentKey(StringBase(c.key)); }),
+              c.status);
     if (c.status == DataCache::Ok) {
       EXPECT_EQ(found, second);
     }

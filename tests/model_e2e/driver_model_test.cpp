@@ -23,7 +23,8 @@ class DriverModelTest : public ModelTest {
   void SetUp() override {
     ModelTest::SetUp();
     int32_t st = kUntouched;
-    zolhost::OwnedString parameters(u"<store_types>/nonexistent/t.ini</store_types><stores>/nonexistent/s.ini</stores>");
+    zolhost::OwnedString parameters(
+        u"<store_types>/nonexistent/t.ini</store_types><stores>/nonexistent/s.ini</stores>");
     driver.SetParameter(parameters.get(), &st);
     driver.Initialize(&st);
     ASSERT_EQ(st, kUntouched);
@@ -66,7 +67,8 @@ TEST_F(DriverModelTest, ListingWindows) {
     list.SetStrings({u"before"});
     int32_t position = -9;
     EXPECT_EQ(StatusOf([&](int32_t* st) {
-                driver.GetInstance(element(), nullptr, c.start, c.maxCount, &position, &list.get()->values, st);
+                driver.GetInstance(element(), nullptr, c.start, c.maxCount, &position,
+                                   &list.get()->values, st);
               }),
               c.status);
     EXPECT_EQ(position, c.position);
@@ -87,15 +89,19 @@ TEST_F(DriverModelTest, ListingWindows) {
 TEST_F(DriverModelTest, CountAndSelectionText) {
   zolhost::TextSelection selection(u"ignored");
   int32_t count = -1;
-  EXPECT_EQ(StatusOf([&](int32_t* st) { driver.CountInstances(element(), &selection, &count, st); }), kUntouched);
+  EXPECT_EQ(
+      StatusOf([&](int32_t* st) { driver.CountInstances(element(), &selection, &count, st); }),
+      kUntouched);
   EXPECT_EQ(count, 5);
   EXPECT_EQ(selection.asked(), 1);
   zolhost::Element unknown(u"no_such_entity");
-  EXPECT_EQ(StatusOf([&](int32_t* st) { driver.CountInstances(&unknown, nullptr, &count, st); }), kUntouched);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { driver.CountInstances(&unknown, nullptr, &count, st); }),
+            kUntouched);
   EXPECT_EQ(count, 0);
   Handle* out = nullptr;
-  EXPECT_EQ(StatusOf([&](int32_t* st) { driver.CreateInstance(&out, nullptr, &unknown, nullptr, st); }),
-            DataCache::ErrNotAllowed);
+  EXPECT_EQ(
+      StatusOf([&](int32_t* st) { driver.CreateInstance(&out, nullptr, &unknown, nullptr, st); }),
+      DataCache::ErrNotAllowed);
   EXPECT_EQ(out, nullptr);
 }
 
@@ -122,9 +128,11 @@ TEST_F(DriverModelTest, DeletedInstanceHandleIsInvalidEverywhere) {
       {"SetChannelLength", [&](int32_t* st) { driver.SetChannelLength(handle, &value, 1, st); }},
       {"InsertInChannel", [&](int32_t* st) { driver.InsertInChannel(handle, &value, 0, 1, st); }},
       {"DeleteInChannel", [&](int32_t* st) { driver.DeleteInChannel(handle, &value, 0, 1, st); }},
-      {"GetPersistentInstanceKey", [&](int32_t* st) { driver.GetPersistentInstanceKey(handle, key.get(), st); }},
+      {"GetPersistentInstanceKey",
+       [&](int32_t* st) { driver.GetPersistentInstanceKey(handle, key.get(), st); }},
   };
-  for (const auto& [name, call] : operations) EXPECT_EQ(StatusOf(call), DataCache::ErrInvalidInstance) << name;
+  for (const auto& [name, call] : operations)
+    EXPECT_EQ(StatusOf(call), DataCache::ErrInvalidInstance) << name;
   EXPECT_EQ(entity->deletions, 1);
   EXPECT_EQ(entity->CountInstances(StringBase()), 4);
   handle->Release();
@@ -143,8 +151,10 @@ TEST_F(DriverModelTest, HandleCheckSeesThroughAddressReuse) {
   zolhost::Attribute value(u"value");
   zolhost::Request request(&value);
   request.SetStrings({u"overwritten"});
-  EXPECT_EQ(StatusOf([&](int32_t* st) { driver.SetValues(stale, request.get(), st); }), DataCache::ErrInvalidInstance);
-  EXPECT_EQ(StatusOf([&](int32_t* st) { driver.DeleteInstance(stale, st); }), DataCache::ErrInvalidInstance);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { driver.SetValues(stale, request.get(), st); }),
+            DataCache::ErrInvalidInstance);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { driver.DeleteInstance(stale, st); }),
+            DataCache::ErrInvalidInstance);
   EXPECT_EQ(reused->text(), u"secret");
   stale->Release();
   entity->DeleteInstance(reused);
@@ -160,17 +170,24 @@ TEST_F(DriverModelTest, ValuesAndChannelsReachTheInstance) {
   EXPECT_EQ(StatusOf([&](int32_t* st) { driver.GetValues(handle, read.get(), st); }), kUntouched);
   EXPECT_THAT(read.strings(), ElementsAre(u"changed"));
   int32_t count = 0;
-  EXPECT_EQ(StatusOf([&](int32_t* st) { driver.CountValues(handle, &value, &count, st); }), kUntouched);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { driver.CountValues(handle, &value, &count, st); }),
+            kUntouched);
   EXPECT_EQ(count, 1);
-  EXPECT_EQ(StatusOf([&](int32_t* st) { driver.SetChannelLength(handle, &value, 3, st); }), DataCache::ErrNotAllowed);
-  EXPECT_EQ(StatusOf([&](int32_t* st) { driver.GetValues(handle, nullptr, st); }), DataCache::ErrNullPointer);
-  EXPECT_EQ(StatusOf([&](int32_t* st) { driver.CountValues(handle, &value, nullptr, st); }), DataCache::ErrNullPointer);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { driver.SetChannelLength(handle, &value, 3, st); }),
+            DataCache::ErrNotAllowed);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { driver.GetValues(handle, nullptr, st); }),
+            DataCache::ErrNullPointer);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { driver.CountValues(handle, &value, nullptr, st); }),
+            DataCache::ErrNullPointer);
 
   zolhost::OwnedString key;
-  EXPECT_EQ(StatusOf([&](int32_t* st) { driver.GetPersistentInstanceKey(handle, key.get(), st); }), kUntouched);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { driver.GetPersistentInstanceKey(handle, key.get(), st); }),
+            kUntouched);
   EXPECT_EQ(key.view(), u"<store_type>k1</store_type>");
   Handle* found = nullptr;
-  EXPECT_EQ(StatusOf([&](int32_t* st) { driver.GetInstanceByPersistentInstanceKey(key.get(), &found, st); }),
+  EXPECT_EQ(StatusOf([&](int32_t* st) {
+              driver.GetInstanceByPersistentInstanceKey(key.get(), &found, st);
+            }),
             kUntouched);
   EXPECT_TRUE(found->IsEqual(handle));
   ReleaseAll({handle, found});

@@ -27,7 +27,8 @@ class ResidentLibrary : public testing::Environment {
  public:
   void SetUp() override { residentDriverLibrary = new zolhost::DriverLibrary(ZOL_DRIVER_PATH); }
 };
-testing::Environment* const kResidentLibrary = testing::AddGlobalTestEnvironment(new ResidentLibrary);
+testing::Environment* const kResidentLibrary =
+    testing::AddGlobalTestEnvironment(new ResidentLibrary);
 
 class ModelExports : public DriverTest {
  protected:
@@ -43,8 +44,9 @@ class ModelExports : public DriverTest {
   }
   // Initialisation parameters naming configuration files in the test's own folder.
   std::u16string Parameters() const {
-    const std::string text = "<store_types>" + (folder / "types.ini").string() + "</store_types><stores>" +
-                             (folder / "stores.ini").string() + "</stores>";
+    const std::string text = "<store_types>" + (folder / "types.ini").string() +
+                             "</store_types><stores>" + (folder / "stores.ini").string() +
+                             "</stores>";
     return std::u16string(text.begin(), text.end());
   }
   // Runs `call` with a status preset to kUntouched and answers the status it left.
@@ -59,13 +61,16 @@ class ModelExports : public DriverTest {
     ASSERT_EQ(StatusOf([&](int32_t* st) { lib.Initialize(driver, st); }), kUntouched);
   }
   void Bind() {
-    ASSERT_EQ(StatusOf([&](int32_t* st) { lib.LoadModel(driver, &model, nullptr, 1, st); }), kUntouched);
+    ASSERT_EQ(StatusOf([&](int32_t* st) { lib.LoadModel(driver, &model, nullptr, 1, st); }),
+              kUntouched);
   }
   zol::AppElement* Element(std::u16string_view name) { return model.element(name); }
   // The number of instances the driver counts for the element.
   int32_t Count(std::u16string_view name) {
     int32_t count = -1;
-    EXPECT_EQ(StatusOf([&](int32_t* st) { lib.CountInstances(driver, Element(name), nullptr, &count, st); }),
+    EXPECT_EQ(StatusOf([&](int32_t* st) {
+                lib.CountInstances(driver, Element(name), nullptr, &count, st);
+              }),
               kUntouched);
     return count;
   }
@@ -73,7 +78,9 @@ class ModelExports : public DriverTest {
   Handle* ManagerHandle(std::u16string_view key = kManagerKey) {
     zolhost::OwnedString text(key);
     Handle* handle = nullptr;
-    EXPECT_EQ(StatusOf([&](int32_t* st) { lib.GetInstanceByPersistentInstanceKey(driver, text.get(), &handle, st); }),
+    EXPECT_EQ(StatusOf([&](int32_t* st) {
+                lib.GetInstanceByPersistentInstanceKey(driver, text.get(), &handle, st);
+              }),
               kUntouched);
     return handle;
   }
@@ -81,7 +88,8 @@ class ModelExports : public DriverTest {
   std::vector<std::u16string> Read(Handle* handle, std::u16string_view attribute) {
     zolhost::Attribute named(attribute);
     zolhost::Request request(&named);
-    EXPECT_EQ(StatusOf([&](int32_t* st) { lib.GetValues(driver, handle, request.get(), st); }), kUntouched);
+    EXPECT_EQ(StatusOf([&](int32_t* st) { lib.GetValues(driver, handle, request.get(), st); }),
+              kUntouched);
     return request.strings();
   }
   // Every operation on a handle, each answering the status it reports.
@@ -93,22 +101,33 @@ class ModelExports : public DriverTest {
     zolhost::OwnedString key;
     int32_t count = 0;
     return {
-        {"MakeExtern", StatusOf([&](int32_t* st) { lib.MakeExtern(driver, handle, &iterator, st); })},
-        {"MakeIntern", StatusOf([&](int32_t* st) { lib.MakeIntern(driver, handle, 1, requests, st); })},
+        {"MakeExtern",
+         StatusOf([&](int32_t* st) { lib.MakeExtern(driver, handle, &iterator, st); })},
+        {"MakeIntern",
+         StatusOf([&](int32_t* st) { lib.MakeIntern(driver, handle, 1, requests, st); })},
         {"DeleteInstance", StatusOf([&](int32_t* st) { lib.DeleteInstance(driver, handle, st); })},
-        {"IsInstanceIdValid", StatusOf([&](int32_t* st) { lib.IsInstanceIdValid(driver, handle, st); })},
-        {"GetValues", StatusOf([&](int32_t* st) { lib.GetValues(driver, handle, request.get(), st); })},
-        {"SetValues", StatusOf([&](int32_t* st) { lib.SetValues(driver, handle, request.get(), st); })},
-        {"CountValues", StatusOf([&](int32_t* st) { lib.CountValues(driver, handle, &name, &count, st); })},
-        {"SetChannelLength", StatusOf([&](int32_t* st) { lib.SetChannelLength(driver, handle, &name, 1, st); })},
-        {"InsertInChannel", StatusOf([&](int32_t* st) { lib.InsertInChannel(driver, handle, &name, 0, 1, st); })},
-        {"DeleteInChannel", StatusOf([&](int32_t* st) { lib.DeleteInChannel(driver, handle, &name, 0, 1, st); })},
-        {"GetPersistentInstanceKey",
-         StatusOf([&](int32_t* st) { lib.GetPersistentInstanceKey(driver, handle, key.get(), st); })},
+        {"IsInstanceIdValid",
+         StatusOf([&](int32_t* st) { lib.IsInstanceIdValid(driver, handle, st); })},
+        {"GetValues",
+         StatusOf([&](int32_t* st) { lib.GetValues(driver, handle, request.get(), st); })},
+        {"SetValues",
+         StatusOf([&](int32_t* st) { lib.SetValues(driver, handle, request.get(), st); })},
+        {"CountValues",
+         StatusOf([&](int32_t* st) { lib.CountValues(driver, handle, &name, &count, st); })},
+        {"SetChannelLength",
+         StatusOf([&](int32_t* st) { lib.SetChannelLength(driver, handle, &name, 1, st); })},
+        {"InsertInChannel",
+         StatusOf([&](int32_t* st) { lib.InsertInChannel(driver, handle, &name, 0, 1, st); })},
+        {"DeleteInChannel",
+         StatusOf([&](int32_t* st) { lib.DeleteInChannel(driver, handle, &name, 0, 1, st); })},
+        {"GetPersistentInstanceKey", StatusOf([&](int32_t* st) {
+           lib.GetPersistentInstanceKey(driver, handle, key.get(), st);
+         })},
     };
   }
   void ExpectEveryHandleOperationReports(Handle* handle, int32_t expected) {
-    for (const auto& [operation, status] : HandleOperations(handle)) EXPECT_EQ(status, expected) << operation;
+    for (const auto& [operation, status] : HandleOperations(handle))
+      EXPECT_EQ(status, expected) << operation;
   }
 
   std::filesystem::path folder;
@@ -126,35 +145,48 @@ TEST_F(ModelExports, BeforeInitializeEntitiesAreMissingAndHandlesInvalid) {
       {"LoadModel", [&](int32_t* st) { lib.LoadModel(driver, &model, nullptr, 1, st); }},
       {"SaveModel", [&](int32_t* st) { lib.SaveModel(driver, nullptr, nullptr, 0, st); }},
       {"CountInstances",
-       [&](int32_t* st) { lib.CountInstances(driver, Element(u"store_type"), nullptr, &number, st); }},
+       [&](int32_t* st) {
+         lib.CountInstances(driver, Element(u"store_type"), nullptr, &number, st);
+       }},
       {"GetInstance",
        [&](int32_t* st) {
-         lib.GetInstance(driver, Element(u"store_type"), nullptr, 0, 1, &number, &handles.get()->values, st);
+         lib.GetInstance(driver, Element(u"store_type"), nullptr, 0, 1, &number,
+                         &handles.get()->values, st);
        }},
       {"CreateInstance",
-       [&](int32_t* st) { lib.CreateInstance(driver, &out, nullptr, Element(u"store_type"), nullptr, st); }},
+       [&](int32_t* st) {
+         lib.CreateInstance(driver, &out, nullptr, Element(u"store_type"), nullptr, st);
+       }},
       {"GetInstanceByPersistentInstanceKey",
        [&](int32_t* st) { lib.GetInstanceByPersistentInstanceKey(driver, key.get(), &out, st); }},
   };
-  for (const auto& [operation, call] : entityOperations) EXPECT_EQ(StatusOf(call), DataCache::ErrInvalidState) << operation;
+  for (const auto& [operation, call] : entityOperations)
+    EXPECT_EQ(StatusOf(call), DataCache::ErrInvalidState) << operation;
   ExpectEveryHandleOperationReports(nullptr, DataCache::ErrInvalidInstance);
 
-  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.GetInstanceByPersistentInstanceKey(driver, empty.get(), &out, st); }),
+  EXPECT_EQ(StatusOf([&](int32_t* st) {
+              lib.GetInstanceByPersistentInstanceKey(driver, empty.get(), &out, st);
+            }),
             DataCache::ErrNotFound);
-  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.SaveModel(driver, nullptr, nullptr, 1, st); }), DataCache::ErrNotAvailable);
-  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.SaveModel(driver, nullptr, nullptr, 7, st); }), kUntouched);
-  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.LoadModel(driver, &model, nullptr, 0, st); }), kUntouched);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.SaveModel(driver, nullptr, nullptr, 1, st); }),
+            DataCache::ErrNotAvailable);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.SaveModel(driver, nullptr, nullptr, 7, st); }),
+            kUntouched);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.LoadModel(driver, &model, nullptr, 0, st); }),
+            kUntouched);
   lib.Refresh(driver);
   EXPECT_EQ(out, sentinel);
   EXPECT_TRUE(model.declaredNamespaces().empty());
 }
 
 TEST_F(ModelExports, InitializeNeedsBothConfigurationFiles) {
-  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.Initialize(driver, st); }), DataCache::ErrNoConfiguration)
+  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.Initialize(driver, st); }),
+            DataCache::ErrNoConfiguration)
       << "no parameters were ever set";
   zolhost::OwnedString withoutStores(u"<store_types>types.ini</store_types>");
   lib.SetParameter(driver, withoutStores.get(), nullptr);
-  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.Initialize(driver, st); }), DataCache::ErrNoConfiguration);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.Initialize(driver, st); }),
+            DataCache::ErrNoConfiguration);
   // The root exists all the same: the model can still be bound.
   Bind();
   EXPECT_EQ(Count(u"data_store_manager"), 1);
@@ -163,13 +195,15 @@ TEST_F(ModelExports, InitializeNeedsBothConfigurationFiles) {
 TEST_F(ModelExports, LoadModelBindsOnlyInModeOneAndOnlyOnce) {
   Initialize();
   for (int32_t mode : {0, 2, -1}) {
-    EXPECT_EQ(StatusOf([&](int32_t* st) { lib.LoadModel(driver, &model, nullptr, mode, st); }), kUntouched);
+    EXPECT_EQ(StatusOf([&](int32_t* st) { lib.LoadModel(driver, &model, nullptr, mode, st); }),
+              kUntouched);
   }
   EXPECT_EQ(Count(u"data_store_manager"), 0) << "nothing bound: the fallback entity answers";
   EXPECT_TRUE(model.declaredNamespaces().empty());
 
   Bind();
-  EXPECT_THAT(model.declaredNamespaces(), ElementsAre(u"http://zol.invalid/DataModels/ZOL/Config/1_0"));
+  EXPECT_THAT(model.declaredNamespaces(),
+              ElementsAre(u"http://zol.invalid/DataModels/ZOL/Config/1_0"));
   EXPECT_EQ(Count(u"data_store_manager"), 1);
   EXPECT_EQ(Count(u"store_type"), 0);
 
@@ -177,8 +211,10 @@ TEST_F(ModelExports, LoadModelBindsOnlyInModeOneAndOnlyOnce) {
   EXPECT_EQ(StatusOf([&](int32_t* st) { lib.LoadModel(driver, &second, nullptr, 1, st); }),
             DataCache::ErrDuplicateEntity);
   for (const auto& element : second.elements()) EXPECT_EQ(element->references(), 0u);
-  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.LoadModel(driver, nullptr, nullptr, 1, st); }), DataCache::ErrNoModel);
-  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.SaveModel(driver, nullptr, nullptr, 0, st); }), kUntouched);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.LoadModel(driver, nullptr, nullptr, 1, st); }),
+            DataCache::ErrNoModel);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.SaveModel(driver, nullptr, nullptr, 0, st); }),
+            kUntouched);
 }
 
 TEST_F(ModelExports, ManagerIsFoundByItsPersistentKeyBeforeAnyListing) {
@@ -187,7 +223,9 @@ TEST_F(ModelExports, ManagerIsFoundByItsPersistentKeyBeforeAnyListing) {
   Handle* handle = ManagerHandle(u"<data_store_manager> 1 </data_store_manager>");
   ASSERT_NE(handle, nullptr);
   zolhost::OwnedString key;
-  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.GetPersistentInstanceKey(driver, handle, key.get(), st); }), kUntouched);
+  EXPECT_EQ(
+      StatusOf([&](int32_t* st) { lib.GetPersistentInstanceKey(driver, handle, key.get(), st); }),
+      kUntouched);
   EXPECT_EQ(key.view(), kManagerKey);
   EXPECT_THAT(Read(handle, u"Version"), ElementsAre(u"1.0.1"));
   EXPECT_THAT(Read(handle, u"NAME"), ElementsAre(u"Data store manager"));
@@ -195,7 +233,9 @@ TEST_F(ModelExports, ManagerIsFoundByItsPersistentKeyBeforeAnyListing) {
 
   zolhost::OwnedString unknown(u"<store_type>1</store_type>");
   Handle* none = nullptr;
-  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.GetInstanceByPersistentInstanceKey(driver, unknown.get(), &none, st); }),
+  EXPECT_EQ(StatusOf([&](int32_t* st) {
+              lib.GetInstanceByPersistentInstanceKey(driver, unknown.get(), &none, st);
+            }),
             DataCache::ErrInvalidInstance);
   EXPECT_EQ(none, nullptr);
   handle->Release();
@@ -223,7 +263,8 @@ TEST_F(ModelExports, ListingWindowsOverTheManager) {
     list.SetStrings({u"before"});
     int32_t position = -7;
     EXPECT_EQ(StatusOf([&](int32_t* st) {
-                lib.GetInstance(driver, manager, nullptr, c.start, c.maxCount, &position, &list.get()->values, st);
+                lib.GetInstance(driver, manager, nullptr, c.start, c.maxCount, &position,
+                                &list.get()->values, st);
               }),
               c.status);
     EXPECT_EQ(position, c.position);
@@ -249,8 +290,10 @@ TEST_F(ModelExports, MakeInternStopsAtTheFirstUnknownAttribute) {
             DataCache::ErrUnknownAttribute);
   EXPECT_THAT(first.strings(), ElementsAre(u"Data store manager"));
   EXPECT_TRUE(third.strings().empty());
-  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.MakeIntern(driver, handle, -1, requests, st); }), DataCache::ErrOutOfRange);
-  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.MakeIntern(driver, handle, 0, nullptr, st); }), kUntouched);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.MakeIntern(driver, handle, -1, requests, st); }),
+            DataCache::ErrOutOfRange);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.MakeIntern(driver, handle, 0, nullptr, st); }),
+            kUntouched);
   handle->Release();
 }
 
@@ -260,11 +303,16 @@ TEST_F(ModelExports, ManagerRefusesChangesButStaysValid) {
   Handle* handle = ManagerHandle();
   const auto statuses = HandleOperations(handle);
   const std::vector<std::pair<std::string, int32_t>> expected = {
-      {"MakeExtern", DataCache::ErrNotAllowed},      {"MakeIntern", kUntouched},
-      {"DeleteInstance", DataCache::ErrNotAllowed},  {"IsInstanceIdValid", DataCache::Ok},
-      {"GetValues", kUntouched},                      {"SetValues", DataCache::ErrNotAllowed},
-      {"CountValues", kUntouched},                    {"SetChannelLength", DataCache::ErrNotAllowed},
-      {"InsertInChannel", DataCache::ErrNotAllowed}, {"DeleteInChannel", DataCache::ErrNotAllowed},
+      {"MakeExtern", DataCache::ErrNotAllowed},
+      {"MakeIntern", kUntouched},
+      {"DeleteInstance", DataCache::ErrNotAllowed},
+      {"IsInstanceIdValid", DataCache::Ok},
+      {"GetValues", kUntouched},
+      {"SetValues", DataCache::ErrNotAllowed},
+      {"CountValues", kUntouched},
+      {"SetChannelLength", DataCache::ErrNotAllowed},
+      {"InsertInChannel", DataCache::ErrNotAllowed},
+      {"DeleteInChannel", DataCache::ErrNotAllowed},
       {"GetPersistentInstanceKey", kUntouched},
   };
   ASSERT_EQ(statuses.size(), expected.size());
@@ -297,13 +345,16 @@ TEST_F(ModelExports, SecondInitializeReleasesTheFirstModel) {
   Bind();
   Handle* old = ManagerHandle();
   Initialize();
-  for (const auto& element : model.elements()) EXPECT_EQ(element->references(), 0u) << "first root leaked";
+  for (const auto& element : model.elements())
+    EXPECT_EQ(element->references(), 0u) << "first root leaked";
   ExpectEveryHandleOperationReports(old, DataCache::ErrInvalidInstance);
 
   Bind();  // the new root binds afresh
   Handle* fresh = ManagerHandle();
-  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.IsInstanceIdValid(driver, fresh, st); }), DataCache::Ok);
-  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.IsInstanceIdValid(driver, old, st); }), DataCache::ErrInvalidInstance);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.IsInstanceIdValid(driver, fresh, st); }),
+            DataCache::Ok);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.IsInstanceIdValid(driver, old, st); }),
+            DataCache::ErrInvalidInstance);
   old->Release();
   fresh->Release();
 }
@@ -315,7 +366,8 @@ TEST_F(ModelExports, WholeSessionLeavesNothingBehind) {
   zolhost::Request list;
   int32_t position = -1;
   EXPECT_EQ(StatusOf([&](int32_t* st) {
-              lib.GetInstance(driver, Element(u"data_store_manager"), nullptr, 0, 5, &position, &list.get()->values, st);
+              lib.GetInstance(driver, Element(u"data_store_manager"), nullptr, 0, 5, &position,
+                              &list.get()->values, st);
             }),
             kUntouched);
   std::vector<Handle*> handles = list.handles();
@@ -325,10 +377,13 @@ TEST_F(ModelExports, WholeSessionLeavesNothingBehind) {
   EXPECT_THAT(Read(handles[1], u"version"), ElementsAre(u"1.0.1"));
   zolhost::Attribute relation(u"storetypes");
   int32_t count = -1;
-  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.CountValues(driver, handles[0], &relation, &count, st); }), kUntouched);
+  EXPECT_EQ(
+      StatusOf([&](int32_t* st) { lib.CountValues(driver, handles[0], &relation, &count, st); }),
+      kUntouched);
   EXPECT_EQ(count, 0);
   lib.Refresh(driver);
-  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.IsInstanceIdValid(driver, handles[1], st); }), DataCache::Ok);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.IsInstanceIdValid(driver, handles[1], st); }),
+            DataCache::Ok);
 
   lib.DeleteDriverObject(driver);
   driver = nullptr;
