@@ -15,23 +15,13 @@
 #include <zolhost/allocator.h>
 #include <zolhost/app_model.h>
 
+#include "host_allocation.h"
 #include "model/entity_elem.h"
 #include "model/host_texts.h"
 #include "model/inst_elem.h"
 #include "model/model_root.h"
 #include "support/compare.h"
 #include "values/host_allocator.h"
-
-// The status a call throws as a DataCache::cErrCodeDa, or Ok when it returns.
-template <typename Call>
-DataCache::cErrCodeDa StatusOf(Call&& call) {
-  try {
-    call();
-  } catch (DataCache::cErrCodeDa code) {
-    return code;
-  }
-  return DataCache::Ok;
-}
 
 // An instance with one text attribute, "value"; counts the OnDelete calls it gets.
 class TextInstance : public DataCache::InstElem {
@@ -139,21 +129,10 @@ class RecycledInstance final : public TextInstance {
   static inline void* spare = nullptr;
 };
 
-// Installs the substitute host's DaNew/DaDelete for the test and checks afterwards that every
-// array it handed out came back.
-class ModelTest : public ::testing::Test {
+// The substitute host's allocator installed around each test (with its leak check), plus test
+// entities.
+class ModelTest : public HostAllocation {
  protected:
-  void SetUp() override {
-    DataCache::SetHostAllocator({&DaNew, &DaDelete});
-    zolhost::ResetAllocationRecords();
-    liveBefore_ = zolhost::LiveAllocations();
-  }
-  void TearDown() override {
-    EXPECT_EQ(zolhost::LiveAllocations(), liveBefore_) << "host storage leaked";
-    EXPECT_EQ(zolhost::BadReleases(), 0);
-    DataCache::SetHostAllocator({});
-  }
-
   // Registers a ListEntity of `size` instances under `name`, bound to a new host element of that
   // name, and answers it.
   ListEntity& AddListEntity(ModelRoot& root, std::u16string_view name, int size) {
@@ -168,9 +147,6 @@ class ModelTest : public ::testing::Test {
   // Host elements made by AddListEntity; declared before the roots tests make, so they outlive
   // them.
   std::vector<std::unique_ptr<zolhost::Element>> elements_;
-
- private:
-  std::size_t liveBefore_ = 0;
 };
 
 // Releases every handle of the list once.

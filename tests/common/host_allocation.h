@@ -1,5 +1,6 @@
-// Test fixture: the substitute host's DaNew/DaDelete installed as the host allocator, with a check
-// after every test that nothing it handed out leaked and nothing was released twice or wrongly.
+// Test fixture shared by the layer tests: the substitute host's DaNew/DaDelete installed as the
+// host allocator, with a check after every test that nothing it handed out leaked and nothing was
+// released twice or wrongly.
 #pragma once
 
 #include <gtest/gtest.h>
