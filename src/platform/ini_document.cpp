@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/case_fold.h"
 #include "platform/ini_text.h"
 
 namespace zol::platform::ini {
@@ -162,7 +163,7 @@ uint32_t IniDocument::SectionEnd(uint32_t ordinal) const {
 }
 
 uint32_t IniDocument::FoldedHash(Span span) const {
-  if (!IsAscii(span)) return HashFolded(Fold(Text(span)));
+  if (!IsAscii(span)) return HashFolded(FoldCase(Text(span)));
   // Plain ASCII folds to lower case; hashed unit by unit as HashFolded does, without a copy.
   uint32_t hash = kHashSeed;
   for (uint32_t i = span.begin; i < span.end; ++i) {
@@ -214,7 +215,7 @@ uint32_t IniDocument::FindSection(std::u16string_view folded, uint32_t hash) con
   const size_t mask = sectionSlots_.size() - 1;
   for (size_t i = hash & mask; sectionSlots_[i].value != kNone; i = (i + 1) & mask) {
     const Slot& s = sectionSlots_[i];
-    if (s.hash == hash && Fold(Text(HeaderName(LineAt(sections_[s.value])))) == folded) return s.value;
+    if (s.hash == hash && FoldCase(Text(HeaderName(LineAt(sections_[s.value])))) == folded) return s.value;
   }
   return kNone;
 }
@@ -222,7 +223,7 @@ uint32_t IniDocument::FindSection(std::u16string_view folded, uint32_t hash) con
 bool IniDocument::AddSection(uint32_t ordinal, Span name) {
   // The folded name is made only when another section's hash is the same.
   uint32_t hash = FoldedHash(name);
-  if (HasSlot(sectionSlots_, hash) && FindSection(Fold(Text(name)), hash) != kNone) return false;
+  if (HasSlot(sectionSlots_, hash) && FindSection(FoldCase(Text(name)), hash) != kNone) return false;
   if ((sectionCount_ + 1) * 2 > sectionSlots_.size()) Grow(sectionSlots_);
   const size_t mask = sectionSlots_.size() - 1;
   size_t i = hash & mask;
@@ -253,7 +254,7 @@ uint32_t IniDocument::FindKey(uint32_t ordinal, std::u16string_view folded) cons
   const size_t mask = keySlots_.size() - 1;
   for (size_t i = hash & mask; keySlots_[i].value != kNone; i = (i + 1) & mask) {
     const Slot& s = keySlots_[i];
-    if (s.hash == hash && s.value > begin && s.value < end && Fold(Text(KeyName(LineAt(s.value)))) == folded)
+    if (s.hash == hash && s.value > begin && s.value < end && FoldCase(Text(KeyName(LineAt(s.value)))) == folded)
       return s.value;
   }
   return kNone;
@@ -261,7 +262,7 @@ uint32_t IniDocument::FindKey(uint32_t ordinal, std::u16string_view folded) cons
 
 void IniDocument::AddKey(uint32_t ordinal, uint32_t lineBegin, Span name) {
   const uint32_t hash = KeyHash(ordinal, FoldedHash(name));
-  if (HasSlot(keySlots_, hash) && FindKey(ordinal, Fold(Text(name))) != kNone) return;  // first key wins
+  if (HasSlot(keySlots_, hash) && FindKey(ordinal, FoldCase(Text(name))) != kNone) return;  // first key wins
   if ((keyCount_ + 1) * 2 > keySlots_.size()) Grow(keySlots_);
   const size_t mask = keySlots_.size() - 1;
   size_t i = hash & mask;
@@ -271,14 +272,14 @@ void IniDocument::AddKey(uint32_t ordinal, uint32_t lineBegin, Span name) {
 }
 
 uint32_t IniDocument::FirstSection(std::u16string_view callerName) const {
-  std::u16string folded = Fold(TrimSpaces(callerName));
+  std::u16string folded = FoldCase(TrimSpaces(callerName));
   return FindSection(folded, HashFolded(folded));
 }
 
 std::optional<std::u16string> IniDocument::Value(std::u16string_view section, std::u16string_view key) const {
   uint32_t ordinal = FirstSection(section);
   if (ordinal == kNone) return std::nullopt;
-  uint32_t line = FindKey(ordinal, Fold(TrimSpaces(key)));
+  uint32_t line = FindKey(ordinal, FoldCase(TrimSpaces(key)));
   if (line == kNone) return std::nullopt;
   return StripQuotes(Text(ValueText(LineAt(line))));
 }
@@ -342,7 +343,7 @@ EditResult IniDocument::WithKey(std::u16string_view section, std::u16string_view
     return {EditStatus::Changed, Splice(units_, units_, added)};
   }
 
-  uint32_t existing = FindKey(ordinal, Fold(key));
+  uint32_t existing = FindKey(ordinal, FoldCase(key));
   if (existing != kNone) {
     Line line = LineAt(existing);
     Span name = KeyName(line);  // the key keeps its spelling in the file

@@ -1,8 +1,6 @@
 #include "platform/ini_text.h"
 
-#include <unicode/uchar.h>
 #include <unicode/ustring.h>
-#include <unicode/utf16.h>
 
 #include <limits>
 
@@ -42,24 +40,6 @@ std::string EncodeUtf8(std::u16string_view text) {
                      static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &error);
   bytes.resize(U_SUCCESS(error) ? static_cast<size_t>(length) : 0);
   return bytes;
-}
-
-std::u16string Fold(std::u16string_view text) {
-  std::u16string folded;
-  folded.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    UChar32 c = text[i++];
-    if (U16_IS_LEAD(c) && i < text.size() && U16_IS_TRAIL(text[i])) c = U16_GET_SUPPLEMENTARY(c, text[i++]);
-    UChar32 f = u_foldCase(c, U_FOLD_CASE_DEFAULT);
-    if (f <= 0xFFFF) {
-      folded.push_back(static_cast<char16_t>(f));
-    } else {
-      folded.push_back(static_cast<char16_t>(U16_LEAD(f)));
-      folded.push_back(static_cast<char16_t>(U16_TRAIL(f)));
-    }
-  }
-  return folded;
 }
 
 uint32_t HashFolded(std::u16string_view folded, uint32_t seed) {

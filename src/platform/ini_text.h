@@ -1,5 +1,5 @@
-// Text helpers of the INI engine: UTF-8 to and from UTF-16, and the case folding by which section
-// and key names match.
+// Text helpers of the INI engine: UTF-8 to and from UTF-16, and the hash of folded names (names
+// are folded with FoldCase of platform/case_fold.h).
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,6 @@ bool IsUtf8(std::string_view bytes);
 // UTF-8 form of UTF-16 text; a lone surrogate becomes U+FFFD.
 std::string EncodeUtf8(std::u16string_view text);
 
-// Simple Unicode case folding, code point by code point (a lone surrogate stays as it is).
-std::u16string Fold(std::u16string_view text);
 // Hash of text that is already folded; `seed` continues a hash of the text before it.
 constexpr uint32_t kHashSeed = 2166136261u;
 uint32_t HashFolded(std::u16string_view folded, uint32_t seed = kHashSeed);

@@ -3,13 +3,14 @@
 #include <optional>
 #include <vector>
 
-#include <unicode/ustring.h>
-
 #include "platform/case_fold.h"
+#include "platform/ini_text.h"
 
 namespace zol::platform {
 
 namespace {
+
+using ini::DecodeUtf8;  // undecodable bytes become U+FFFD, embedded zero bytes stay
 
 constexpr size_t kMaxFileBytes = size_t{64} << 20;
 
@@ -23,20 +24,6 @@ std::u16string_view TrimBlanks(std::u16string_view text) {
 
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
   return text.size() >= prefix.size() && FoldCase(text.substr(0, prefix.size())) == FoldCase(prefix);
-}
-
-// UTF-8 to UTF-16; undecodable bytes become U+FFFD, embedded zero bytes stay.
-std::u16string DecodeUtf8(std::string_view bytes) {
-  if (bytes.empty()) return {};
-  if (bytes.size() > static_cast<size_t>(INT32_MAX / 2)) return {};
-  std::u16string out(bytes.size(), u'\0');
-  int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, bytes.data(),
-                       static_cast<int32_t>(bytes.size()), 0xFFFD, nullptr, &status);
-  if (U_FAILURE(status)) return {};
-  out.resize(static_cast<size_t>(length));
-  return out;
 }
 
 std::u16string DecodeFile(std::string_view bytes) {
