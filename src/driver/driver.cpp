@@ -14,6 +14,7 @@
 #include "model/model_binding.h"
 #include "support/numeric_cast.h"
 #include "values/attr_values.h"
+#include "values/string_element.h"
 #include "values/value_seq.h"
 
 namespace PLUGIN {
@@ -29,13 +30,12 @@ ToDriver::~ToDriver() = default;
 
 void ToDriver::SetParameter(const zol::WideString* parameters, int32_t* status) {
   Guard(status, [&] {
-    if (parameters == nullptr) throw DataCache::ErrNullPointer;
-    parameters_ = orv::plinth::StringBase::fromHost(*parameters);
+    parameters_ = DataCache::HostString(parameters);
   });
 }
 
 int32_t ToDriver::GetParameter(zol::WideString* request, int32_t* status) {
-  if (request == nullptr) {
+  if (request == nullptr || !DataCache::IsWellFormedString(*request)) {
     DataCache::ReportStatus(status, DataCache::ErrNullPointer);
     return 0;
   }
@@ -212,22 +212,21 @@ void ToDriver::Refresh() {
 void ToDriver::GetPersistentInstanceKey(Handle* handle, zol::WideString* key, int32_t* status) {
   Guard(status, [&] {
     DataCache::InstElem& instance = CheckedInstance(handle);
-    if (key == nullptr) throw DataCache::ErrNullPointer;
+    orv::plinth::StringBase& out = DataCache::HostString(key);
     orv::plinth::StringBase text;
     instance.GetPersistentInstanceKey(text);
-    orv::plinth::StringBase::fromHost(*key) = text;
+    out = text;
   });
 }
 
 void ToDriver::GetInstanceByPersistentInstanceKey(const zol::WideString* key, Handle** out,
                                                   int32_t* status) {
   Guard(status, [&] {
-    if (key == nullptr || orv::plinth::StringBase::fromHost(*key).empty()) {
-      throw DataCache::ErrNotFound;
-    }
+    if (key == nullptr) throw DataCache::ErrNotFound;
+    const orv::plinth::StringBase& text = DataCache::HostString(key);
+    if (text.empty()) throw DataCache::ErrNotFound;
     if (out == nullptr) throw DataCache::ErrNullPointer;
-    DataCache::InstElem& instance =
-        Root().GetInstanceByPersistentKey(orv::plinth::StringBase::fromHost(*key));
+    DataCache::InstElem& instance = Root().GetInstanceByPersistentKey(text);
     *out = DataCache::ToIPluginInstanceImp::Create(instance);
   });
 }

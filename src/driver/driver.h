@@ -22,18 +22,21 @@ class ToDriver : public DataCache::ToDriverExDa {
   ToDriver(void* ignored, int32_t* status);
   ~ToDriver() override;
 
-  // Keeps a copy of the parameter text; nothing is parsed until Initialize. A null text is 26.
+  // Keeps a copy of the parameter text; nothing is parsed until Initialize. A null or
+  // ill-formed text (see DataCache::HostString) is 26.
   void SetParameter(const zol::WideString* parameters, int32_t* status) override;
   // Answers a method request "<method><NAME>parameters</NAME></method>" in place (see
   // DcPluginLib::ToDispatch::HandleRequest): 1 when a registered method handled it, else 0. Runs
-  // outside the status handler: only the method's own code reaches *status. A null request is 26.
+  // outside the status handler: only the method's own code reaches *status. A null or
+  // ill-formed request is 26.
   int32_t GetParameter(zol::WideString* request, int32_t* status) override;
   // 1 for the host function identifiers 0, 1, 2 and 6, else 0.
   int32_t DetermineSupportedFunctions(int32_t function) override;
 
   // Operations on the configuration model. Those that look up an entity report 65 before
   // Initialize; those given an instance handle first check that it still names the instance it
-  // was made for (34 otherwise, also before Initialize and for null). Null output pointers are 26.
+  // was made for (34 otherwise, also before Initialize and for null). Null output pointers, and
+  // host strings whose pointers describe no buffer, are 26.
 
   // Replaces the model root by a new one (the old root, its entities and instances go; handles
   // into it fail the check from then on), then configures it from the stored parameters (62 when

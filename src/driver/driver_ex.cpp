@@ -2,11 +2,14 @@
 
 #include "driver/status_guard.h"
 #include "support/wide_string.h"
+#include "values/string_element.h"
 
 namespace DataCache {
 
 int32_t ToDriverExDa::GetParameter(zol::WideString* request, int32_t* status) {
-  if (request != nullptr) orv::plinth::StringBase::fromHost(*request).clear();
+  if (request != nullptr && DataCache::IsWellFormedString(*request)) {
+    orv::plinth::StringBase::fromHost(*request).clear();
+  }
   ReportStatus(status, ErrNotImplemented);
   return 0;
 }

@@ -1,6 +1,9 @@
 #include "model/host_texts.h"
 
+#include <zol/status.h>
+
 #include "values/attr_values.h"
+#include "values/string_element.h"
 
 namespace DataCache {
 
@@ -10,6 +13,16 @@ zol::WideString* HostOut(orv::plinth::StringBase& text) noexcept {
   return reinterpret_cast<zol::WideString*>(&text);
 }
 }  // namespace
+
+orv::plinth::StringBase& HostString(zol::WideString* text) {
+  if (text == nullptr || !IsWellFormedString(*text)) throw ErrNullPointer;
+  return orv::plinth::StringBase::fromHost(*text);
+}
+
+const orv::plinth::StringBase& HostString(const zol::WideString* text) {
+  if (text == nullptr || !IsWellFormedString(*text)) throw ErrNullPointer;
+  return orv::plinth::StringBase::fromHost(*text);
+}
 
 orv::plinth::StringBase ElementName(zol::AppElement& element) {
   orv::plinth::StringBase name;

@@ -6,13 +6,14 @@
 
 #include "model/host_texts.h"
 #include "model/inst_elem.h"
+#include "values/string_element.h"
 
 namespace DataCache {
 
 namespace {
 // Replaces the text of the host's constructed string; null when that fails.
 zol::WideString* CopyInto(zol::WideString* out, const orv::plinth::StringBase& text) noexcept {
-  if (out == nullptr) return nullptr;
+  if (out == nullptr || !IsWellFormedString(*out)) return nullptr;
   try {
     orv::plinth::StringBase::fromHost(*out) = text;
     return out;
@@ -74,7 +75,7 @@ void* ToIPluginInstanceImp::GetHostPointer() {
 }
 
 int32_t ToIPluginInstanceImp::SetElementName(const zol::WideString* name) {
-  if (name == nullptr) return ErrNullPointer;
+  if (name == nullptr || !IsWellFormedString(*name)) return ErrNullPointer;
   try {
     elementName_ = String::fromHost(*name);
     return Ok;

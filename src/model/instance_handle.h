@@ -34,13 +34,13 @@ class ToIPluginInstanceImp final : public IPluginInstanceDa {
   HRESULT QueryInterface(const IID* iid, void** out) override;
   uint32_t AddRef() override;
   uint32_t Release() override;
-  // Null when `out` is null or the text cannot be copied (out then stays as it was).
+  // Null when `out` is null or ill-formed or the text cannot be copied (out then stays as it was).
   zol::WideString* GetElementName(zol::WideString* out) override;
   void* GetInstanceElement() override;
-  // Null when `out` is null or the text cannot be copied (out then stays as it was).
+  // Null when `out` is null or ill-formed or the text cannot be copied (out then stays as it was).
   zol::WideString* GetEntityName(zol::WideString* out) override;
   void* GetHostPointer() override;
-  // 0 done; ErrNullPointer (26) for a null name, ErrOutOfMemory (81) when it cannot be copied
+  // 0 done; ErrNullPointer (26) for a null or ill-formed name, ErrOutOfMemory (81) when it cannot be copied
   // (the name then stays as it was).
   int32_t SetElementName(const zol::WideString* name) override;
   void* PeekHostPointer() override;

@@ -19,6 +19,11 @@ std::u16string_view StringElementText(const zol::WideString& element) noexcept {
   return {element.begin, static_cast<std::size_t>(element.end - element.begin)};
 }
 
+bool IsWellFormedString(const zol::WideString& text) noexcept {
+  if (text.begin == nullptr) return text.end == nullptr && text.capacityEnd == nullptr;
+  return text.begin <= text.end && text.end <= text.capacityEnd;
+}
+
 bool AssignStringElement(zol::WideString& element, std::u16string_view text) noexcept {
   const std::size_t length = text.size();
   const std::size_t capacity = CapacityOf(element);

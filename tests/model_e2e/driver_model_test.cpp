@@ -193,4 +193,44 @@ TEST_F(DriverModelTest, ValuesAndChannelsReachTheInstance) {
   ReleaseAll({handle, found});
 }
 
+// Host strings whose pointers describe no buffer (a forgotten end or capacity end, or reversed
+// pointers) are refused with 26 before anything is read from or written into them.
+TEST_F(DriverModelTest, IllFormedHostStringsAreRefused) {
+  Handle* handle = DataCache::ToIPluginInstanceImp::Create(*instances[0]);
+  char16_t buffer[4] = u"abc";
+  const zol::WideString kIllFormed[] = {
+      {buffer, nullptr, nullptr},
+      {buffer, buffer, nullptr},
+      {buffer, buffer + 3, buffer + 1},
+      {buffer + 3, buffer, buffer + 3},
+      {nullptr, buffer, buffer + 3},
+  };
+  for (const zol::WideString& original : kIllFormed) {
+    SCOPED_TRACE(testing::Message() << "begin " << (original.begin - buffer) << " end "
+                                    << (original.end - buffer));
+    zol::WideString text = original;
+    Handle* found = nullptr;
+    EXPECT_EQ(StatusOf([&](int32_t* st) { driver.SetParameter(&text, st); }),
+              DataCache::ErrNullPointer);
+    EXPECT_EQ(StatusOf([&](int32_t* st) { EXPECT_EQ(driver.GetParameter(&text, st), 0); }),
+              DataCache::ErrNullPointer);
+    EXPECT_EQ(StatusOf([&](int32_t* st) { driver.GetPersistentInstanceKey(handle, &text, st); }),
+              DataCache::ErrNullPointer);
+    EXPECT_EQ(StatusOf([&](int32_t* st) {
+                driver.GetInstanceByPersistentInstanceKey(&text, &found, st);
+              }),
+              DataCache::ErrNullPointer);
+    EXPECT_EQ(handle->SetElementName(&text), DataCache::ErrNullPointer);
+    EXPECT_EQ(handle->GetElementName(&text), nullptr);
+    EXPECT_EQ(handle->GetEntityName(&text), nullptr);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(text.begin, original.begin);
+    EXPECT_EQ(text.end, original.end);
+    EXPECT_EQ(text.capacityEnd, original.capacityEnd);
+    EXPECT_EQ(std::u16string_view(buffer), u"abc");
+  }
+  EXPECT_FALSE(driver.parameters().empty()) << "the parameters stay as they were";
+  ReleaseAll({handle});
+}
+
 }  // namespace

@@ -62,4 +62,23 @@ TEST(StringElementTest, ElementsWithoutConsistentBuffers) {
   EXPECT_TRUE(StringElementText(reversed).empty());
 }
 
+TEST(StringElementTest, WellFormedStrings) {
+  char16_t text[] = u"abc";
+  struct Case {
+    zol::WideString string;
+    bool wellFormed;
+  };
+  const Case cases[] = {
+      {{nullptr, nullptr, nullptr}, true},   {{text, text, text}, true},
+      {{text, text + 3, text + 3}, true},    {{text, text + 1, text + 3}, true},
+      {{text, nullptr, nullptr}, false},     {{text, text, nullptr}, false},
+      {{text, text + 3, text + 1}, false},   {{text + 3, text, text + 3}, false},
+      {{nullptr, text, text + 3}, false},    {{nullptr, nullptr, text}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    EXPECT_EQ(DataCache::IsWellFormedString(c.string), c.wellFormed);
+  }
+}
+
 }  // namespace
