@@ -1,15 +1,13 @@
 #include "platform/module_file.h"
 
-#include <cerrno>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <optional>
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/file_io.h"
 #include "platform/pe_version.h"
 #include "platform/process_paths.h"
 
@@ -17,7 +15,7 @@ namespace zol::platform {
 
 namespace {
 
-constexpr uint64_t kMaxImageBytes = uint64_t{512} << 20;
+constexpr size_t kMaxImageBytes = size_t{512} << 20;
 constexpr uint16_t kVersionResourceId = 1;
 
 bool IsRegularFile(const std::string& path) {
@@ -32,27 +30,6 @@ std::string OwnFolder() {
   std::string path = info.dli_fname;
   if (path.empty() || path.front() != '/') return {};
   return FolderOf(path);
-}
-
-bool ReadImage(const std::string& path, std::string& out) {
-  out.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= kMaxImageBytes;
-  if (ok) {
-    out.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < out.size()) {
-      ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;  // a file that shrank meanwhile is read as far as it goes
-      done += static_cast<size_t>(n);
-    }
-    out.resize(done);
-  }
-  ::close(fd);
-  return ok;
 }
 
 }  // namespace
@@ -84,7 +61,7 @@ bool LoadModuleResource(const std::string& name, const ResourceType& type, uint1
   bytes.clear();
   std::string image;
   std::string path = FindModuleFile(name);
-  if (path.empty() || !ReadImage(path, image)) return false;
+  if (path.empty() || !ReadWholeFile(path, image, kMaxImageBytes)) return false;
   std::optional<std::string_view> found = FindPeResource(image, type, id);
   if (!found) return false;
   bytes.assign(*found);

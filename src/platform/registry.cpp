@@ -19,7 +19,7 @@ int OpenRegistryKey(RegistryRoot root, std::u16string_view path, bool writeAcces
   if (writeAccess) return kRegistryReadOnly;
   std::optional<std::string> file = GetEnvironmentVariable("ZOL_REGISTRY_FILE");
   std::string bytes;
-  if (file && !file->empty()) ReadWholeFile(*file, bytes);
+  if (file && !file->empty()) ReadWholeFile(*file, bytes, kMaxRegistryFileBytes);
   RegistryContents contents = ParseRegistryExport(bytes);
   const RegistryKeyData* found = contents.FindKey(root, path);
   if (!found) return kRegistryKeyMissing;

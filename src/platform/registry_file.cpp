@@ -12,8 +12,6 @@ namespace {
 
 using ini::DecodeUtf8;  // undecodable bytes become U+FFFD, embedded zero bytes stay
 
-constexpr size_t kMaxFileBytes = size_t{64} << 20;
-
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 std::u16string_view TrimBlanks(std::u16string_view text) {
@@ -328,7 +326,7 @@ class RegistryParser {
 };
 
 RegistryContents ParseRegistryExport(std::string_view fileBytes) {
-  if (fileBytes.size() > kMaxFileBytes) return {};
+  if (fileBytes.size() > kMaxRegistryFileBytes) return {};
   std::u16string text = DecodeFile(fileBytes);
   return RegistryParser(SplitLines(text)).Parse();
 }

@@ -1,6 +1,7 @@
 // The contents of a registry export file ("Registry Editor" text format), parsed into keys and values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -55,6 +56,9 @@ class RegistryContents {
   friend class RegistryParser;
   std::map<std::u16string, RegistryKeyData> keys_;  // by case-folded "<root>\<path>"
 };
+
+// Export files beyond this size read as empty.
+inline constexpr size_t kMaxRegistryFileBytes = size_t{64} << 20;
 
 // Parses an export file: "Windows Registry Editor Version 5.00" or "REGEDIT4" as the first line,
 // in UTF-16LE with a byte-order mark or in 8-bit text (UTF-8). Any malformed line makes the whole

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/file_io.h"
 #include "platform/guid_random.h"
 #include "platform/module_file.h"
 #include "platform/process_paths.h"
@@ -108,6 +109,23 @@ TEST(TempFiles, WriteReplacesAndRemove) {
   EXPECT_TRUE(RemoveFile(target.string()));
   EXPECT_FALSE(fs::exists(target));
   EXPECT_TRUE(RemoveFile(target.string()));  // already gone
+}
+
+TEST(WholeFileRead, RefusesFilesBeyondTheLimit) {
+  Scratch scratch;
+  fs::path file = scratch.Write("five.bin", "12345");
+  struct Case {
+    size_t limit;
+    bool read;
+  } cases[] = {{5, true}, {4, false}, {0, false}};
+  for (const Case& c : cases) {
+    std::string bytes = "left over";
+    EXPECT_EQ(ReadWholeFile(file.string(), bytes, c.limit), c.read) << c.limit;
+    EXPECT_EQ(bytes, c.read ? "12345" : "") << c.limit;
+  }
+  std::string bytes;
+  EXPECT_TRUE(ReadWholeFile(scratch.Write("empty.bin", "").string(), bytes, 0));
+  EXPECT_FALSE(ReadWholeFile(scratch.root().string(), bytes));  // a folder
 }
 
 TEST(RandomBytes, FillsTheWholeBuffer) {
