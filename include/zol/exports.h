@@ -47,6 +47,8 @@ ZOL_API int32_t ZOL_102_GetParameter(zol::Driver* driver, zol::WideString* reque
 // Binds the driver's entities to the elements of the host's application model (mode 1).
 ZOL_API void ZOL_102_LoadModel(zol::Driver* driver, zol::AppModel* model, void* ignored,
                                int32_t mode, int32_t* st);
+// Mode 0: 65 before Initialize, otherwise nothing (every change is written when made); mode 1
+// writes 1; other modes do nothing.
 ZOL_API void ZOL_102_SaveModel(zol::Driver* driver, void* ignored1, void* ignored2, int32_t mode,
                                int32_t* st);
 // Write the answer for *operation / *function into *supported, then write 0.
@@ -56,30 +58,43 @@ ZOL_API void ZOL_102_DetermineSupportedFunctions(zol::Driver* driver, const int3
                                                  int32_t* supported, int32_t* st);
 // Writes 0.
 ZOL_API void ZOL_102_SetDefaults(zol::Driver* driver, void* ignored1, void* ignored2, int32_t* st);
+// Writes the number of instances of the element's entity into *count (0 for a name no entity
+// bears).
 ZOL_API void ZOL_102_CountInstances(zol::Driver* driver, zol::AppElement* element,
                                     zol::Selection* selection, int32_t* count, int32_t* st);
-// Fills *handles with DT_ID elements (instance handles, owned by the host) from DaNew.
+// Fills *handles with DT_ID elements (instance handles, owned by the host) from DaNew for at most
+// maxCount instances from the 0-based start on, and writes start into *position; a start at or past
+// the end writes the number of instances there and touches nothing else.
 ZOL_API void ZOL_102_GetInstance(zol::Driver* driver, zol::AppElement* element,
                                  zol::Selection* selection, int32_t start, int32_t maxCount,
                                  int32_t* position, zol::ValueSeq* handles, int32_t* st);
+// Creates an instance of the element's entity from the initial values; *out is a new handle.
 ZOL_API void ZOL_102_CreateInstance(zol::Driver* driver, DataCache::IPluginInstanceDa** out,
                                     void* ignored, zol::AppElement* element,
                                     zol::InitialValues* initialValues, int32_t* st);
+// Applies, like SetValues, each request the iterator yields until it yields null.
 ZOL_API void ZOL_102_MakeExtern(zol::Driver* driver, DataCache::IPluginInstanceDa* handle,
                                 zol::ValueIterator* iterator, int32_t* st);
+// Fills, like GetValues, each of the `count` requests in order.
 ZOL_API void ZOL_102_MakeIntern(zol::Driver* driver, DataCache::IPluginInstanceDa* handle,
                                 int32_t count, zol::AttrValues** requests, int32_t* st);
+// Deletes the handle's instance; the handle stays the host's and is invalid from then on.
 ZOL_API void ZOL_102_DeleteInstance(zol::Driver* driver, DataCache::IPluginInstanceDa* handle,
                                     int32_t* st);
 // Writes 0 when the handle's instance still exists, else 34.
 ZOL_API void ZOL_102_IsInstanceIdValid(zol::Driver* driver, DataCache::IPluginInstanceDa* handle,
                                        int32_t* st);
+// Writes the values of the attribute the request names into its sequence (storage from DaNew,
+// the host's from then on).
 ZOL_API void ZOL_102_GetValues(zol::Driver* driver, DataCache::IPluginInstanceDa* handle,
                                zol::AttrValues* values, int32_t* st);
+// Applies the values in the request's sequence to the attribute it names.
 ZOL_API void ZOL_102_SetValues(zol::Driver* driver, DataCache::IPluginInstanceDa* handle,
                                zol::AttrValues* values, int32_t* st);
+// Writes the number of values of the attribute into *count.
 ZOL_API void ZOL_102_CountValues(zol::Driver* driver, DataCache::IPluginInstanceDa* handle,
                                  zol::AppAttribute* attribute, int32_t* count, int32_t* st);
+// Channel operations on an attribute of the handle's instance; what they do is the entity's.
 ZOL_API void ZOL_102_SetChannelLength(zol::Driver* driver, DataCache::IPluginInstanceDa* handle,
                                       zol::AppAttribute* attribute, uint32_t length, int32_t* st);
 ZOL_API void ZOL_102_InsertInChannel(zol::Driver* driver, DataCache::IPluginInstanceDa* handle,
@@ -88,11 +103,13 @@ ZOL_API void ZOL_102_InsertInChannel(zol::Driver* driver, DataCache::IPluginInst
 ZOL_API void ZOL_102_DeleteInChannel(zol::Driver* driver, DataCache::IPluginInstanceDa* handle,
                                      zol::AppAttribute* attribute, uint32_t position,
                                      uint32_t count, int32_t* st);
-// Writes no status.
+// Rereads every entity's instances from the configuration; writes no status.
 ZOL_API void ZOL_102_Refresh(zol::Driver* driver);
+// Writes the instance's persistent key (a tagged parameter string) into *key.
 ZOL_API void ZOL_102_GetPersistentInstanceKey(zol::Driver* driver,
                                               DataCache::IPluginInstanceDa* handle,
                                               zol::WideString* key, int32_t* st);
+// A new handle in *out for the instance the key names; an empty key writes 16, *out untouched.
 ZOL_API void ZOL_102_GetInstanceByPersistentInstanceKey(zol::Driver* driver,
                                                         const zol::WideString* key,
                                                         DataCache::IPluginInstanceDa** out,
