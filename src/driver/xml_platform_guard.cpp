@@ -2,7 +2,6 @@
 
 #include <mutex>
 #include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/XMLException.hpp>
 
 namespace DataCache {
 namespace {
@@ -24,8 +23,9 @@ void XmlPlatformGuard::Initialize() noexcept {
   if (++g_initializedGuards == 1) {
     try {
       xercesc::XMLPlatformUtils::Initialize("en_US");
-    } catch (const xercesc::XMLException&) {
-      // The reader reports its own failure when it finds the platform unusable.
+    } catch (...) {
+      // XML exceptions and the parser's out-of-memory exception (not an XML exception) alike; the
+      // reader reports its own failure when it finds the platform unusable.
     }
   }
 }
@@ -37,7 +37,7 @@ void XmlPlatformGuard::Terminate() noexcept {
   if (--g_initializedGuards == 0) {
     try {
       xercesc::XMLPlatformUtils::Terminate();
-    } catch (const xercesc::XMLException&) {
+    } catch (...) {
       // Nothing is left to clean up that the process could still use.
     }
   }

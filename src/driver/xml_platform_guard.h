@@ -8,7 +8,7 @@ namespace DataCache {
 // One guard initialises the parser platform at most once and undoes that on Terminate or
 // destruction. A process-wide counter of initialised guards, under a process-wide lock, makes
 // the first initialising guard set the platform up and the last terminating one tear it down.
-// Parser exceptions during either step are swallowed.
+// Whatever the parser throws during either step is swallowed.
 class XmlPlatformGuard {
  public:
   XmlPlatformGuard() = default;
