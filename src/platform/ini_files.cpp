@@ -143,24 +143,24 @@ WriteStatus IniFiles::Publish(const std::string& target, const FileStamp* keep, 
 
 template <class EditFn>
 WriteStatus IniFiles::Change(const std::string& path, const EditFn& edit) {
-  std::string target;
-  FsStatus status = files_.ResolveLinks(path, target);
-  if (status != FsStatus::Ok) return FromFs(status);
   const auto deadline = std::chrono::steady_clock::now() + options_.lockTimeout;
-  for (;;) {
+  // Each round looks again at what the name stands for, since another process may have put a file
+  // or a link there since the last one; a name that keeps changing ends as Busy at the deadline.
+  for (bool first = true;; first = false) {
+    if (!first && std::chrono::steady_clock::now() >= deadline) return WriteStatus::Busy;
+    std::string target;
+    FsStatus status = files_.ResolveLinks(path, target);
+    if (status != FsStatus::Ok) return FromFs(status);
     auto left = std::max(std::chrono::milliseconds(0),
                          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
     FileLock lock;
     status = files_.Lock(target, left, lock);
-    if (status == FsStatus::Stale) {
-      if (std::chrono::steady_clock::now() >= deadline) return WriteStatus::Busy;
-      continue;  // replaced while waiting: lock the file that is there now
-    }
+    if (status == FsStatus::Stale) continue;  // replaced while waiting: lock the file that is there now
     if (status == FsStatus::NotFound) {
       EditResult result = edit(IniDocument(std::string()));
       if (result.status != EditStatus::Changed) return FromEdit(result.status);  // creates nothing
       WriteStatus written = Publish(target, nullptr, result.bytes, false);
-      if (written == WriteStatus::Exists) continue;  // another writer created it: edit that one
+      if (written == WriteStatus::Exists) continue;  // another writer put something there: edit that
       return written;
     }
     if (status == FsStatus::ReadOnly) {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <set>
+#include <utility>
 
 #include "platform/posix_file_system.h"
 
@@ -18,6 +20,9 @@ class FaultyFileSystem final : public platform::FileSystem {
   void Fail(Service service) { failing_.insert(service); }
 
   std::atomic<int> reads{0};  // calls of Read so far
+  // Runs once, right after the next ResolveLinks, with the target it found: lets a test change
+  // the file system between the engine's look at a name and its use of it.
+  std::function<void(const std::string& target)> afterNextResolve;
 
   using FsStatus = platform::FsStatus;
   FsStatus Stat(const std::string& p, platform::FileStamp& s) override { return real_.Stat(p, s); }
@@ -25,7 +30,11 @@ class FaultyFileSystem final : public platform::FileSystem {
     ++reads;
     return real_.Read(p, b, s);
   }
-  FsStatus ResolveLinks(const std::string& p, std::string& t) override { return real_.ResolveLinks(p, t); }
+  FsStatus ResolveLinks(const std::string& p, std::string& t) override {
+    FsStatus status = real_.ResolveLinks(p, t);
+    if (auto hook = std::exchange(afterNextResolve, nullptr)) hook(t);
+    return status;
+  }
   FsStatus Lock(const std::string& p, std::chrono::milliseconds t, platform::FileLock& l) override {
     return real_.Lock(p, t, l);
   }

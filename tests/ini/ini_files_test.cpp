@@ -92,6 +92,26 @@ TEST_F(IniFilesTest, ResultIdenticalToTheFileLeavesItUntouched) {
   EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
 }
 
+// A link that appears at the name after the engine looked at it: the write follows it to its
+// target, or fails when the link leads into a missing folder; it never spins on the name.
+TEST_F(IniFilesTest, LinkAppearingAtAMissingFileIsFollowed) {
+  struct Case {
+    const char* linkTarget;
+    WriteStatus status;
+    bool targetWritten;
+  } cases[] = {{"elsewhere.ini", WriteStatus::Ok, true}, {"missing/elsewhere.ini", WriteStatus::NoFolder, false}};
+  for (const Case& c : cases) {
+    std::filesystem::remove(path_);
+    fs_.afterNextResolve = [&](const std::string& target) {
+      ASSERT_EQ(::symlink(c.linkTarget, target.c_str()), 0);
+    };
+    EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"v"), c.status) << c.linkTarget;
+    EXPECT_TRUE(S_ISLNK(StatOf(path_).st_mode)) << c.linkTarget;
+    EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), c.targetWritten ? std::optional<std::u16string>(u"v") : std::nullopt)
+        << c.linkTarget;
+  }
+}
+
 TEST_F(IniFilesTest, ReplacementKeepsPermissionBitsAndOwner) {
   WriteBytes(path_, "[s]\nk=1\n");
   ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
