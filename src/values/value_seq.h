@@ -86,7 +86,8 @@ class ValueSeqDa {
   void Swap(ValueSeqDa& other) noexcept;
 
   // Address of element `index` (0-based). ErrUnknownDataType for a type without element layout;
-  // ErrOutOfRange unless 0 <= index < the stored count. Reads the stored fields even while pending.
+  // ErrOutOfRange unless 0 <= index < the stored count; ErrNullPointer without data. Reads the
+  // stored fields even while pending.
   void* ElementAt(int32_t index) const;
   // Replaces `target` with a copy of up to `count` elements from `start0` (0-based) on. Fails with
   // ErrInvalidState when target is this sequence or this one is pending, ErrOutOfRange when start0
