@@ -170,7 +170,7 @@ int32_t ToIniSource::SetProgId(const StringBase& progId) { return Write(u"ProgId
 StringBase ToIniSource::GetGuiComponentFile() {
   const StringBase file = Read(u"ocx");
   if (file.empty() || ini::FileExists(file)) return file;
-  // The bin path ends with a separator, so plain concatenation is what it was always given.
+  // The stored name is put right after the bin path, which carries its own trailing separator.
   StringBase belowBinPath = binPath_ + file;
   return ini::FileExists(belowBinPath) ? belowBinPath : StringBase();
 }

@@ -176,8 +176,8 @@ bool ToSourceManager::SetSetting(uint32_t index, const StringBase& value) {
     case SettingHostMajor:
     case SettingHostMinor:
     case SettingHostUpdate: {
-      // The text-to-long conversion the host's numbers were always read with; a negative number
-      // keeps its bit pattern.
+      // Read as the C text-to-long conversion reads a number; a negative one keeps its bit
+      // pattern.
       const uint32_t number = static_cast<uint32_t>(LeadingInt32(value.view()));
       (index == SettingHostMajor ? hostMajor_ : index == SettingHostMinor ? hostMinor_ : hostUpdate_) = number;
       return true;
