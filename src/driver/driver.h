@@ -23,7 +23,7 @@ class ToDriver : public DataCache::ToDriverExDa {
   ~ToDriver() override;
 
   // Keeps a copy of the parameter text; nothing is parsed until Initialize. A null or
-  // ill-formed text (see DataCache::HostString) is 26.
+  // unreadable text (see DataCache::HostString) is 26.
   void SetParameter(const zol::WideString* parameters, int32_t* status) override;
   // Answers a method request "<method><NAME>parameters</NAME></method>" in place (see
   // DcPluginLib::ToDispatch::HandleRequest): 1 when a registered method handled it, else 0. Runs
@@ -36,7 +36,7 @@ class ToDriver : public DataCache::ToDriverExDa {
   // Operations on the configuration model. Those that look up an entity report 65 before
   // Initialize; those given an instance handle first check that it still names the instance it
   // was made for (34 otherwise, also before Initialize and for null). Null output pointers, and
-  // host strings whose pointers describe no buffer, are 26.
+  // host strings whose pointers describe no text to read or no buffer to assign, are 26.
 
   // Replaces the model root by a new one (the old root, its entities and instances go; handles
   // into it fail the check from then on), then configures it from the stored parameters (62 when

@@ -20,7 +20,7 @@ orv::plinth::StringBase& HostString(zol::WideString* text) {
 }
 
 const orv::plinth::StringBase& HostString(const zol::WideString* text) {
-  if (text == nullptr || !IsWellFormedString(*text)) throw ErrNullPointer;
+  if (text == nullptr || !IsReadableString(*text)) throw ErrNullPointer;
   return orv::plinth::StringBase::fromHost(*text);
 }
 

@@ -15,9 +15,10 @@ orv::plinth::StringBase AttributeName(zol::AppAttribute* attribute);
 // The selection's text (place 0); the empty text for a null selection.
 orv::plinth::StringBase SelectionText(zol::Selection* selection);
 
-// The host's string object seen as the driver's string, to read or assign in place (no copy).
-// ErrNullPointer (26) for null and for pointers that describe no buffer (IsWellFormedString),
-// which would otherwise make the driver read or write outside the host's buffer.
+// The host's string object seen as the driver's string, to read (const) or also assign in place
+// (no copy). ErrNullPointer (26) for null and for pointers that describe no text to read
+// (IsReadableString) or no buffer to assign (IsWellFormedString), which would otherwise make the
+// driver read or write outside the host's buffer.
 orv::plinth::StringBase& HostString(zol::WideString* text);
 const orv::plinth::StringBase& HostString(const zol::WideString* text);
 

@@ -75,7 +75,7 @@ void* ToIPluginInstanceImp::GetHostPointer() {
 }
 
 int32_t ToIPluginInstanceImp::SetElementName(const zol::WideString* name) {
-  if (name == nullptr || !IsWellFormedString(*name)) return ErrNullPointer;
+  if (name == nullptr || !IsReadableString(*name)) return ErrNullPointer;
   try {
     elementName_ = String::fromHost(*name);
     return Ok;

@@ -40,8 +40,8 @@ class ToIPluginInstanceImp final : public IPluginInstanceDa {
   // Null when `out` is null or ill-formed or the text cannot be copied (out then stays as it was).
   zol::WideString* GetEntityName(zol::WideString* out) override;
   void* GetHostPointer() override;
-  // 0 done; ErrNullPointer (26) for a null or ill-formed name, ErrOutOfMemory (81) when it cannot be copied
-  // (the name then stays as it was).
+  // 0 done; ErrNullPointer (26) for a null or unreadable name, ErrOutOfMemory (81) when it
+  // cannot be copied (the name then stays as it was).
   int32_t SetElementName(const zol::WideString* name) override;
   void* PeekHostPointer() override;
   void SetHostPointer(void* pointer) override;

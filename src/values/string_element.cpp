@@ -19,9 +19,13 @@ std::u16string_view StringElementText(const zol::WideString& element) noexcept {
   return {element.begin, static_cast<std::size_t>(element.end - element.begin)};
 }
 
+bool IsReadableString(const zol::WideString& text) noexcept {
+  return text.begin == nullptr ? text.end == nullptr : text.begin <= text.end;
+}
+
 bool IsWellFormedString(const zol::WideString& text) noexcept {
-  if (text.begin == nullptr) return text.end == nullptr && text.capacityEnd == nullptr;
-  return text.begin <= text.end && text.end <= text.capacityEnd;
+  if (!IsReadableString(text)) return false;
+  return text.begin == nullptr ? text.capacityEnd == nullptr : text.end <= text.capacityEnd;
 }
 
 bool AssignStringElement(zol::WideString& element, std::u16string_view text) noexcept {

@@ -11,9 +11,11 @@ namespace DataCache {
 // begin, reads as the empty text.
 std::u16string_view StringElementText(const zol::WideString& element) noexcept;
 
-// Whether a string object's pointers describe a buffer that can be read and assigned in place:
-// all three null, or begin <= end <= capacity end with begin set. (That the buffer really is that
-// long cannot be checked.)
+// Whether a string object's pointers describe text that can be read: begin and end both null, or
+// begin set and not after end. (That the buffer really is that long cannot be checked.)
+bool IsReadableString(const zol::WideString& text) noexcept;
+// Whether they also describe a buffer that can be assigned in place: readable, and the capacity
+// end null along with begin, or else not before end.
 bool IsWellFormedString(const zol::WideString& text) noexcept;
 
 // Replaces the text of a constructed string element. The element's buffer is kept when the new

@@ -193,34 +193,42 @@ TEST_F(DriverModelTest, ValuesAndChannelsReachTheInstance) {
   ReleaseAll({handle, found});
 }
 
-// Host strings whose pointers describe no buffer (a forgotten end or capacity end, or reversed
-// pointers) are refused with 26 before anything is read from or written into them.
+// Host strings whose pointers describe no text (a forgotten end, reversed pointers) are refused
+// with 26 before anything is read from them; those that describe text but no buffer to assign
+// (a forgotten or too small capacity end) are read, but never assigned.
 TEST_F(DriverModelTest, IllFormedHostStringsAreRefused) {
   Handle* handle = DataCache::ToIPluginInstanceImp::Create(*instances[0]);
   char16_t buffer[4] = u"abc";
-  const zol::WideString kIllFormed[] = {
-      {buffer, nullptr, nullptr},
-      {buffer, buffer, nullptr},
-      {buffer, buffer + 3, buffer + 1},
-      {buffer + 3, buffer, buffer + 3},
-      {nullptr, buffer, buffer + 3},
+  const struct {
+    zol::WideString string;
+    bool readable;
+  } cases[] = {
+      {{buffer, nullptr, nullptr}, false},
+      {{buffer + 3, buffer, buffer + 3}, false},
+      {{nullptr, buffer, buffer + 3}, false},
+      {{buffer, buffer, nullptr}, true},
+      {{buffer, buffer + 3, buffer + 1}, true},
   };
-  for (const zol::WideString& original : kIllFormed) {
-    SCOPED_TRACE(testing::Message() << "begin " << (original.begin - buffer) << " end "
-                                    << (original.end - buffer));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "begin " << (c.string.begin - buffer) << " end "
+                                    << (c.string.end - buffer));
+    const zol::WideString original = c.string;
     zol::WideString text = original;
+    const int32_t whenRead = c.readable ? kUntouched : DataCache::ErrNullPointer;
     Handle* found = nullptr;
-    EXPECT_EQ(StatusOf([&](int32_t* st) { driver.SetParameter(&text, st); }),
-              DataCache::ErrNullPointer);
+    EXPECT_EQ(StatusOf([&](int32_t* st) { driver.SetParameter(&text, st); }), whenRead);
+    EXPECT_EQ(StatusOf([&](int32_t* st) {
+                driver.GetInstanceByPersistentInstanceKey(&text, &found, st);
+              }),
+              c.readable ? (text.begin == text.end ? DataCache::ErrNotFound
+                                                   : DataCache::ErrInvalidInstance)
+                         : DataCache::ErrNullPointer);
+    EXPECT_EQ(handle->SetElementName(&text),
+              c.readable ? DataCache::Ok : DataCache::ErrNullPointer);
     EXPECT_EQ(StatusOf([&](int32_t* st) { EXPECT_EQ(driver.GetParameter(&text, st), 0); }),
               DataCache::ErrNullPointer);
     EXPECT_EQ(StatusOf([&](int32_t* st) { driver.GetPersistentInstanceKey(handle, &text, st); }),
               DataCache::ErrNullPointer);
-    EXPECT_EQ(StatusOf([&](int32_t* st) {
-                driver.GetInstanceByPersistentInstanceKey(&text, &found, st);
-              }),
-              DataCache::ErrNullPointer);
-    EXPECT_EQ(handle->SetElementName(&text), DataCache::ErrNullPointer);
     EXPECT_EQ(handle->GetElementName(&text), nullptr);
     EXPECT_EQ(handle->GetEntityName(&text), nullptr);
     EXPECT_EQ(found, nullptr);
@@ -229,7 +237,6 @@ TEST_F(DriverModelTest, IllFormedHostStringsAreRefused) {
     EXPECT_EQ(text.capacityEnd, original.capacityEnd);
     EXPECT_EQ(std::u16string_view(buffer), u"abc");
   }
-  EXPECT_FALSE(driver.parameters().empty()) << "the parameters stay as they were";
   ReleaseAll({handle});
 }
 

@@ -62,21 +62,22 @@ TEST(StringElementTest, ElementsWithoutConsistentBuffers) {
   EXPECT_TRUE(StringElementText(reversed).empty());
 }
 
-TEST(StringElementTest, WellFormedStrings) {
+TEST(StringElementTest, ReadableAndWellFormedStrings) {
   char16_t text[] = u"abc";
   struct Case {
     zol::WideString string;
-    bool wellFormed;
+    bool readable, wellFormed;
   };
   const Case cases[] = {
-      {{nullptr, nullptr, nullptr}, true},   {{text, text, text}, true},
-      {{text, text + 3, text + 3}, true},    {{text, text + 1, text + 3}, true},
-      {{text, nullptr, nullptr}, false},     {{text, text, nullptr}, false},
-      {{text, text + 3, text + 1}, false},   {{text + 3, text, text + 3}, false},
-      {{nullptr, text, text + 3}, false},    {{nullptr, nullptr, text}, false},
+      {{nullptr, nullptr, nullptr}, true, true},    {{text, text, text}, true, true},
+      {{text, text + 3, text + 3}, true, true},     {{text, text + 1, text + 3}, true, true},
+      {{text, text, nullptr}, true, false},         {{text, text + 3, text + 1}, true, false},
+      {{text, nullptr, nullptr}, false, false},     {{text + 3, text, text + 3}, false, false},
+      {{nullptr, text, text + 3}, false, false},    {{nullptr, nullptr, text}, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    EXPECT_EQ(DataCache::IsReadableString(c.string), c.readable);
     EXPECT_EQ(DataCache::IsWellFormedString(c.string), c.wellFormed);
   }
 }
