@@ -165,5 +165,24 @@ TEST(PeResources, HugeNameLengthDoesNotMatch) {
   EXPECT_EQ(Find(image, u"stpfile", 201), std::nullopt);
 }
 
+// The image writer's text input: UTF-8 decoded (names and version strings beyond ASCII keep their
+// characters), malformed input refused, and text resources stored with CRLF line ends.
+TEST(ImageWriterText, DecodesUtf8AndRefusesMalformedInput) {
+  struct Case {
+    std::string_view utf8;
+    std::optional<std::u16string> text;
+  } cases[] = {
+      {"Orvell\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", u"Orvell\u00E9 \u20AC \U0001F600"},
+      {"", u""},
+      {"\xFF", std::nullopt},
+      {"\xC3", std::nullopt},              // cut short
+      {"\xC0\x80", std::nullopt},          // overlong
+      {"\xED\xA0\x80", std::nullopt},      // a surrogate
+  };
+  for (const Case& c : cases) EXPECT_EQ(mkpe::Utf8ToUtf16(c.utf8), c.text) << c.utf8;
+  EXPECT_EQ(mkpe::Utf8ToUtf16LeText("a\nb\r\n\xC3\xA9"), std::string("\xFF\xFE" "a\0\r\0\n\0b\0\r\0\n\0\xE9\0", 16));
+  EXPECT_EQ(mkpe::Utf8ToUtf16LeText("\xFF"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace zol::platform

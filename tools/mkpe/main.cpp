@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,6 @@ bool ReadFile(const std::string& path, std::string& out) {
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
 }
-
-std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 bool ParseNumber(std::string text, uint16_t& out) {
   if (!text.empty() && text[0] == '#') text.erase(0, 1);
@@ -62,7 +61,9 @@ int main(int argc, char** argv) {
       const std::string& type = args[i + 1];
       if (!ParseNumber(type, resource.typeNumber)) {
         if (type.empty() || type[0] == '#') return Fail("bad resource type " + type);
-        resource.typeName = Widen(type);
+        std::optional<std::u16string> name = mkpe::Utf8ToUtf16(type);
+        if (!name) return Fail("resource type " + type + " is not UTF-8");
+        resource.typeName = std::move(*name);
       }
       if (!ParseNumber(args[i + 2], resource.id)) return Fail("bad resource id " + args[i + 2]);
       std::string bytes;
@@ -80,7 +81,9 @@ int main(int argc, char** argv) {
     } else if (option == "--file-version" && need(1)) {
       fileVersion = args[++i];
     } else if (option == "--version-string" && need(2)) {
-      extraStrings.emplace_back(Widen(args[i + 1]), Widen(args[i + 2]));
+      std::optional<std::u16string> name = mkpe::Utf8ToUtf16(args[i + 1]), value = mkpe::Utf8ToUtf16(args[i + 2]);
+      if (!name || !value) return Fail("version string " + args[i + 1] + " is not UTF-8");
+      extraStrings.emplace_back(std::move(*name), std::move(*value));
       i += 2;
     } else {
       return Fail("unknown or incomplete option " + option);
@@ -95,8 +98,9 @@ int main(int argc, char** argv) {
       return Fail("versions are one to four dotted numbers");
     }
     mkpe::VersionStringTable table{u"040904b0", extraStrings};
-    table.strings.emplace_back(u"FileVersion", Widen(fileVersion));
-    table.strings.emplace_back(u"ProductVersion", Widen(productVersion));
+    // Both versions are plain dotted numbers (checked above), so they are ASCII.
+    table.strings.emplace_back(u"FileVersion", std::u16string(fileVersion.begin(), fileVersion.end()));
+    table.strings.emplace_back(u"ProductVersion", std::u16string(productVersion.begin(), productVersion.end()));
     info.stringTables.push_back(std::move(table));
     info.translations.emplace_back(0x0409, 1200);
     resources.push_back({u"", 16, 1, 0x0409, mkpe::BuildVersionBlock(info)});

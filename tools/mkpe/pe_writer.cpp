@@ -261,9 +261,8 @@ std::string BuildResourceImage(const std::vector<Resource>& resources, ImageForm
   return image + section;
 }
 
-std::optional<std::string> Utf8ToUtf16LeText(std::string_view utf8) {
-  std::string out("\xFF\xFE", 2);
-  uint32_t previous = 0;
+std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8) {
+  std::u16string out;
   for (size_t i = 0; i < utf8.size();) {
     unsigned char lead = static_cast<unsigned char>(utf8[i]);
     int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
@@ -278,14 +277,25 @@ std::optional<std::string> Utf8ToUtf16LeText(std::string_view utf8) {
     static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
     if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
     i += static_cast<size_t>(extra) + 1;
-    if (code == u'\n' && previous != u'\r') Append16(out, u'\r');
     if (code >= 0x10000) {
-      Append16(out, static_cast<uint16_t>(0xD800 + ((code - 0x10000) >> 10)));
-      Append16(out, static_cast<uint16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+      out.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
     } else {
-      Append16(out, static_cast<uint16_t>(code));
+      out.push_back(static_cast<char16_t>(code));
     }
-    previous = code;
+  }
+  return out;
+}
+
+std::optional<std::string> Utf8ToUtf16LeText(std::string_view utf8) {
+  std::optional<std::u16string> text = Utf8ToUtf16(utf8);
+  if (!text) return std::nullopt;
+  std::string out("\xFF\xFE", 2);
+  char16_t previous = 0;
+  for (char16_t unit : *text) {
+    if (unit == u'\n' && previous != u'\r') Append16(out, u'\r');
+    Append16(out, unit);
+    previous = unit;
   }
   return out;
 }

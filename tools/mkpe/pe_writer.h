@@ -44,6 +44,9 @@ std::string BuildVersionBlock(const VersionInfo& info);
 // are kept in the given order.
 std::string BuildResourceImage(const std::vector<Resource>& resources, ImageFormat format = ImageFormat::Pe32Plus);
 
+// The UTF-16 form of UTF-8 text. Nothing when `utf8` is not valid UTF-8.
+std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8);
+
 // UTF-8 text as UTF-16LE with a byte-order mark, every LF not preceded by CR becoming CRLF, as
 // INI files are stored on the original platform. Nothing when `utf8` is not valid UTF-8.
 std::optional<std::string> Utf8ToUtf16LeText(std::string_view utf8);
