@@ -1,5 +1,6 @@
 #include "sources/icon_data.h"
 
+#include <cstdint>
 #include <string>
 
 #include "platform/file_io.h"
@@ -15,7 +16,8 @@ bool LoadIconData(const StringBase& iconReference, const StringBase& binPath, co
   StringBase file = ResolveResourceReference(iconReference, u".ico", binPath, storeTypeName, tempFile);
   if (file.empty()) return false;
   std::string content;
-  bool read = zol::platform::ReadWholeFile(NativePath(file), content);
+  // The host learns the icon's size as a 32-bit count: a larger file is no icon.
+  bool read = zol::platform::ReadWholeFile(NativePath(file), content, UINT32_MAX);
   if (!tempFile.empty()) RemoveExtractedFile(tempFile);
   if (!read || content.empty()) return false;
   bytes.insert(bytes.end(), content.begin(), content.end());

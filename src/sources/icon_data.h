@@ -13,7 +13,8 @@ using orv::plinth::StringBase;
 // Appends to `bytes` the file that the `Icon` reference `iconReference` stands for (an ".ico"
 // file as stored, or the raw resource copied out of a module; see ResolveResourceReference).
 // A copied-out file is deleted again before this returns, whether the read worked or not. False
-// when nothing was found or read; the caller then tries again next time.
+// when nothing was found or read, or the file is too large for a 32-bit size; the caller then
+// tries again next time.
 bool LoadIconData(const StringBase& iconReference, const StringBase& binPath, const StringBase& storeTypeName,
                   std::vector<uint8_t>& bytes);
 

@@ -178,6 +178,14 @@ TEST_F(ResourceTest, IconBytesLeaveNoFileBehind) {
   EXPECT_TRUE(fs::exists(scratch_.root() / "bin" / "plain.ico"));  // a file found directly stays
 }
 
+TEST_F(ResourceTest, IconFileBeyondA32BitSizeIsNoIcon) {
+  // Sparse, so that it takes no room; the size alone refuses it before anything is read.
+  fs::resize_file(scratch_.Write("bin/huge.ico", "x"), (uint64_t{1} << 32) + 1);
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(LoadIconData(S(u"huge.ico"), bin(), S(u"CSV"), bytes));
+  EXPECT_TRUE(bytes.empty());
+}
+
 TEST_F(ResourceTest, DefaultConfigurationCopiedOnceHeldAndDeletedWithItsHolder) {
   StringBase held;
   const StringBase reference(u"\"plug in.dll\" stpfile 201");
