@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include <xercesc/util/OutOfMemoryException.hpp>
+
 #include "support/exceptions.h"
 
 namespace DataCache {
@@ -13,6 +15,9 @@ int32_t CurrentFailureCode() noexcept {
   } catch (cErrCodeDa code) {
     return code;
   } catch (const std::bad_alloc&) {
+    return ErrOutOfMemory;
+  } catch (const xercesc::OutOfMemoryException&) {
+    // The XML parser reports exhausted memory with its own type, outside std::exception.
     return ErrOutOfMemory;
   } catch (const ex::OutOfRange&) {
     return ErrOutOfRange;

@@ -15,10 +15,10 @@ inline void ReportStatus(int32_t* status, int32_t code) noexcept {
 }
 
 // The status code for the exception being handled; call only from inside a catch handler.
-// A thrown cErrCodeDa is its own code; std::bad_alloc is 81; the support library's exceptions map
-// to the code naming their situation (ranges 14, missing objects 16, text that cannot be
-// converted 23, refused access or existing objects 69, failed file or system operations and
-// everything else 65).
+// A thrown cErrCodeDa is its own code; std::bad_alloc and the XML parser's out-of-memory
+// exception are 81; the support library's exceptions map to the code naming their situation
+// (ranges 14, missing objects 16, text that cannot be converted 23, refused access or existing
+// objects 69, failed file or system operations and everything else 65).
 int32_t CurrentFailureCode() noexcept;
 
 // Runs `body` and answers its result; whatever it throws ends as the matching code in *status and

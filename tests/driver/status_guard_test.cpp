@@ -7,6 +7,8 @@
 #include <new>
 #include <stdexcept>
 
+#include <xercesc/util/OutOfMemoryException.hpp>
+
 #include "support/exceptions.h"
 
 namespace {
@@ -21,6 +23,7 @@ TEST(StatusGuard, EveryKindOfFailureEndsAsItsCode) {
   } cases[] = {
       {"status code", [] { throw DataCache::ErrEntityNotFound; }, DataCache::ErrEntityNotFound},
       {"bad_alloc", [] { throw std::bad_alloc(); }, DataCache::ErrOutOfMemory},
+      {"parser out of memory", [] { throw xercesc::OutOfMemoryException(); }, DataCache::ErrOutOfMemory},
       {"OutOfRange2", [] { throw ex::OutOfRange2("offset"); }, DataCache::ErrOutOfRange},
       {"BoundExceeded", [] { throw ex::BoundExceeded(); }, DataCache::ErrOutOfRange},
       {"BufferOverflow", [] { throw ex::BufferOverflow(); }, DataCache::ErrOutOfRange},
