@@ -23,7 +23,8 @@ TEST(StatusGuard, EveryKindOfFailureEndsAsItsCode) {
   } cases[] = {
       {"status code", [] { throw DataCache::ErrEntityNotFound; }, DataCache::ErrEntityNotFound},
       {"bad_alloc", [] { throw std::bad_alloc(); }, DataCache::ErrOutOfMemory},
-      {"parser out of memory", [] { throw xercesc::OutOfMemoryException(); }, DataCache::ErrOutOfMemory},
+      {"parser out of memory", [] { throw xercesc::OutOfMemoryException(); },
+       DataCache::ErrOutOfMemory},
       {"OutOfRange2", [] { throw ex::OutOfRange2("offset"); }, DataCache::ErrOutOfRange},
       {"BoundExceeded", [] { throw ex::BoundExceeded(); }, DataCache::ErrOutOfRange},
       {"BufferOverflow", [] { throw ex::BufferOverflow(); }, DataCache::ErrOutOfRange},
