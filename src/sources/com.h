@@ -16,10 +16,6 @@ using orv::plinth::StringBase;
 inline constexpr HRESULT kClassStringError = static_cast<HRESULT>(0x800401F3u);
 inline constexpr HRESULT kClassNotRegistered = static_cast<HRESULT>(0x80040154u);
 
-// Nothing to set up or tear down here; kept so callers read as on the original platform.
-inline HRESULT CoInitialize(void*) { return S_OK; }
-inline void CoUninitialize() {}
-
 // A new random (version 4) GUID into `out`: S_OK, or E_FAIL (out unchanged) when the kernel's
 // random source cannot be read.
 HRESULT CoCreateGuid(GUID* out);
