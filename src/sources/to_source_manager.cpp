@@ -245,8 +245,9 @@ bool ToSourceManager::WriteDefaultStoreTypes(int32_t resource, const StringBase&
 }
 
 void ToSourceManager::ResolveIndexService(const StringBase& file) {
-  iSourceType* indexService = OpenStoreType(kIndexService);
-  if (indexService == nullptr) return;
+  // The fresh file's own section: a store type of that name in another file is not touched.
+  if (!ini::SectionExists(kIndexService, file, false)) return;
+  iSourceType* indexService = new ToIniSource(kIndexService, file, binPath_, this);
   const StringBase binDir = GetSeekwellBinDir();
   const StringBase plugIn = indexService->GetPlugIn();
   const StringBase plugInPath = binDir.empty() || plugIn.empty() ? StringBase() : JoinPath(binDir, plugIn);

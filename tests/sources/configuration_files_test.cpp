@@ -80,6 +80,23 @@ TEST_F(ConfigurationFilesTest, FreshStoreTypesPointIndexServiceAtTheSearchProduc
   EXPECT_EQ(ReadFile("types.ini").substr(0, 2), "\xFF\xFE");
 }
 
+// Post-processing edits the file just written, even when the store-types file already has an
+// IndexService of its own: that one is the user's and stays as it was.
+TEST_F(ConfigurationFilesTest, FreshAdditionalFileIsPostProcessedItself) {
+  WriteOmbra();
+  WriteFile("seekwell/zlpIndex.dll", "");
+  SetRegistry("[HKEY_LOCAL_MACHINE\\Software\\Orvelle\\Common\\Seekwell]\r\n\"binDir\"=\"" + Path("seekwell") +
+              "\"\r\n");
+  const std::string mine = "[IndexService]\ntype=IndexService\nPlugIn=zlpIndex.dll\nIcon=\"zlpIndex.dll\" ICO 9\n";
+  WriteFile("types.ini", mine);
+  Manager(true);
+  manager_->GetStoreTypeNames();
+  EXPECT_EQ(ReadFile("types.ini"), mine);
+  const std::string plugIn = Path("seekwell/zlpIndex.dll");
+  EXPECT_EQ(Key(u"IndexService", u"PlugIn", "extra.ini"), plugIn);
+  EXPECT_EQ(Key(u"IndexService", u"Icon", "extra.ini"), "\"" + plugIn + "\" ICO 2");
+}
+
 TEST_F(ConfigurationFilesTest, AdditionalFileGetsTheDefaultSet) {
   WriteOmbra();
   Manager(true);
