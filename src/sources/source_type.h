@@ -133,8 +133,9 @@ class iSourceType {
   virtual StringBase GetDescription() = 0;
   // Writes `Description`; code.
   virtual int32_t SetDescription(const StringBase& description) = 0;
-  // `ModelType` "Dynamic" 2, "PQM_1_0" 4, other 0; when empty or "undefined": 4 (written back) for
-  // an easy plug-in or the store types PQM, DAT, MDF, UFF58, CSV, GRM (exact case), else 0.
+  // `ModelType` "Dynamic" 2, "PQM_1_0" 4, other 0; when empty or "undefined": 4 (written back) when
+  // `EasyPluginParam` is not empty or for the store types PQM, DAT, MDF, UFF58, CSV, GRM (exact
+  // case), else 0.
   virtual ModelType GetModelType() = 0;
   // Writes `ModelType`: 2 "Dynamic", 4 "PQM_1_0", any other "undefined"; code.
   virtual int32_t SetModelType(ModelType model) = 0;
