@@ -19,7 +19,8 @@ bool IsAbsolutePath(std::u16string_view path);
 StringBase JoinPath(const StringBase& base, const StringBase& name);
 
 // The current directory for ".", otherwise JoinPath(current directory, name). The current
-// directory is read at each call; when it cannot be read, `name` is answered.
+// directory is read at each call; when it cannot be read it counts as empty, so `name` is
+// answered as it is and "." gives the empty text.
 StringBase MakeAbsolutePath(const StringBase& name);
 
 // The folder of the process's executable (not of this library) with a trailing "/"; empty when it
