@@ -16,25 +16,14 @@ bool LoadResource(const StringBase& module, int32_t number, const StringBase& ty
                                            bytes);
 }
 
-namespace {
-
-bool ExtractToNativeFile(const StringBase& module, int32_t number, const StringBase& type, const std::string& target) {
-  std::string bytes;
-  return LoadResource(module, number, type, bytes) && zol::platform::WriteFileReplacing(target, bytes);
-}
-
-}  // namespace
-
-bool ExtractResourceToFile(const StringBase& module, int32_t number, const StringBase& type, const StringBase& target) {
-  return ExtractToNativeFile(module, number, type, NativePath(target));
-}
-
 StringBase ExtractResourceToTempFile(const StringBase& module, int32_t number, const StringBase& type) {
+  std::string bytes;
+  if (!LoadResource(module, number, type, bytes)) return StringBase();
   std::string path = zol::platform::CreateUniqueTempFile(zol::platform::TempFolder(), "VXA");
   if (path.empty()) return StringBase();
   StringBase file = FromNativePath(path);
   // A temporary folder whose name is not UTF-8 would not survive the trip to text and back.
-  if (NativePath(file) != path || !ExtractToNativeFile(module, number, type, path)) {
+  if (NativePath(file) != path || !zol::platform::WriteFileReplacing(path, bytes)) {
     zol::platform::RemoveFile(path);
     return StringBase();
   }

@@ -23,15 +23,9 @@ inline constexpr int32_t kDefaultStoreTypesBesideAdditionalResource = 110;
 // `bytes` empty, when the module cannot be read or the resource is missing.
 bool LoadResource(const StringBase& module, int32_t number, const StringBase& type, std::string& bytes);
 
-// Writes resource `number` (its low 16 bits) of type `type` (a name, or "#n" for the numbered
-// type n) of module `module` (a path, or a bare name searched like a library) to `target`,
-// replacing what is there. False when the module cannot be read, the resource is missing, or the
-// write is incomplete; the target is untouched when the resource is not found, and removed when
-// the write fails part way.
-bool ExtractResourceToFile(const StringBase& module, int32_t number, const StringBase& type, const StringBase& target);
-
-// Writes the resource as above into a new file "VXA......" (mode 0600) in the temporary folder and
-// answers its path; empty on any failure, in which case no new file is left behind.
+// Writes the resource (as LoadResource finds it) into a new file "VXA......" (mode 0600) in the
+// temporary folder and answers its path; empty on any failure, in which case no new file is left
+// behind.
 StringBase ExtractResourceToTempFile(const StringBase& module, int32_t number, const StringBase& type);
 
 // Removes a file made by ExtractResourceToTempFile; false when it is still there.

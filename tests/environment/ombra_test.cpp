@@ -54,13 +54,12 @@ TEST(OmbraModule, CarriesTheStoreTypesFilesAndAVersion) {
   EXPECT_EQ(GetProductVersion(FromNativePath(kModule.string())).view(), u"" ZOL_PROJECT_VERSION);
 }
 
-TEST(OmbraModule, FoundByBareNameAndWrittenOut) {
-  Scratch scratch;
+TEST(OmbraModule, FoundByBareName) {
   zol::test::ScopedEnv path("LD_LIBRARY_PATH", kModule.parent_path().string());
-  fs::path target = scratch.root() / "sources.ini";
-  ASSERT_TRUE(ExtractResourceToFile(StringBase(kDefaultStoreTypesModule), kDefaultStoreTypesResource,
-                                    StringBase(kDefaultStoreTypesResourceType), FromNativePath(target.string())));
-  EXPECT_EQ(ReadFile(target), StoredForm(SourceText(kSources[0])));
+  std::string bytes;
+  ASSERT_TRUE(LoadResource(StringBase(kDefaultStoreTypesModule), kDefaultStoreTypesResource,
+                           StringBase(kDefaultStoreTypesResourceType), bytes));
+  EXPECT_EQ(bytes, StoredForm(SourceText(kSources[0])));
 }
 
 // Sections of an INI text as key -> value maps (keys in lower case).

@@ -210,17 +210,15 @@ TEST_F(ResourceTest, DefaultConfigurationCopiedOnceHeldAndDeletedWithItsHolder) 
   EXPECT_TRUE(scratch_.TempFiles().empty());
 }
 
-TEST_F(ResourceTest, ExtractToFileReplacesTheTargetOnlyOnSuccess) {
+TEST_F(ResourceTest, LoadResourceFindsTheTypeWithoutRegardToCase) {
   StringBase module = bin() + u"/plug in.dll";
-  fs::path target = scratch_.Write("target.stp", "previous content");
-  EXPECT_FALSE(ExtractResourceToFile(module, 202, S(u"stpfile"), P(target)));
-  EXPECT_EQ(ReadFile(target), "previous content");
-  EXPECT_FALSE(ExtractResourceToFile(bin() + u"/missing.dll", 201, S(u"stpfile"), P(target)));
-  EXPECT_EQ(ReadFile(target), "previous content");
-  EXPECT_TRUE(ExtractResourceToFile(module, 201, S(u"STPFILE"), P(target)));
-  EXPECT_EQ(ReadFile(target), stp_);
-  EXPECT_FALSE(ExtractResourceToFile(module, 201, S(u"stpfile"), P(scratch_.root() / "no" / "dir.stp")));
-  EXPECT_FALSE(fs::exists(scratch_.root() / "no"));
+  std::string bytes = "stale";
+  EXPECT_FALSE(LoadResource(module, 202, S(u"stpfile"), bytes));
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_FALSE(LoadResource(bin() + u"/missing.dll", 201, S(u"stpfile"), bytes));
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_TRUE(LoadResource(module, 201, S(u"STPFILE"), bytes));
+  EXPECT_EQ(bytes, stp_);
 }
 
 TEST_F(ResourceTest, TemporaryCopyGoesToTmpWhenTmpdirNamesNoFolder) {
