@@ -1,0 +1,93 @@
+// One whole host session over all four entities: creating, changing, listing and deleting
+// instances, then ending the driver object. The fixture checks afterwards that every array the
+// host handed out came back.
+#include <string>
+#include <vector>
+
+#include "e2e_fixture.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+using zolhost::kFileFilter;
+using zolhost::kStoreDefinition;
+using zolhost::kStoreType;
+
+class HostSession : public ExportsTest {};
+
+TEST_F(HostSession, CreatesChangesAndDeletesEveryKindOfInstance) {
+  const std::string module = ZOL_PLUGIN_MODULE;
+  WriteTypes("[Kept]\ntype=Kept\nPlugIn=" + module + "\nFileFilter=Kept files|*.kpt|\nIcon=\"" +
+             module + "\" ICONFILE 7\n");
+  WriteStores("[K1]\nType=Kept\nName=K1\nParams=kept\n");
+  Start(Settings().Env());
+  Handle* manager = Keep(ManagerHandle());
+
+  InitialValues typeValues;
+  typeValues.Text(u"name", u"Session")
+      .Text(u"filepath", Utf16(module))
+      .Text(u"description", u"made in the session");
+  const auto [typeStatus, type] = Create(kStoreType, typeValues);
+  ASSERT_EQ(typeStatus, kUntouched);
+  EXPECT_EQ(Write(type, u"alias", {u"Session alias"}), kUntouched);
+  EXPECT_EQ(Text(type, u"version"), u"11.0.1");
+  EXPECT_EQ(CountValues(type, u"icon"), 0);
+  EXPECT_EQ(Write(type, u"iconfile", {Utf16("\"" + module + "\" ICONFILE 7")}), kUntouched);
+  Query icon(u"icon", 1, 1000);
+  EXPECT_EQ(Get(type, icon), kUntouched);
+  EXPECT_EQ(icon.bytes(), ReadBytes(ZOL_TINY_ICON));
+
+  InitialValues filterValues;
+  filterValues.Text(u"extension", u"ses").Text(u"description", u"Session files");
+  filterValues.Id(u"storetype", type);
+  const auto [filterStatus, filter] = Create(kFileFilter, filterValues);
+  ASSERT_EQ(filterStatus, kUntouched);
+  EXPECT_EQ(WriteHandles(type, u"defaultfilefilter", {filter}), kUntouched);
+  EXPECT_TRUE(ReadHandles(type, u"defaultfilefilter").front()->IsEqual(filter));
+
+  InitialValues storeValues;
+  storeValues.Text(u"name", u"Run").Text(u"parameter", u"first").Id(u"storetype", type);
+  const auto [storeStatus, store] = Create(kStoreDefinition, storeValues);
+  ASSERT_EQ(storeStatus, kUntouched);
+  EXPECT_EQ(Write(store, u"parameter", {u"second"}), kUntouched);
+  EXPECT_EQ(Write(store, u"name", {u"Run 2"}), kUntouched);
+  zolhost::Request values;
+  int32_t position = -1;
+  EXPECT_EQ(StatusOf([&](int32_t* st) {
+              lib.GetInstance(driver, Element(kStoreType), nullptr, 1, 1, &position,
+                              &values.get()->values, st);
+            }),
+            kUntouched);
+  for (Handle* handle : values.handles()) Keep(handle);
+  EXPECT_EQ(position, 1);
+  EXPECT_EQ(ReadHandles(manager, u"storetypes").size(), 2u);
+  Refresh();
+  EXPECT_EQ(Count(kStoreDefinition), 2);
+  EXPECT_EQ(Count(kFileFilter), 2);
+
+  Handle* renamed = Find(kStoreDefinition, u"name", u"Run 2");
+  ASSERT_NE(renamed, nullptr);
+  EXPECT_EQ(Delete(renamed), kUntouched);
+  EXPECT_EQ(Delete(filter), kUntouched);
+  EXPECT_EQ(Types().value("Session", "DefaultFileFilter"), "");
+  EXPECT_EQ(Delete(type), kUntouched);
+  EXPECT_THAT(Types().sections(), ElementsAre("Kept"));
+  EXPECT_THAT(Stores().sections(), ElementsAre("K1"));
+
+  // Reads that leave handles and arrays with the host, and a driver object ended with them out.
+  Handle* kept = Find(kStoreType, u"name", u"Kept");
+  ASSERT_NE(kept, nullptr);
+  ReadHandles(kept, u"filefilters");
+  ReadHandles(kept, u"storedefinitions");
+  Query keptIcon(u"icon", 1, 1000);
+  EXPECT_EQ(Get(kept, keptIcon), kUntouched);
+  lib.DeleteDriverObject(driver);
+  driver = nullptr;
+  for (const auto& element : model.elements()) {
+    EXPECT_EQ(element->references(), 0u) << Utf8(element->name());
+    EXPECT_EQ(element->unbalancedReleases(), 0);
+  }
+}
+
+}  // namespace
