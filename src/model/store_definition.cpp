@@ -41,6 +41,13 @@ Attribute Find(const orv::plinth::StringBase& name) {
   throw ErrUnknownAttribute;
 }
 
+// Whether the instance under `key` stands for the section of that name: one renamed since the
+// last refresh stands for its new name only, even when a section of the old name appears again.
+bool StandsFor(const InstElem& instance, const orv::plinth::StringBase& key) {
+  return orv::plinth::EqualsNoCase(static_cast<const I_STORE&>(instance).GetName().view(),
+                                   key.view());
+}
+
 }  // namespace
 
 void E_STORE::Populate() {
@@ -52,13 +59,14 @@ void E_STORE::Populate() {
   }
   const orv::plinth::NoCaseLess less;
   std::sort(names.begin(), names.end(), less);
+  std::erase_if(Instances(), [&](const auto& entry) {
+    return !std::binary_search(names.begin(), names.end(), entry.first, less) ||
+           !StandsFor(*entry.second, entry.first);
+  });
   for (const String& name : names) {
     if (Instances().count(name) == 0)
       AddInstance(name, std::make_unique<I_STORE>(this, element, name));
   }
-  std::erase_if(Instances(), [&](const auto& entry) {
-    return !std::binary_search(names.begin(), names.end(), entry.first, less);
-  });
 }
 
 std::vector<InstElem*> E_STORE::GetStoresOfType(const String& storeTypeName) {
@@ -101,7 +109,10 @@ InstElem* E_STORE::CreateInstance(zol::InitialValues* initialValues) {
   if (GetModelRoot().GetSourceManager().CreateSource(name, storeTypeName, parameter) != 0)
     throw ErrNotAllowed;
   // An instance left under the name by a source that went without a refresh since stands for the
-  // new section as well as a new one would.
+  // new section as well as a new one would; one renamed away from it does not.
+  const auto previous = Instances().find(name);
+  if (previous != Instances().end() && !StandsFor(*previous->second, name))
+    Instances().erase(previous);
   AddInstance(name, std::make_unique<I_STORE>(this, GetApplicationElement(), name));
   while (initialValues->Next() != nullptr) {
   }
