@@ -197,10 +197,12 @@ TEST_F(FileFilters, CreationAddsThePairToTheFilterText) {
 }
 
 TEST_F(FileFilters, RefusedCreationLeavesTheFilterText) {
-  WriteTypes(Filters("Texts", "Text files|*.txt|"));
+  WriteTypes(Filters("Texts", "Text files|*.txt|") + Filters("Gone", "Gone files|*.gon|"));
   WriteStores("");
   Start(Settings().Env());
   Handle* texts = Type(u"Texts");
+  Handle* gone = Type(u"Gone");
+  ASSERT_EQ(Delete(gone), kUntouched);
   Handle* manager = Keep(ManagerHandle());
   const int32_t filters = Count(kFileFilter);
   struct Case {
@@ -229,6 +231,22 @@ TEST_F(FileFilters, RefusedCreationLeavesTheFilterText) {
        }},
       {"no extension",
        [&](InitialValues& v) { v.Text(u"description", u"Comma separated").Id(u"storetype", texts); }},
+      {"a store type that is gone",
+       [&](InitialValues& v) {
+         v.Text(u"extension", u"csv").Text(u"description", u"Comma separated");
+         v.Id(u"storetype", gone);
+       }},
+      // Separators inside a field would turn into other pairs when the text is read again.
+      {"a description holding the field separator",
+       [&](InitialValues& v) {
+         v.Text(u"extension", u"csv").Text(u"description", u"Comma|*.txt");
+         v.Id(u"storetype", texts);
+       }},
+      {"an extension holding the pattern separator",
+       [&](InitialValues& v) {
+         v.Text(u"extension", u"csv;*.txt").Text(u"description", u"Comma separated");
+         v.Id(u"storetype", texts);
+       }},
   };
   const std::string before = ReadBytes(TypesFile());
   for (const Case& c : cases) {

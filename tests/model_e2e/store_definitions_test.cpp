@@ -173,6 +173,41 @@ TEST_F(StoreDefinitions, RenameKeepsTheHandleUntilTheNextRefresh) {
   EXPECT_EQ(Key(Store(u"Renamed")), u"<store_definition>Renamed</store_definition>");
 }
 
+TEST_F(StoreDefinitions, TheOldNameOfARenamedSourceIsANewSource) {
+  Start();
+  for (const bool throughTheDriver : {true, false}) {
+    SCOPED_TRACE(throughTheDriver ? "created through the driver" : "added by another program");
+    WriteStores(Source("S1", "Alpha"));
+    Refresh();
+    Handle* s1 = Store(u"S1");
+    ASSERT_EQ(Write(s1, u"name", {u"Renamed"}), kUntouched);
+
+    Handle* again = nullptr;
+    if (throughTheDriver) {
+      InitialValues values;
+      values.Text(u"name", u"S1").Text(u"parameter", u"fresh").Id(u"storetype", Type(u"Beta"));
+      const auto [status, created] = Create(kStoreDefinition, values);
+      ASSERT_EQ(status, kUntouched);
+      again = created;
+    } else {
+      WriteBytes(StoresFile(), ReadBytes(StoresFile()) + Source("S1", "Beta"));
+      Refresh();
+      again = Store(u"S1");
+      ASSERT_EQ(Write(again, u"parameter", {u"fresh"}), kUntouched);
+    }
+    ASSERT_NE(again, nullptr);
+    EXPECT_THAT(Stores().sections(), ElementsAre("Renamed", "S1"));
+    EXPECT_EQ(Text(again, u"name"), u"S1");
+    EXPECT_EQ(Text(again, u"parameter"), u"fresh");
+    EXPECT_TRUE(ReadHandles(again, u"storetype").front()->IsEqual(Type(u"Beta")));
+    ASSERT_EQ(Write(again, u"parameter", {u"changed"}), kUntouched);
+    EXPECT_EQ(Stored("S1", "Params"), "changed");
+    EXPECT_EQ(Stored("Renamed", "Params"), "params of S1");
+    Refresh();
+    EXPECT_THAT(StoreNames(), ElementsAre(u"Renamed", u"S1"));
+  }
+}
+
 TEST_F(StoreDefinitions, CreationAddsASectionWithoutTheEnvironmentFlag) {
   Start();  // no stores file yet: the first listing of store types creates it
   Handle* alpha = Type(u"Alpha");
@@ -208,6 +243,10 @@ TEST_F(StoreDefinitions, RefusedCreationAddsNothing) {
   Start();
   Handle* alpha = Type(u"Alpha");
   Handle* manager = Keep(ManagerHandle());
+  Handle* beta = Type(u"Beta");
+  WriteTypes(StoreType("Alpha"));
+  Refresh();
+  ASSERT_FALSE(Valid(beta));
   struct Case {
     const char* what;
     std::function<void(InitialValues&)> values;
@@ -233,6 +272,10 @@ TEST_F(StoreDefinitions, RefusedCreationAddsNothing) {
       {"store type that is none",
        [&](InitialValues& v) {
          v.Text(u"name", u"New").Text(u"parameter", u"p").Id(u"storetype", manager);
+       }},
+      {"store type that is gone",
+       [&](InitialValues& v) {
+         v.Text(u"name", u"New").Text(u"parameter", u"p").Id(u"storetype", beta);
        }},
   };
   const std::string before = ReadBytes(StoresFile());

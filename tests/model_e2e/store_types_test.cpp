@@ -480,6 +480,7 @@ TEST_F(StoreTypes, DefaultFileFilterAndItsChannel) {
   EXPECT_EQ(WriteHandles(texts, u"defaultfilefilter", {filters[0], filters[1]}),
             DataCache::ErrOutOfRange);
   EXPECT_EQ(WriteHandles(texts, u"defaultfilefilter", {manager}), DataCache::ErrNotFound);
+  EXPECT_EQ(Write(texts, u"defaultfilefilter", {u"*.log"}), DataCache::ErrTypeMismatch);
   EXPECT_EQ(WriteHandles(texts, u"defaultfilefilter", {}), kUntouched);
   EXPECT_EQ(defaultFilter(), "*.txt");
 
