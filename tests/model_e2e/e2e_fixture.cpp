@@ -172,6 +172,8 @@ std::u16string ExportsTest::Parameters(const Settings& settings) const {
   if (settings.env) text += "<env>97</env>";
   if (!settings.binpath.empty()) text += "<binpath>" + settings.binpath + "</binpath>";
   if (!settings.major.empty()) text += "<major>" + settings.major + "</major>";
+  if (!settings.additional.empty())
+    text += "<additional_store_types>" + settings.additional + "</additional_store_types>";
   return Utf16(text);
 }
 

@@ -70,8 +70,13 @@ struct Settings {
     major = std::move(version);
     return *this;
   }
+  // The additional store-types file ("additional_store_types").
+  Settings& Additional(const std::filesystem::path& path) {
+    additional = path.string();
+    return *this;
+  }
   bool env = false;
-  std::string binpath, major;  // each passed when not empty
+  std::string binpath, major, additional;  // each passed when not empty
 };
 
 // A CreateInstance iterator whose requests (and their attributes) it owns.

@@ -633,23 +633,37 @@ TEST_F(StoreTypes, AStaleStoreTypeOwnsNoStoreDefinitions) {
   EXPECT_THAT(TypeNames(), ElementsAre(u"Alpha"));
 }
 
-TEST_F(StoreTypes, FailedDeletionLeavesBothFilesAsTheyWere) {
+TEST_F(StoreTypes, FailedDeletionLeavesEveryFileAsItWas) {
+  const auto bin = folder / "bin";
+  const auto additional = folder / "additional.ini";
+  std::filesystem::create_directories(bin);
+  WriteBytes(bin / "zlpEasy.dll", "runtime");
+  WriteBytes(additional, "[Easy]\ntype=Easy\nPlugIn=zlpEasy.dll\n");
   WriteTypes(StoreType("Alpha", "FileFilter=Alpha files|*.alf|\nDefaultFileFilter=*.alf\n"));
-  WriteStores(Source("A1", "Alpha") + Source("A2", "Alpha"));
-  Start(Settings().Env());
-  Handle* alpha = Type(u"Alpha");
-  const std::vector<Handle*> stores = ReadHandles(alpha, u"storedefinitions");
-  ASSERT_EQ(stores.size(), 2u);
-  const std::string types = ReadBytes(TypesFile());
-  const std::string storesBefore = ReadBytes(StoresFile());
+  WriteStores(Source("A1", "Alpha") + Source("A2", "Alpha") + Source("E1", "Easy"));
+  Start(Settings().Env().BinPath(bin).Major("2").Additional(additional));
+  const std::pair<const char*, std::u16string_view> cases[] = {
+      {"store-types file that cannot be written", u"Alpha"},
+      {"section only in the additional store-types file", u"Easy"},
+  };
   MakeReadOnly(TypesFile());
+  for (const auto& [what, name] : cases) {
+    SCOPED_TRACE(what);
+    Handle* type = Type(name);
+    ASSERT_NE(type, nullptr);
+    ASSERT_FALSE(ReadHandles(type, u"storedefinitions").empty());
+    const std::string types = ReadBytes(TypesFile());
+    const std::string added = ReadBytes(additional);
+    const std::string stores = ReadBytes(StoresFile());
 
-  EXPECT_EQ(Delete(alpha), DataCache::ErrNotAllowed);
-  EXPECT_EQ(ReadBytes(TypesFile()), types);
-  EXPECT_EQ(ReadBytes(StoresFile()), storesBefore);
-  Refresh();
-  EXPECT_EQ(Count(kStoreDefinition), 2);
-  EXPECT_EQ(Count(kStoreType), 1);
+    EXPECT_EQ(Delete(type), DataCache::ErrNotAllowed);
+    EXPECT_EQ(ReadBytes(TypesFile()), types);
+    EXPECT_EQ(ReadBytes(additional), added);
+    EXPECT_EQ(ReadBytes(StoresFile()), stores);
+    Refresh();
+    EXPECT_EQ(Count(kStoreDefinition), 3);
+    EXPECT_EQ(Count(kStoreType), 2);
+  }
 }
 
 }  // namespace
