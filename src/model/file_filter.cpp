@@ -151,6 +151,9 @@ InstElem* E_FILE_FILTER_ZOL::CreateInstance(zol::InitialValues* initialValues) {
       throw ErrNotAllowed;
     }
   }
+  // The store type's pairs are listed first, so a pair of its texts that no listing has met yet
+  // is found as well.
+  storeType.FileFilters();
   const String key = KeyOf(description, extension, storeType);
   const auto existing = Instances().find(key);
   if (existing != Instances().end()) return existing->second.get();

@@ -81,6 +81,19 @@ TEST_F(FileFilterTest, CreateAddsThePairOnceAndGroupsItsDescription) {
   EXPECT_EQ(Read("types.ini"), before);
 }
 
+TEST_F(FileFilterTest, AnExistingPairNoListingHasMetYetIsFoundToo) {
+  Write("types.ini", "[Txt]\ntype=Txt\nPlugIn=t.dll\nFileFilter=Text files|*.txt|\n"
+                     "[Log]\ntype=Log\nPlugIn=l.dll\nFileFilter=Logs|*.log|\n");
+  Start();
+  Related(StoreType(u"Txt"), u"filefilters");  // only Txt's pairs are instances so far
+  const std::string before = Read("types.ini");
+  Values values;
+  values.Text(u"extension", u"log").Text(u"description", u"Logs").Id(u"storetype", StoreType(u"Log"));
+  InstElem* answered = FileFilters().CreateInstance(values.get());
+  EXPECT_EQ(Read("types.ini"), before);
+  EXPECT_THAT(Related(StoreType(u"Log"), u"filefilters"), ElementsAre(answered));
+}
+
 TEST_F(FileFilterTest, RefusedCreationsLeaveTheTextExactlyAsItWas) {
   const std::string lines = "FileFilter=Text files|*.txt;*.log\n";
   StartWith(lines);
