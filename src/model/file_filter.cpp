@@ -151,6 +151,9 @@ InstElem* E_FILE_FILTER_ZOL::CreateInstance(zol::InitialValues* initialValues) {
       throw ErrNotAllowed;
     }
   }
+  // The store type's pairs are listed first, so a pair of its texts that no listing has met yet
+  // is found as well.
+  storeType.FileFilters();
   const String key = KeyOf(description, extension, storeType);
   const auto existing = Instances().find(key);
   if (existing != Instances().end()) return existing->second.get();
@@ -178,9 +181,9 @@ void E_FILE_FILTER_ZOL::RewriteWithout(I_STORE_TYPE_ZOL& storeType, bool userDef
 }
 
 void E_FILE_FILTER_ZOL::DeleteInstance(InstElem* instance) {
+  if (FindEntry(instance) == Instances().end()) throw ErrInvalidInstance;
   auto* filter = dynamic_cast<I_FILE_FILTER_ZOL*>(instance);
   if (filter == nullptr) throw ErrNotAllowed;
-  if (FindEntry(instance) == Instances().end()) throw ErrInvalidInstance;
   I_STORE_TYPE_ZOL* storeType = filter->StoreType();
   if (storeType == nullptr) throw ErrNotAllowed;
   const std::vector<InstElem*> defaults = storeType->DefaultFileFilters();
