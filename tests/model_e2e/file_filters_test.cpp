@@ -98,7 +98,7 @@ TEST_F(FileFilters, EveryPairOfBothFilterTextsIsAnInstance) {
 }
 
 TEST_F(FileFilters, AFilterAnswersForItsStoreTypeAndIsReadOnly) {
-  WriteTypes(Filters("Texts", "Text files|*.txt|", {}, "Protected=YES\n") +
+  WriteTypes(Filters("Texts", "Text files|*.txt|<d>Marked</d> & </s>|*.mrk|", {}, "Protected=YES\n") +
              Filters("Open", "Open files|*.opn|", {}, "Protected=NO\n"));
   WriteStores("");
   Start();
@@ -145,10 +145,13 @@ TEST_F(FileFilters, AFilterAnswersForItsStoreTypeAndIsReadOnly) {
   }
   EXPECT_EQ(ReadBytes(TypesFile()), before);
 
-  // Its persistent key finds it again within the driver object.
-  Handle* found = ByKey(Key(txt));
-  ASSERT_NE(found, nullptr);
-  EXPECT_TRUE(found->IsEqual(txt));
+  // Its persistent key finds it again within the driver object, whatever its description holds.
+  for (Handle* filter : {txt, Filter(texts, u"<d>Marked</d> & </s>", u"mrk")}) {
+    ASSERT_NE(filter, nullptr);
+    Handle* found = ByKey(Key(filter));
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(found->IsEqual(filter));
+  }
 }
 
 TEST_F(FileFilters, CreationAddsThePairToTheFilterText) {

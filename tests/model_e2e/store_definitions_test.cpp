@@ -46,10 +46,11 @@ class StoreDefinitions : public ExportsTest {
 
 TEST_F(StoreDefinitions, EachSourceIsAnInstanceWithItsAttributes) {
   WriteStores(Source("S1", "Alpha") + Source("S2", "beta", "Protected=YES\n") +
-              Source("S3", "Unknown"));
+              Source("S3", "Unknown") + Source("S4 <b>&amp;</b>", "Alpha"));
   Start();
-  EXPECT_EQ(Count(kStoreDefinition), 3);
-  EXPECT_THAT(StoreNames(), ElementsAre(u"S1", u"S2", u"S3"));
+  EXPECT_EQ(Count(kStoreDefinition), 4);
+  EXPECT_THAT(StoreNames(),
+              ElementsAre(u"S1", u"S2", u"S3", u"S4 <b>&amp;</b>"));
 
   Handle* s1 = Store(u"S1");
   EXPECT_EQ(Key(s1), u"<store_definition>S1</store_definition>");
@@ -65,11 +66,21 @@ TEST_F(StoreDefinitions, EachSourceIsAnInstanceWithItsAttributes) {
     ASSERT_EQ(owner.size(), 1u);
     EXPECT_TRUE(owner.front()->IsEqual(Type(type)));
     const std::vector<Handle*> listed = ReadHandles(Type(type), u"storedefinitions");
-    ASSERT_EQ(listed.size(), 1u);
+    ASSERT_FALSE(listed.empty());
     EXPECT_TRUE(listed.front()->IsEqual(Store(store)));
   }
   Query unresolved(u"storetype");
   EXPECT_EQ(Get(Store(u"S3"), unresolved), DataCache::ErrInvalidState);
+
+  // Keys carry names with the characters of the key's own markup.
+  for (std::u16string_view name : {u"S1", u"S4 <b>&amp;</b>"}) {
+    SCOPED_TRACE(Utf8(name));
+    Handle* store = Store(name);
+    ASSERT_NE(store, nullptr);
+    Handle* found = ByKey(Key(store));
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(found->IsEqual(store));
+  }
 
   struct Case {
     std::u16string_view attribute;
