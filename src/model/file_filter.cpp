@@ -135,6 +135,9 @@ InstElem* E_FILE_FILTER_ZOL::CreateInstance(zol::InitialValues* initialValues) {
   const bool userDefined = orv::plinth::EqualsNoCase(
       GetOptionalStringValue(initialValues, u"userdefined").view(), u"1");
   I_STORE_TYPE_ZOL& storeType = StoreTypeOf(root, storeTypeRequest);
+  // A store type whose section went since the last refresh reads an empty name; a filter text
+  // written for it would bring the section back, bare.
+  if (storeType.GetName().empty()) throw ErrNotAllowed;
   // Separators inside a field would make the written text read back as other pairs.
   if (description.find(u'|') != String::npos ||
       extension.find_first_of(u"|;.\\/:") != String::npos)
@@ -186,10 +189,14 @@ void E_FILE_FILTER_ZOL::DeleteInstance(InstElem* instance) {
   if (filter == nullptr) throw ErrNotAllowed;
   I_STORE_TYPE_ZOL* storeType = filter->StoreType();
   if (storeType == nullptr) throw ErrNotAllowed;
-  const std::vector<InstElem*> defaults = storeType->DefaultFileFilters();
-  if (defaults.size() == 1 && defaults.front() == instance)
-    storeType->Record().SetDefaultFileFilter(String());
-  RewriteWithout(*storeType, filter->IsUserDefined(), instance);
+  // Without its section (an empty name) the store type has no text to rewrite, and writing one
+  // would bring the section back, bare.
+  if (!storeType->GetName().empty()) {
+    const std::vector<InstElem*> defaults = storeType->DefaultFileFilters();
+    if (defaults.size() == 1 && defaults.front() == instance)
+      storeType->Record().SetDefaultFileFilter(String());
+    RewriteWithout(*storeType, filter->IsUserDefined(), instance);
+  }
   EntityElem::DeleteInstance(instance);
 }
 

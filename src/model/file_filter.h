@@ -28,7 +28,8 @@ class E_FILE_FILTER_ZOL final : public EntityElem {
   void Populate() override;
   // A new file filter from the initial values, allowed only with the environment flag
   // (ErrNotAllowed, 69, otherwise): "extension", "description" (strings) and "storetype" (the
-  // handle of a live store type) are required, "userdefined" "1" makes it user-defined. A
+  // handle of a live store type, whose name does not read empty) are required, "userdefined"
+  // "1" makes it user-defined. A
   // description holding "|", or an extension holding "|", ";", ".", "\\", "/" or ":", would be
   // read back from the filter text as other pairs and is 69. Any further initial value is 69 before anything is written (every
   // attribute is read-only). A pair that is a file filter already answers the existing instance
@@ -38,7 +39,8 @@ class E_FILE_FILTER_ZOL final : public EntityElem {
   // Deletes a file filter (whatever the environment flag): not a file filter of this entity, or
   // one whose store type is gone, is ErrNotAllowed (69) or ErrInvalidInstance (34). A default
   // file filter that is this one is cleared, and the filter text of its kind is written again
-  // without its pair, one "description|*.extension|" per remaining filter.
+  // without its pair, one "description|*.extension|" per remaining filter. A store type whose
+  // section went (its name reads empty) gets nothing written.
   void DeleteInstance(InstElem* instance) override;
 
   // The file filter of that pair of `storeType`'s filter texts, made (with `userDefined`) when
