@@ -387,4 +387,26 @@ TEST_F(FileFilters, AFilterEditedAwayDiesWithItsStoreType) {
   EXPECT_THAT(Types().sections(), ElementsAre("Beta"));
 }
 
+TEST_F(FileFilters, AStoreTypeGoneFromTheFileGetsNoFilterTextBack) {
+  WriteTypes(Filters("Alpha", "A files|*.a;*.b|") + Filters("Beta", "B files|*.b|"));
+  WriteStores("");
+  Start(Settings().Env());
+  Handle* alpha = Type(u"Alpha");
+  Handle* a = Filter(alpha, u"A files", u"a");
+  ASSERT_NE(a, nullptr);
+
+  // Another program removes the store type; until the next refresh its instances stay.
+  WriteTypes(Filters("Beta", "B files|*.b|"));
+  const std::string before = ReadBytes(TypesFile());
+  EXPECT_EQ(Delete(a), kUntouched);
+  EXPECT_FALSE(Valid(a));
+  InitialValues values;
+  values.Text(u"extension", u"c").Text(u"description", u"C files").Id(u"storetype", alpha);
+  EXPECT_EQ(Create(kFileFilter, values).first, DataCache::ErrNotAllowed);
+  EXPECT_EQ(ReadBytes(TypesFile()), before);
+  Refresh();
+  EXPECT_EQ(Count(kStoreType), 1);
+  EXPECT_FALSE(Valid(alpha));
+}
+
 }  // namespace
