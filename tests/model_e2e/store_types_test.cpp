@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,11 +31,19 @@ std::string Source(const std::string& name, const std::string& type) {
   return "[" + name + "]\nType=" + type + "\nName=" + name + "\nParams=params of " + name + "\n";
 }
 
+// "<store_type>{8-4-4-4-12 upper-case hexadecimal digits}</store_type>".
 bool IsGuidKey(std::u16string_view key) {
-  static const std::regex form(
-      "<store_type>\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}"
-      "</store_type>");
-  return std::regex_match(Utf8(key), form);
+  constexpr std::u16string_view open = u"<store_type>{", close = u"}</store_type>";
+  if (key.size() != open.size() + 36 + close.size() || !key.starts_with(open) ||
+      !key.ends_with(close))
+    return false;
+  const std::u16string_view guid = key.substr(open.size(), 36);
+  for (std::size_t i = 0; i < guid.size(); ++i) {
+    const char16_t c = guid[i];
+    const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen ? c != u'-' : !((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) return false;
+  }
+  return true;
 }
 
 void MakeReadOnly(const std::filesystem::path& path) {
