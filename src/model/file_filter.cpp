@@ -115,6 +115,9 @@ void E_FILE_FILTER_ZOL::DropFileFiltersOf(const I_STORE_TYPE_ZOL& storeType) {
 void E_FILE_FILTER_ZOL::Populate() {
   auto* storeTypes = FindEntity<E_STORE_TYPE_ZOL>(GetModelRoot(), kStoreTypeEntity);
   if (storeTypes == nullptr) return;
+  // The store types are brought up to date first (their own refresh comes after this one), so
+  // that a refresh lists the filters of a store type added since as well.
+  storeTypes->Populate();
   const std::vector<InstElem*> types = storeTypes->GetInstances(String());
   const MarkingScope scope(marking_, markedKeys_, !Instances().empty());
   const bool refreshing = marking_;
