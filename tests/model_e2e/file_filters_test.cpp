@@ -409,4 +409,16 @@ TEST_F(FileFilters, AStoreTypeGoneFromTheFileGetsNoFilterTextBack) {
   EXPECT_FALSE(Valid(alpha));
 }
 
+TEST_F(FileFilters, OneRefreshListsTheFiltersOfAStoreTypeAddedSince) {
+  WriteTypes(Filters("Alpha", "A files|*.a|"));
+  WriteStores("");
+  Start();
+  ASSERT_EQ(Count(kFileFilter), 1);
+  WriteTypes(Filters("Alpha", "A files|*.a|") + Filters("Beta", "B files|*.b|"));
+  Refresh();
+  EXPECT_EQ(Count(kFileFilter), 2);
+  EXPECT_THAT(TextsOf(List(kFileFilter), u"description"),
+              testing::UnorderedElementsAre(u"A files", u"B files"));
+}
+
 }  // namespace
