@@ -24,8 +24,8 @@ class E_FILE_FILTER_ZOL final : public EntityElem {
   ~E_FILE_FILTER_ZOL() override;
 
   // Brings the store types up to date (their Populate), then lists the file filters of every
-  // store type (making the missing ones). On a refresh, file
-  // filters whose pair no store type lists any more are taken out of the model, writing nothing.
+  // store type (making the missing ones). On a refresh, file filters whose pair no store type
+  // lists any more are taken out of the model, writing nothing.
   void Populate() override;
   // A new file filter from the initial values, allowed only with the environment flag
   // (ErrNotAllowed, 69, otherwise): "extension", "description" (strings) and "storetype" (the
