@@ -112,6 +112,25 @@ void E_FILE_FILTER_ZOL::DropFileFiltersOf(const I_STORE_TYPE_ZOL& storeType) {
   });
 }
 
+void E_FILE_FILTER_ZOL::PopulateUnlessPopulated() {
+  if (!populated_) Populate();
+}
+
+int32_t E_FILE_FILTER_ZOL::CountInstances(const String& selection) {
+  PopulateUnlessPopulated();
+  return EntityElem::CountInstances(selection);
+}
+
+std::vector<InstElem*> E_FILE_FILTER_ZOL::GetInstances(const String& selection) {
+  PopulateUnlessPopulated();
+  return EntityElem::GetInstances(selection);
+}
+
+InstElem* E_FILE_FILTER_ZOL::GetInstanceByKey(const String& key) {
+  PopulateUnlessPopulated();
+  return EntityElem::GetInstanceByKey(key);
+}
+
 void E_FILE_FILTER_ZOL::Populate() {
   auto* storeTypes = FindEntity<E_STORE_TYPE_ZOL>(GetModelRoot(), kStoreTypeEntity);
   if (storeTypes == nullptr) return;
@@ -122,6 +141,7 @@ void E_FILE_FILTER_ZOL::Populate() {
   const MarkingScope scope(marking_, markedKeys_, !Instances().empty());
   const bool refreshing = marking_;
   for (InstElem* type : types) static_cast<I_STORE_TYPE_ZOL*>(type)->FileFilters();
+  populated_ = true;
   if (!refreshing) return;
   std::erase_if(Instances(), [&](const auto& entry) { return markedKeys_.count(entry.first) == 0; });
 }
