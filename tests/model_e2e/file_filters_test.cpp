@@ -98,7 +98,8 @@ TEST_F(FileFilters, EveryPairOfBothFilterTextsIsAnInstance) {
 }
 
 TEST_F(FileFilters, AFilterAnswersForItsStoreTypeAndIsReadOnly) {
-  WriteTypes(Filters("Texts", "Text files|*.txt|<d>Marked</d> & </s>|*.mrk|", {}, "Protected=YES\n") +
+  WriteTypes(Filters("Texts", "Text files|*.txt|<d>Marked</d> & </s>|*.mrk|", {},
+                     "Protected=YES\n") +
              Filters("Open", "Open files|*.opn|", {}, "Protected=NO\n"));
   WriteStores("");
   Start();
@@ -233,7 +234,9 @@ TEST_F(FileFilters, RefusedCreationLeavesTheFilterText) {
          v.Text(u"storetype", u"Texts");
        }},
       {"no extension",
-       [&](InitialValues& v) { v.Text(u"description", u"Comma separated").Id(u"storetype", texts); }},
+       [&](InitialValues& v) {
+         v.Text(u"description", u"Comma separated").Id(u"storetype", texts);
+       }},
       {"a store type that is gone",
        [&](InitialValues& v) {
          v.Text(u"extension", u"csv").Text(u"description", u"Comma separated");
@@ -419,6 +422,16 @@ TEST_F(FileFilters, OneRefreshListsTheFiltersOfAStoreTypeAddedSince) {
   EXPECT_EQ(Count(kFileFilter), 2);
   EXPECT_THAT(TextsOf(List(kFileFilter), u"description"),
               testing::UnorderedElementsAre(u"A files", u"B files"));
+}
+
+TEST_F(FileFilters, AStoreTypeListingItsOwnLeavesTheOthersListed) {
+  WriteTypes(Filters("Alpha", "A files|*.a|") + Filters("Beta", "B files|*.b;*.c|"));
+  WriteStores("");
+  Start();
+  ASSERT_EQ(ReadHandles(Type(u"Alpha"), u"filefilters").size(), 1u);
+  EXPECT_EQ(Count(kFileFilter), 3);
+  EXPECT_THAT(TextsOf(List(kFileFilter), u"extension"),
+              testing::UnorderedElementsAre(u"a", u"b", u"c"));
 }
 
 }  // namespace

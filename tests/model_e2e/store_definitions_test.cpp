@@ -145,7 +145,8 @@ TEST_F(StoreDefinitions, WritesGoToTheStoresFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf8(c.attribute) + " " + (c.text ? Utf8(*c.text) : "without value"));
-    const int32_t status = c.text ? Write(s1, c.attribute, {*c.text}) : WriteWindow(s1, c.attribute, 0);
+    const int32_t status =
+        c.text ? Write(s1, c.attribute, {*c.text}) : WriteWindow(s1, c.attribute, 0);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(Stored("S1", c.key), c.stored);
   }
