@@ -19,7 +19,14 @@ namespace DataCache {
 
 namespace {
 
-enum class Attribute { Extension, Description, StoreType, Protected, UserDefined, InstanceAttributes };
+enum class Attribute {
+  Extension,
+  Description,
+  StoreType,
+  Protected,
+  UserDefined,
+  InstanceAttributes
+};
 
 struct AttributeEntry {
   std::u16string_view name;
@@ -96,9 +103,9 @@ I_FILE_FILTER_ZOL& E_FILE_FILTER_ZOL::FindOrCreateFileFilter(const String& descr
   auto entry = Instances().find(key);
   if (entry == Instances().end()) {
     entry = Instances()
-                .try_emplace(key, std::make_unique<I_FILE_FILTER_ZOL>(
-                                      this, GetApplicationElement(), description, extension,
-                                      storeType, userDefined))
+                .try_emplace(key, std::make_unique<I_FILE_FILTER_ZOL>(this, GetApplicationElement(),
+                                                                      description, extension,
+                                                                      storeType, userDefined))
                 .first;
   }
   if (marking_) markedKeys_.insert(key);
@@ -143,27 +150,27 @@ void E_FILE_FILTER_ZOL::Populate() {
   for (InstElem* type : types) static_cast<I_STORE_TYPE_ZOL*>(type)->FileFilters();
   populated_ = true;
   if (!refreshing) return;
-  std::erase_if(Instances(), [&](const auto& entry) { return markedKeys_.count(entry.first) == 0; });
+  std::erase_if(Instances(),
+                [&](const auto& entry) { return markedKeys_.count(entry.first) == 0; });
 }
 
 InstElem* E_FILE_FILTER_ZOL::CreateInstance(zol::InitialValues* initialValues) {
   ModelRoot& root = GetModelRoot();
   if (!root.IsEnvironmentEnabled()) throw ErrNotAllowed;
-  if (Instances().empty()) Populate();
+  PopulateUnlessPopulated();
   const String extension =
       GetRequiredValue(initialValues, u"extension", DT_STRING).GetSequence().GetFirstString();
   const String description =
       GetRequiredValue(initialValues, u"description", DT_STRING).GetSequence().GetFirstString();
   const AttrValuesDa& storeTypeRequest = GetRequiredValue(initialValues, u"storetype", DT_ID);
-  const bool userDefined = orv::plinth::EqualsNoCase(
-      GetOptionalStringValue(initialValues, u"userdefined").view(), u"1");
+  const bool userDefined =
+      orv::plinth::EqualsNoCase(GetOptionalStringValue(initialValues, u"userdefined").view(), u"1");
   I_STORE_TYPE_ZOL& storeType = StoreTypeOf(root, storeTypeRequest);
   // A store type whose section went since the last refresh reads an empty name; a filter text
   // written for it would bring the section back, bare.
   if (storeType.GetName().empty()) throw ErrNotAllowed;
   // Separators inside a field would make the written text read back as other pairs.
-  if (description.find(u'|') != String::npos ||
-      extension.find_first_of(u"|;.\\/:") != String::npos)
+  if (description.find(u'|') != String::npos || extension.find_first_of(u"|;.\\/:") != String::npos)
     throw ErrNotAllowed;
 
   auto instance = std::make_unique<I_FILE_FILTER_ZOL>(this, GetApplicationElement(), description,

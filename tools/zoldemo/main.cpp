@@ -214,11 +214,13 @@ struct Session {
     zolhost::Request list;
     int32_t position = -1;
     const int32_t status = StatusOf([&](int32_t* st) {
-      lib.GetInstance(driver, Element(entity), nullptr, 0, 1000, &position, &list.get()->values, st);
+      lib.GetInstance(driver, Element(entity), nullptr, 0, 1000, &position, &list.get()->values,
+                      st);
     });
     std::vector<Handle*> handles = list.handles();
     list.Clear();
-    if (status != DataCache::Ok) throw std::runtime_error("GetInstance failed: " + zolhost::StatusName(status));
+    if (status != DataCache::Ok)
+      throw std::runtime_error("GetInstance failed: " + zolhost::StatusName(status));
     return handles;
   }
   std::vector<Handle*> Related(Handle* handle, std::u16string_view attribute) {
@@ -230,8 +232,8 @@ struct Session {
     request.Clear();
     if (status != DataCache::Ok) {
       for (Handle* related : handles) related->Release();
-      throw std::runtime_error("GetValues " + zolhost::ToUtf8(attribute) + " failed: " +
-                               zolhost::StatusName(status));
+      throw std::runtime_error("GetValues " + zolhost::ToUtf8(attribute) +
+                               " failed: " + zolhost::StatusName(status));
     }
     return handles;
   }
@@ -293,7 +295,8 @@ struct Session {
       for (Handle* storeType : storeTypes) {
         const std::u16string name = Text(storeType, u"name");
         names.push_back(name);
-        std::string line = zolhost::ToUtf8(name) + " (" + zolhost::ToUtf8(Text(storeType, u"alias")) + ")";
+        std::string line =
+            zolhost::ToUtf8(name) + " (" + zolhost::ToUtf8(Text(storeType, u"alias")) + ")";
         const std::vector<Handle*> filters = Related(storeType, u"filefilters");
         held.insert(held.end(), filters.begin(), filters.end());
         zolhost::Attribute relation(u"filefilters");
@@ -322,7 +325,8 @@ struct Session {
     ok = ok && listed == sections;
     return Outcome{ok,
                    std::to_string(names.size()) + " store types, " + std::to_string(filterCount) +
-                       " file filters" + (listed == sections ? "" : ", not the sections of the file"),
+                       " file filters" +
+                       (listed == sections ? "" : ", not the sections of the file"),
                    detail};
   }
 
