@@ -56,6 +56,17 @@ void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
   ASSERT_TRUE(out.good()) << path;
 }
 
+std::string StoreTypeSection(const std::string& name, const std::string& plugIn,
+                             const std::string& lines) {
+  return "[" + name + "]\ntype=" + name + "\nPlugIn=" + plugIn + "\n" + lines;
+}
+
+std::string Source(const std::string& name, const std::string& type,
+                   const std::string& lines) {
+  return "[" + name + "]\nType=" + type + "\nName=" + name + "\nParams=params of " + name + "\n" +
+         lines;
+}
+
 IniView::IniView(const std::filesystem::path& path) {
   std::string text = ReadBytes(path);
   if (text.size() >= 2 && text[0] == '\xFF' && text[1] == '\xFE') {
@@ -227,6 +238,12 @@ Handle* ExportsTest::Find(std::u16string_view entity, std::u16string_view attrib
     if (Text(handle, attribute) == text) return handle;
   }
   return nullptr;
+}
+
+Handle* ExportsTest::Named(std::u16string_view entity, std::u16string_view name) {
+  Handle* handle = Find(entity, u"name", name);
+  EXPECT_NE(handle, nullptr) << Utf8(entity) << " " << Utf8(name);
+  return handle;
 }
 
 Handle* ExportsTest::ManagerHandle(std::u16string_view key) {

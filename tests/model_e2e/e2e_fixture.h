@@ -33,6 +33,13 @@ std::string Utf8(std::u16string_view text);
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 
+// A store-type section of the store-types file, and a source section of the stores file, each
+// followed by further key lines ("key=value\n" each).
+std::string StoreTypeSection(const std::string& name, const std::string& plugIn,
+                             const std::string& lines = {});
+std::string Source(const std::string& name, const std::string& type,
+                   const std::string& lines = {});
+
 // What a test reads back from a configuration file: the sections in file order and the keys of
 // each, as a reader that folds ASCII case sees them (first section and first key of a name win).
 // A file starting with FF FE is read as UTF-16LE, any other as UTF-8.
@@ -135,6 +142,9 @@ class ExportsTest : public DriverTest {
   std::vector<Handle*> List(std::u16string_view entity);
   // The instance of the entity whose `attribute` reads `text`, or null.
   Handle* Find(std::u16string_view entity, std::u16string_view attribute, std::u16string_view text);
+  // The instance of the entity whose "name" reads `name`; a failure of the test when none does.
+  Handle* Named(std::u16string_view entity, std::u16string_view name);
+  Handle* Type(std::u16string_view name) { return Named(zolhost::kStoreType, name); }
   // The data store manager's handle through its persistent key; the caller releases it.
   Handle* ManagerHandle(std::u16string_view key = kManagerKey);
 

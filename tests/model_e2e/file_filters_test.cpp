@@ -18,7 +18,7 @@ using zolhost::kStoreType;
 // A store-type section with the two filter texts (a line only for a text that is given).
 std::string Filters(const std::string& name, const std::optional<std::string>& builtIn,
                     const std::optional<std::string>& user = {}, const std::string& more = {}) {
-  std::string section = "[" + name + "]\ntype=" + name + "\nPlugIn=/opt/" + name + ".dll\n";
+  std::string section = StoreTypeSection(name, "/opt/" + name + ".dll");
   if (builtIn) section += "FileFilter=" + *builtIn + "\n";
   if (user) section += "UserFileFilter=" + *user + "\n";
   return section + more;
@@ -29,11 +29,6 @@ using Pair = std::tuple<std::u16string, std::u16string, std::u16string>;
 
 class FileFilters : public ExportsTest {
  protected:
-  Handle* Type(std::u16string_view name) {
-    Handle* handle = Find(kStoreType, u"name", name);
-    EXPECT_NE(handle, nullptr) << Utf8(name);
-    return handle;
-  }
   Pair Read(Handle* filter) {
     return {Text(filter, u"description"), Text(filter, u"extension"),
             Text(filter, u"userdefined")};

@@ -16,13 +16,7 @@ using zolhost::kStoreDefinition;
 using zolhost::kStoreType;
 
 std::string StoreType(const std::string& name) {
-  return "[" + name + "]\ntype=" + name + "\nPlugIn=/opt/" + name + ".dll\n";
-}
-
-std::string Source(const std::string& name, const std::string& type,
-                   const std::string& more = {}) {
-  return "[" + name + "]\nType=" + type + "\nName=" + name + "\nParams=params of " + name + "\n" +
-         more;
+  return StoreTypeSection(name, "/opt/" + name + ".dll");
 }
 
 class StoreDefinitions : public ExportsTest {
@@ -31,13 +25,7 @@ class StoreDefinitions : public ExportsTest {
     ExportsTest::SetUp();
     WriteTypes(StoreType("Alpha") + StoreType("Beta"));
   }
-  Handle* Named(std::u16string_view entity, std::u16string_view name) {
-    Handle* handle = Find(entity, u"name", name);
-    EXPECT_NE(handle, nullptr) << Utf8(name);
-    return handle;
-  }
   Handle* Store(std::u16string_view name) { return Named(kStoreDefinition, name); }
-  Handle* Type(std::u16string_view name) { return Named(kStoreType, name); }
   std::vector<std::u16string> StoreNames() { return TextsOf(List(kStoreDefinition), u"name"); }
   std::optional<std::string> Stored(const std::string& section, const char* key) {
     return Stores().value(section, key);

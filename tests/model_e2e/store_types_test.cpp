@@ -22,13 +22,9 @@ using zolhost::kStoreType;
 
 const std::string kModule = ZOL_PLUGIN_MODULE;
 
-// A store-type section whose plug-in is the test module, with further key lines.
+// A store-type section whose plug-in is the test module.
 std::string StoreType(const std::string& name, const std::string& lines = {}) {
-  return "[" + name + "]\ntype=" + name + "\nPlugIn=" + kModule + "\n" + lines;
-}
-
-std::string Source(const std::string& name, const std::string& type) {
-  return "[" + name + "]\nType=" + type + "\nName=" + name + "\nParams=params of " + name + "\n";
+  return StoreTypeSection(name, kModule, lines);
 }
 
 // "<store_type>{8-4-4-4-12 upper-case hexadecimal digits}</store_type>".
@@ -52,11 +48,6 @@ void MakeReadOnly(const std::filesystem::path& path) {
 
 class StoreTypes : public ExportsTest {
  protected:
-  Handle* Type(std::u16string_view name) {
-    Handle* handle = Find(kStoreType, u"name", name);
-    EXPECT_NE(handle, nullptr) << Utf8(name);
-    return handle;
-  }
   std::vector<std::u16string> TypeNames() { return TextsOf(List(kStoreType), u"name"); }
   // What an attribute reads, shown as text: strings as they are, a 32-bit number in decimal.
   std::string Shown(Handle* handle, std::u16string_view attribute) {
