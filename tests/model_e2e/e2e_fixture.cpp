@@ -56,6 +56,16 @@ void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
   ASSERT_TRUE(out.good()) << path;
 }
 
+void MakeReadOnly(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::permissions(path,
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove, error);
+  ASSERT_FALSE(error) << path;
+}
+
 std::string StoreTypeSection(const std::string& name, const std::string& plugIn,
                              const std::string& lines) {
   return "[" + name + "]\ntype=" + name + "\nPlugIn=" + plugIn + "\n" + lines;

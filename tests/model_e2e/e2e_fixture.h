@@ -32,6 +32,8 @@ std::string Utf8(std::u16string_view text);
 // The bytes of a file, empty when it cannot be read.
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
+// Takes every write permission from the file, as a read-only file has none.
+void MakeReadOnly(const std::filesystem::path& path);
 
 // A store-type section of the store-types file, and a source section of the stores file, each
 // followed by further key lines ("key=value\n" each).

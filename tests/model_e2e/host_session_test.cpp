@@ -90,4 +90,40 @@ TEST_F(HostSession, CreatesChangesAndDeletesEveryKindOfInstance) {
   }
 }
 
+TEST_F(HostSession, HandlesOfAnotherDriverObjectAreNotItsOwn) {
+  WriteTypes(StoreTypeSection("Alpha", "/opt/alpha.dll", "FileFilter=A files|*.a|\n"));
+  WriteStores(Source("S1", "Alpha"));
+  Start(Settings().Env());
+  Handle* type = Type(u"Alpha");
+  const std::vector<Handle*> foreign = {type, ReadHandles(type, u"filefilters").at(0),
+                                        Named(kStoreDefinition, u"S1")};
+  const std::u16string typeKey = Key(type);
+
+  // A second driver object on the same files; the fixture's calls go to it for a while.
+  zol::Driver* first = driver;
+  ASSERT_EQ(StatusOf([&](int32_t* st) { lib.CreateDriverObject(&driver, st); }), DataCache::Ok);
+  Start(Settings().Env());
+  const std::string types = ReadBytes(TypesFile()), stores = ReadBytes(StoresFile());
+  for (Handle* handle : foreign)
+    ExpectEveryHandleOperationReports(handle, DataCache::ErrInvalidInstance);
+  int32_t status = kUntouched;
+  EXPECT_EQ(ByKey(typeKey, &status), nullptr);
+  EXPECT_EQ(status, DataCache::ErrInvalidInstance) << "store-type keys belong to one driver object";
+
+  InitialValues store;
+  store.Text(u"name", u"New").Text(u"parameter", u"p").Id(u"storetype", foreign[0]);
+  EXPECT_EQ(Create(kStoreDefinition, store).first, DataCache::ErrNotAllowed);
+  InitialValues filter;
+  filter.Text(u"extension", u"b").Text(u"description", u"B files").Id(u"storetype", foreign[0]);
+  EXPECT_EQ(Create(kFileFilter, filter).first, DataCache::ErrNotAllowed);
+  EXPECT_EQ(WriteHandles(Type(u"Alpha"), u"defaultfilefilter", {foreign[1]}),
+            DataCache::ErrInvalidInstance);
+  EXPECT_EQ(ReadBytes(TypesFile()), types);
+  EXPECT_EQ(ReadBytes(StoresFile()), stores);
+
+  lib.DeleteDriverObject(driver);
+  driver = first;
+  for (Handle* handle : foreign) EXPECT_TRUE(Valid(handle));
+}
+
 }  // namespace

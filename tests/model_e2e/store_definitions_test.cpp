@@ -141,6 +141,20 @@ TEST_F(StoreDefinitions, WritesGoToTheStoresFile) {
   EXPECT_EQ(Text(s1, u"parameter"), u"new parameters");
   EXPECT_EQ(Text(s1, u"protected"), u"0");
 
+  // A stores file that cannot be written refuses every change and keeps what it holds.
+  MakeReadOnly(StoresFile());
+  const std::string before = ReadBytes(StoresFile());
+  EXPECT_EQ(Write(s1, u"parameter", {u"refused"}), DataCache::ErrNotAllowed);
+  EXPECT_EQ(Write(s1, u"protected", {u"1"}), DataCache::ErrInvalidState);
+  EXPECT_EQ(Write(s1, u"name", {u"Refused"}), DataCache::ErrNotAllowed);
+  EXPECT_EQ(Text(s1, u"name"), u"S1");
+  InitialValues values;
+  values.Text(u"name", u"New").Text(u"parameter", u"p").Id(u"storetype", Type(u"Alpha"));
+  EXPECT_EQ(Create(kStoreDefinition, values).first, DataCache::ErrNotAllowed);
+  EXPECT_EQ(Delete(s1), DataCache::ErrNotAllowed);
+  EXPECT_TRUE(Valid(s1));
+  EXPECT_EQ(ReadBytes(StoresFile()), before);
+
   zolhost::Attribute name(u"name");
   EXPECT_EQ(StatusOf([&](int32_t* st) { lib.SetChannelLength(driver, s1, &name, 0, st); }),
             kUntouched);

@@ -1,7 +1,5 @@
 // Store types through the exports: listing, keys, refreshes, every attribute, creation and
 // deletion, on store-types and stores files each test writes itself.
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -40,10 +38,6 @@ bool IsGuidKey(std::u16string_view key) {
     if (hyphen ? c != u'-' : !((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) return false;
   }
   return true;
-}
-
-void MakeReadOnly(const std::filesystem::path& path) {
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
 }
 
 class StoreTypes : public ExportsTest {
@@ -583,6 +577,15 @@ TEST_F(StoreTypes, RefusedCreationLeavesTheFileAsItWas) {
     EXPECT_EQ(Count(kStoreType), 1);
     EXPECT_TRUE(Valid(alpha));
   }
+
+  // A store-types file that cannot be written takes no new section.
+  MakeReadOnly(TypesFile());
+  const std::string before = ReadBytes(TypesFile());
+  InitialValues values;
+  values.Text(u"name", u"Fresh").Text(u"filepath", u"/opt/a.dll");
+  EXPECT_EQ(Create(kStoreType, values).first, DataCache::ErrNotAllowed);
+  EXPECT_EQ(ReadBytes(TypesFile()), before);
+  EXPECT_EQ(Count(kStoreType), 1);
 }
 
 TEST_F(StoreTypes, DeletionTakesItsFileFiltersAndStoreDefinitions) {
