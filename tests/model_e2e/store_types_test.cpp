@@ -96,6 +96,9 @@ TEST_F(StoreTypes, ListedWithGuidKeysKeptAcrossRefreshesAndRename) {
   EXPECT_THAT(Types().sections(), ElementsAre("Omega", "Beta", "Gamma", "DAT"));
   EXPECT_EQ(Types().value("Omega", "type"), "Omega");
   EXPECT_EQ(Stores().value("S1", "Type"), "Omega") << "its sources follow the rename";
+  const std::vector<Handle*> owner = ReadHandles(Named(kStoreDefinition, u"S1"), u"storetype");
+  ASSERT_EQ(owner.size(), 1u);
+  EXPECT_TRUE(owner.front()->IsEqual(alpha));
   Refresh();
   expectKeysKept();
   EXPECT_EQ(Count(kStoreType), 3);
@@ -524,10 +527,14 @@ TEST_F(StoreTypes, CreateWritesASectionAndDeleteRemovesIt) {
   EXPECT_EQ(Count(kStoreType), 2);
   EXPECT_TRUE(ByKey(Key(fresh))->IsEqual(fresh));
 
+  const std::u16string key = Key(fresh);
   ASSERT_EQ(Delete(fresh), kUntouched);
   EXPECT_THAT(Types().sections(), ElementsAre("Alpha"));
   EXPECT_EQ(Count(kStoreType), 1);
   ExpectEveryHandleOperationReports(fresh, DataCache::ErrInvalidInstance);
+  int32_t lookup = kUntouched;
+  EXPECT_EQ(ByKey(key, &lookup), nullptr);
+  EXPECT_EQ(lookup, DataCache::ErrInvalidInstance);
 }
 
 TEST_F(StoreTypes, RefusedCreationLeavesTheFileAsItWas) {
