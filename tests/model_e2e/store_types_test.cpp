@@ -40,6 +40,27 @@ bool IsGuidKey(std::u16string_view key) {
   return true;
 }
 
+// Points the temporary folder (TMPDIR) at `folder` for as long as it lives.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(const std::filesystem::path& folder) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TemporaryFolder() {
+    if (old_) {
+      ::setenv("TMPDIR", old_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
 class StoreTypes : public ExportsTest {
  protected:
   std::vector<std::u16string> TypeNames() { return TextsOf(List(kStoreType), u"name"); }
@@ -329,9 +350,7 @@ TEST_F(StoreTypes, IconBytesComeFromTheModuleOrAnIconFile) {
              StoreType("WrongResource", "Icon=\"" + kModule + "\" ICONFILE 8\n") +
              StoreType("NoIcon"));
   WriteStores("");
-  const char* oldTemporary = std::getenv("TMPDIR");
-  const std::string restore = oldTemporary == nullptr ? "" : oldTemporary;
-  ::setenv("TMPDIR", temporary.c_str(), 1);
+  const TemporaryFolder extracted(temporary);
   Start(Settings().BinPath(bin));
 
   const std::pair<std::u16string_view, std::string> expected[] = {
@@ -376,12 +395,6 @@ TEST_F(StoreTypes, IconBytesComeFromTheModuleOrAnIconFile) {
   EXPECT_EQ(CountValues(fromModule, u"icon"), 0);
   ASSERT_EQ(Write(fromModule, u"iconfile", {u"tiny.ico"}), kUntouched);
   EXPECT_EQ(CountValues(fromModule, u"icon"), size);
-
-  if (restore.empty()) {
-    ::unsetenv("TMPDIR");
-  } else {
-    ::setenv("TMPDIR", restore.c_str(), 1);
-  }
 }
 
 TEST_F(StoreTypes, VersionComesFromThePlugInModule) {
