@@ -29,13 +29,13 @@ using Pair = std::tuple<std::u16string, std::u16string, std::u16string>;
 
 class FileFilters : public ExportsTest {
  protected:
-  Pair Read(Handle* filter) {
+  Pair PairOf(Handle* filter) {
     return {Text(filter, u"description"), Text(filter, u"extension"),
             Text(filter, u"userdefined")};
   }
   std::vector<Pair> Pairs(Handle* type) {
     std::vector<Pair> pairs;
-    for (Handle* filter : ReadHandles(type, u"filefilters")) pairs.push_back(Read(filter));
+    for (Handle* filter : ReadHandles(type, u"filefilters")) pairs.push_back(PairOf(filter));
     return pairs;
   }
   // The file filter of the store type with that description and extension.
@@ -187,7 +187,7 @@ TEST_F(FileFilters, CreationAddsThePairToTheFilterText) {
     ASSERT_EQ(status, kUntouched);
     ASSERT_NE(filter, nullptr);
     EXPECT_TRUE(Valid(filter));
-    EXPECT_EQ(Read(filter), Pair(std::u16string(c.description), std::u16string(c.extension),
+    EXPECT_EQ(PairOf(filter), Pair(std::u16string(c.description), std::u16string(c.extension),
                                  c.userDefined == u"1" ? u"1" : u"0"));
     EXPECT_EQ(Stored(name, "FileFilter"), c.builtInAfter);
     EXPECT_EQ(Stored(name, "UserFileFilter"), c.userAfter);
