@@ -188,7 +188,7 @@ TEST_F(FileFilters, CreationAddsThePairToTheFilterText) {
     ASSERT_NE(filter, nullptr);
     EXPECT_TRUE(Valid(filter));
     EXPECT_EQ(PairOf(filter), Pair(std::u16string(c.description), std::u16string(c.extension),
-                                 c.userDefined == u"1" ? u"1" : u"0"));
+                                   c.userDefined == u"1" ? u"1" : u"0"));
     EXPECT_EQ(Stored(name, "FileFilter"), c.builtInAfter);
     EXPECT_EQ(Stored(name, "UserFileFilter"), c.userAfter);
     EXPECT_EQ(ReadHandles(type, u"filefilters").size(), filtersBefore + 1);
