@@ -89,6 +89,10 @@ std::vector<InstElem*> E_STORE::GetStoresOfType(const String& storeTypeName) {
 
 bool E_STORE::IsUsableName(const String& name) {
   if (name.view().find_first_not_of(u" \t") == std::u16string_view::npos) return false;
+  // The stores file and the persistent keys both drop blanks around a name: a source named with
+  // them would come back under another name, and its instance would end at the next refresh.
+  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  if (blank(name.view().front()) || blank(name.view().back())) return false;
   String closingTag(u"</");
   closingTag.append(ElementName(*GetApplicationElement())).append(u">");
   return name.find(closingTag.view()) == String::npos;
