@@ -169,7 +169,7 @@ TEST_F(StoreDefinitions, RenameKeepsTheHandleUntilTheNextRefresh) {
   Start();
   Handle* s1 = Store(u"S1");
   const std::string before = ReadBytes(StoresFile());
-  for (std::u16string_view refused : {u"S2", u""}) {
+  for (std::u16string_view refused : {u"S2", u"", u"S3 "}) {
     EXPECT_EQ(Write(s1, u"name", {refused}), DataCache::ErrNotAllowed) << Utf8(refused);
     EXPECT_EQ(ReadBytes(StoresFile()), before);
   }
@@ -273,6 +273,11 @@ TEST_F(StoreDefinitions, RefusedCreationAddsNothing) {
       {"existing name in other letter case",
        [&](InitialValues& v) {
          v.Text(u"name", u"s1").Text(u"parameter", u"p").Id(u"storetype", alpha);
+       }},
+      // The stores file would keep the name without them, and the instance would not last.
+      {"name with blanks around it",
+       [&](InitialValues& v) {
+         v.Text(u"name", u" New ").Text(u"parameter", u"p").Id(u"storetype", alpha);
        }},
       {"no parameter", [&](InitialValues& v) { v.Text(u"name", u"New").Id(u"storetype", alpha); }},
       {"parameter without value",
