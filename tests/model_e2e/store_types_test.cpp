@@ -126,7 +126,7 @@ TEST_F(StoreTypes, ListedWithGuidKeysKeptAcrossRefreshesAndRename) {
 
   // A name that is taken, or not a name, is refused and changes nothing.
   const std::string before = ReadBytes(TypesFile());
-  for (std::u16string_view refused : {u"Beta", u"Excel", u"a.b", u""})
+  for (std::u16string_view refused : {u"Beta", u"Excel", u"a.b", u"", u" Delta "})
     EXPECT_EQ(Write(alpha, u"name", {refused}), DataCache::ErrInvalidState) << Utf8(refused);
   EXPECT_EQ(ReadBytes(TypesFile()), before);
 }
