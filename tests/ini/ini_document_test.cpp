@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ini_test_util.h"
@@ -237,6 +239,35 @@ TEST(IniDocumentSize, ManySectionsCostAFewTimesTheFile) {
   EXPECT_LT(d.memoryUse(), 4 * bytes.size());
   EXPECT_EQ(d.Value(u"SECTION99999", u"KEY"), u"value");
   EXPECT_EQ(d.SectionNames().size(), 100000u);
+}
+
+TEST(IniDocumentThreads, ThreadsSharingADocumentBuildItsIndexesSafely) {
+  // The indexes grow while threads ask: each thread reads keys of its own sections, all at once.
+  constexpr int kThreads = 4, kSections = 2000;
+  std::string bytes;
+  for (int i = 0; i < kSections; ++i) {
+    bytes += "[s";
+    bytes += std::to_string(i);
+    bytes += "]\nk=";
+    bytes += std::to_string(i);
+    bytes += "\n";
+  }
+  const IniDocument d(bytes);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = t; i < kSections; i += kThreads) {
+        std::string name = "S";
+        name += std::to_string(i);
+        std::string value = std::to_string(i);
+        if (d.Value(std::u16string(name.begin(), name.end()), u"K") != std::u16string(value.begin(), value.end()))
+          ++wrong;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(IniDocumentSize, LongValueReadsWhole) {
