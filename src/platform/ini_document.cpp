@@ -72,7 +72,7 @@ IniDocument::IniDocument(const IniDocument& before, EditResult&& edit) : bytes_(
   // An edit replaces whole lines, or the text of one line from its start: every line outside the
   // splice is what it was. Headers before it stay, those after it move by the change in length,
   // and only the new text is searched.
-  const EditResult::Splice& splice = edit.splice;
+  const EditSplice& splice = edit.splice;
   const auto& old = before.sections_;
   const auto kept = std::lower_bound(old.begin(), old.end(), splice.begin);
   sections_.reserve(old.size() + 1);
@@ -415,12 +415,12 @@ EditResult IniDocument::Splice(uint32_t begin, uint32_t end, std::string_view re
 
 EditResult IniDocument::WithKey(std::u16string_view section, std::u16string_view key,
                                 std::u16string_view value) const {
-  if (tooLarge_) return {EditStatus::TooLarge, {}, {}};
+  if (tooLarge_) return {EditStatus::TooLarge, {}};
   section = TrimSpaces(section);
   key = TrimSpaces(key);
   if (HasBreak(section) || HasBreak(key) || HasBreak(value) || section.find(u']') != std::u16string_view::npos ||
       key.find(u'=') != std::u16string_view::npos || StartsLikeHeader(key))
-    return {EditStatus::Refused, {}, {}};
+    return {EditStatus::Refused, {}};
 
   std::u16string keyLine = std::u16string(key) + u"=" + std::u16string(value);
   uint32_t ordinal = FirstSection(section);
@@ -440,7 +440,7 @@ EditResult IniDocument::WithKey(std::u16string_view section, std::u16string_view
     std::string replacement(Raw(name.begin, name.end));
     replacement += Encode(u"=");
     replacement += Encode(value);
-    if (replacement == Raw(line.begin, line.contentEnd)) return {EditStatus::Unchanged, {}, {}};
+    if (replacement == Raw(line.begin, line.contentEnd)) return {EditStatus::Unchanged, {}};
     return Splice(line.begin, line.contentEnd, replacement);
   }
 
@@ -463,9 +463,9 @@ EditResult IniDocument::WithKey(std::u16string_view section, std::u16string_view
 }
 
 EditResult IniDocument::WithoutSection(std::u16string_view section) const {
-  if (tooLarge_) return {EditStatus::TooLarge, {}, {}};
+  if (tooLarge_) return {EditStatus::TooLarge, {}};
   uint32_t ordinal = FirstSection(section);
-  if (ordinal == kNone) return {EditStatus::Unchanged, {}, {}};
+  if (ordinal == kNone) return {EditStatus::Unchanged, {}};
   const uint32_t begin = sections_[ordinal];
   const uint32_t end = SectionEnd(ordinal);
   std::string kept;  // the section's comment lines stay where they are
@@ -478,16 +478,16 @@ EditResult IniDocument::WithoutSection(std::u16string_view section) const {
 }
 
 EditResult IniDocument::WithSectionRenamed(std::u16string_view oldName, std::u16string_view newName) const {
-  if (tooLarge_) return {EditStatus::TooLarge, {}, {}};
+  if (tooLarge_) return {EditStatus::TooLarge, {}};
   newName = TrimSpaces(newName);
-  if (HasBreak(newName) || newName.find(u']') != std::u16string_view::npos) return {EditStatus::Refused, {}, {}};
+  if (HasBreak(newName) || newName.find(u']') != std::u16string_view::npos) return {EditStatus::Refused, {}};
   uint32_t ordinal = FirstSection(oldName);
-  if (ordinal == kNone) return {EditStatus::SectionMissing, {}, {}};
+  if (ordinal == kNone) return {EditStatus::SectionMissing, {}};
   uint32_t holder = FirstSection(newName);
-  if (holder != kNone && holder != ordinal) return {EditStatus::NameTaken, {}, {}};
+  if (holder != kNone && holder != ordinal) return {EditStatus::NameTaken, {}};
   Line header = LineAt(sections_[ordinal]);
   std::string replacement = Encode(Bracketed(newName));
-  if (replacement == Raw(header.begin, header.contentEnd)) return {EditStatus::Unchanged, {}, {}};
+  if (replacement == Raw(header.begin, header.contentEnd)) return {EditStatus::Unchanged, {}};
   return Splice(header.begin, header.contentEnd, replacement);
 }
 

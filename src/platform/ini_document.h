@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zol::platform::ini {
@@ -28,15 +29,21 @@ enum class EditStatus {
   TooLarge,        // the file is beyond what the engine handles (4 GiB)
 };
 
+// Where an edit put its text: the code units [begin, end) of the old body became `length` new ones.
+struct EditSplice {
+  uint32_t begin = 0;
+  uint32_t end = 0;
+  uint32_t length = 0;
+};
+
 struct EditResult {
+  EditResult() = default;
+  EditResult(EditStatus status, std::string bytes, EditSplice splice = {})
+      : status(status), bytes(std::move(bytes)), splice(splice) {}
+
   EditStatus status = EditStatus::Unchanged;
   std::string bytes;
-  // When Changed: the code units [begin, end) of the old body became `length` new ones.
-  struct Splice {
-    uint32_t begin = 0;
-    uint32_t end = 0;
-    uint32_t length = 0;
-  } splice;
+  EditSplice splice;  // when Changed
 };
 
 class IniDocument {
