@@ -136,15 +136,8 @@ std::string_view IniDocument::Raw(uint32_t begin, uint32_t end) const {
   return std::string_view(bytes_).substr(ByteOf(begin), static_cast<size_t>(end - begin) * width_);
 }
 
-bool IniDocument::IsAscii(Span span) const {
-  for (uint32_t i = span.begin; i < span.end; ++i) {
-    if (Unit(i) >= 0x80) return false;
-  }
-  return true;
-}
-
 std::u16string IniDocument::Text(Span span) const {
-  if (width_ == 1 && !IsAscii(span)) return DecodeUtf8(Raw(span.begin, span.end));
+  if (width_ == 1) return DecodeUtf8(Raw(span.begin, span.end));  // widens plain ASCII itself
   std::u16string text;
   text.reserve(span.end - span.begin);
   for (uint32_t i = span.begin; i < span.end; ++i) text.push_back(Unit(i));

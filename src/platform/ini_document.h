@@ -132,7 +132,6 @@ class IniDocument {
   uint32_t FirstKey(uint32_t ordinal, std::u16string_view callerName) const;
   bool NameIs(Span name, std::u16string_view folded) const;
   uint32_t FoldedHash(Span name) const;
-  bool IsAscii(Span span) const;
   void ReadLayout();
   uint32_t NextBracket(uint32_t from, uint32_t end) const;
   void AddHeaders(uint32_t begin, uint32_t end);
