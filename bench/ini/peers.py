@@ -79,7 +79,8 @@ def run(argv, env):
     """Wall seconds of one run of `argv`, its output thrown away; fails on a non-zero exit."""
     start = time.perf_counter()
     with open(os.devnull, "wb") as null:
-        pid = os.posix_spawnp(argv[0], argv, env, file_actions=[(os.POSIX_SPAWN_DUP2, null.fileno(), 1)])
+        to_null = [(os.POSIX_SPAWN_DUP2, null.fileno(), 1)]
+        pid = os.posix_spawnp(argv[0], argv, env, file_actions=to_null)
         _, status, _ = os.wait4(pid, 0)
     wall = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
@@ -100,11 +101,14 @@ def output_of(argv, env):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--zolini", default=os.path.join(here, "..", "..", "build", "tools", "zolini", "zolini"),
+    built = os.path.join(here, "..", "..", "build", "tools", "zolini", "zolini")
+    parser.add_argument("--zolini", default=built,
                         help="the zolini to time (default: build/tools/zolini/zolini)")
-    parser.add_argument("--rounds", type=int, default=15, help="rounds, each running everything once")
+    parser.add_argument("--rounds", type=int, default=15,
+                        help="rounds, each running everything once")
     parser.add_argument("--sizes", default="10,1000,100000", help="section counts, comma-separated")
-    parser.add_argument("--dir", default=None, help="folder for the files (default: the temporary folder)")
+    parser.add_argument("--dir", default=None,
+                        help="folder for the files (default: the temporary folder)")
     parser.add_argument("--slow-limit", type=int, default=1000,
                         help="largest file, in sections, for crudini and configparser")
     args = parser.parse_args()
@@ -125,7 +129,8 @@ def main():
             for tool in tools:
                 if tool in ("crudini", "configparser") and size > args.slow_limit:
                     continue
-                own = os.path.join(folder, "%s-%d.ini" % (tool, size))  # each tool sets in its own copy
+                # each tool sets in its own copy
+                own = os.path.join(folder, "%s-%d.ini" % (tool, size))
                 shutil.copyfile(source, own)
                 for op in OPERATIONS:
                     jobs[(size, op, tool)] = own if op == "set" else source
@@ -142,10 +147,12 @@ def main():
             for job in order[r % len(order):] + order[:r % len(order)]:
                 size, op, tool = job
                 value = "round %d" % r  # a new value each round: every set changes the file
-                times[job].append(run(command(tool, zolini, op, jobs[job], "s%d" % (size - 1), key, value), env))
+                argv = command(tool, zolini, op, jobs[job], "s%d" % (size - 1), key, value)
+                times[job].append(run(argv, env))
             print("round %d of %d done" % (r + 1, args.rounds), file=sys.stderr)
 
-        print("median wall time in ms over %d rounds; ratio: median of zolini/peer per round" % args.rounds)
+        print("median wall time in ms over %d rounds; ratio: median of zolini/peer per round"
+              % args.rounds)
         peers = tools[1:]
         print("%-9s %-9s %8s" % ("sections", "operation", "zolini") +
               "".join(" %12s %8s" % (p, "ratio") for p in peers))

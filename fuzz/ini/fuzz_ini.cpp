@@ -71,7 +71,8 @@ void CheckEditedDocument(const IniDocument& before, zol::platform::ini::EditResu
   const IniDocument edited(before, std::move(result));
   const auto names = parsed.SectionNames();
   Require(edited.SectionNames() == names);
-  for (size_t i = 0; i < names.size() && i < 16; ++i) Require(edited.SectionLines(names[i]) == parsed.SectionLines(names[i]));
+  for (size_t i = 0; i < names.size() && i < 16; ++i)
+    Require(edited.SectionLines(names[i]) == parsed.SectionLines(names[i]));
   Require(edited.WithKey(u"new", u"k", u"v").bytes == parsed.WithKey(u"new", u"k", u"v").bytes);
 }
 

@@ -8,7 +8,9 @@
 namespace zol::platform {
 
 // The folding of one ASCII code unit: A-Z become a-z, everything else stays.
-constexpr char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+constexpr char16_t FoldAscii(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
 
 // FoldCase of text that holds a unit beyond ASCII.
 std::u16string FoldCaseUnicode(std::u16string_view text);

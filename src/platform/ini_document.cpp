@@ -98,7 +98,8 @@ void IniDocument::ReadLayout() {
   }
   units_ = static_cast<uint32_t>(units);
   const Line first = LineAt(0);
-  lineBreak_ = first.end > first.contentEnd ? std::string(Raw(first.contentEnd, first.end)) : Encode(u"\r\n");
+  lineBreak_ = first.end > first.contentEnd ? std::string(Raw(first.contentEnd, first.end))
+                                            : Encode(u"\r\n");
 }
 
 uint32_t IniDocument::NextBracket(uint32_t from, uint32_t end) const {
@@ -397,7 +398,7 @@ std::optional<std::vector<std::u16string>> IniDocument::SectionLines(std::u16str
 bool IniDocument::HasSection(std::u16string_view section) const { return FirstSection(section) != kNone; }
 
 EditResult IniDocument::Splice(uint32_t begin, uint32_t end, std::string_view replacement) const {
-  EditResult result{EditStatus::Changed, {}, {begin, end, static_cast<uint32_t>(replacement.size() / width_)}};
+  EditResult result(EditStatus::Changed, {}, {begin, end, static_cast<uint32_t>(replacement.size() / width_)});
   std::string& out = result.bytes;
   out.reserve(bytes_.size() - (end - begin) * width_ + replacement.size());
   out.append(bytes_, 0, ByteOf(begin));

@@ -9,7 +9,8 @@ namespace zol::platform::ini {
 namespace {
 
 bool IsAscii(std::string_view bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 bool IsAscii(std::u16string_view text) {
@@ -46,7 +47,8 @@ std::string EncodeUtf8(std::u16string_view text) {
   std::string bytes;
   if (IsAscii(text)) {
     bytes.resize(text.size());
-    std::transform(text.begin(), text.end(), bytes.begin(), [](char16_t c) { return static_cast<char>(c); });
+    std::transform(text.begin(), text.end(), bytes.begin(),
+                   [](char16_t c) { return static_cast<char>(c); });
     return bytes;
   }
   if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 3)) return bytes;

@@ -261,8 +261,8 @@ TEST(IniDocumentThreads, ThreadsSharingADocumentBuildItsIndexesSafely) {
         std::string name = "S";
         name += std::to_string(i);
         std::string value = std::to_string(i);
-        if (d.Value(std::u16string(name.begin(), name.end()), u"K") != std::u16string(value.begin(), value.end()))
-          ++wrong;
+        const std::u16string expected(value.begin(), value.end());
+        if (d.Value(std::u16string(name.begin(), name.end()), u"K") != expected) ++wrong;
       }
     });
   }
