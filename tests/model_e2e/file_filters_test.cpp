@@ -141,12 +141,19 @@ TEST_F(FileFilters, AFilterAnswersForItsStoreTypeAndIsReadOnly) {
   }
   EXPECT_EQ(ReadBytes(TypesFile()), before);
 
-  // Its persistent key finds it again within the driver object, whatever its description holds.
-  for (Handle* filter : {txt, Filter(texts, u"<d>Marked</d> & </s>", u"mrk")}) {
-    ASSERT_NE(filter, nullptr);
-    Handle* found = ByKey(Key(filter));
+  // Its persistent key finds it again within the driver object, whatever its description holds
+  // and whatever its store type is called since.
+  const std::vector<Handle*> filters = {txt, Filter(texts, u"<d>Marked</d> & </s>", u"mrk")};
+  std::vector<std::u16string> keys;
+  for (Handle* filter : filters) keys.push_back(Key(filter));
+  ASSERT_EQ(Write(texts, u"name", {u"Prose"}), kUntouched);
+  Refresh();
+  for (std::size_t i = 0; i < filters.size(); ++i) {
+    SCOPED_TRACE(Utf8(keys[i]));
+    Handle* found = ByKey(keys[i]);
     ASSERT_NE(found, nullptr);
-    EXPECT_TRUE(found->IsEqual(filter));
+    EXPECT_TRUE(found->IsEqual(filters[i]));
+    EXPECT_TRUE(ReadHandles(found, u"storetype").front()->IsEqual(texts));
   }
 }
 
