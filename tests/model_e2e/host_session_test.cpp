@@ -126,4 +126,48 @@ TEST_F(HostSession, HandlesOfAnotherDriverObjectAreNotItsOwn) {
   for (Handle* handle : foreign) EXPECT_TRUE(Valid(handle));
 }
 
+TEST_F(HostSession, AHostOutOfStorageGetsNoValuesAndLosesNothing) {
+  const std::string module = ZOL_PLUGIN_MODULE;
+  WriteTypes(StoreTypeSection("Alpha", module,
+                              "FileFilter=A files|*.a;*.b|\nIcon=\"" + module + "\" ICONFILE 7\n"));
+  WriteStores(Source("S1", "Alpha"));
+  Start();
+  Handle* type = Type(u"Alpha");
+  Handle* filter = ReadHandles(type, u"filefilters").at(0);
+  Handle* store = Named(kStoreDefinition, u"S1");
+  Handle* manager = Keep(ManagerHandle());
+  // Identifiers report the failure (no handle is left behind); a text or the icon's bytes come
+  // back as no value.
+  struct Case {
+    Handle* handle;
+    std::u16string_view attribute;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {type, u"filefilters", DataCache::ErrOutOfMemory},
+      {type, u"storedefinitions", DataCache::ErrOutOfMemory},
+      {manager, u"storetypes", DataCache::ErrOutOfMemory},
+      {type, u"name", kUntouched},
+      {type, u"icon", kUntouched},
+      {type, u"manager", DataCache::ErrOutOfMemory},
+      {filter, u"storetype", DataCache::ErrOutOfMemory},
+      {filter, u"extension", kUntouched},
+      {store, u"storetype", DataCache::ErrOutOfMemory},
+      {store, u"parameter", kUntouched},
+  };
+  for (const auto& [handle, attribute, status] : cases) {
+    SCOPED_TRACE(Utf8(attribute));
+    Query query(attribute, 1, 1000);
+    const std::size_t live = zolhost::LiveAllocations();
+    zolhost::FailNextAllocations(1);
+    EXPECT_EQ(Get(handle, query), status);
+    zolhost::FailNextAllocations(0);
+    EXPECT_EQ(query.request.values().values.data, nullptr);
+    EXPECT_EQ(zolhost::LiveAllocations(), live);
+    Query again(attribute, 1, 1000);
+    EXPECT_EQ(Get(handle, again), kUntouched) << "the next read works";
+    for (Handle* found : again.request.handles()) Keep(found);
+  }
+}
+
 }  // namespace
