@@ -48,7 +48,19 @@ bool SectionExists(const StringBase& name, const StringBase& file, bool exact) {
   return false;
 }
 
+bool IsBlankName(const StringBase& name) {
+  return name.view().find_first_not_of(u" \t\v\f") == std::u16string_view::npos;
+}
+
+bool IsExactSectionName(const StringBase& name) {
+  const std::u16string_view text = name.view();
+  const std::u16string_view blanks = u" \t\v\f";
+  return !text.empty() && blanks.find(text.front()) == std::u16string_view::npos &&
+         blanks.find(text.back()) == std::u16string_view::npos;
+}
+
 bool WriteKey(const StringBase& section, const StringBase& key, const StringBase& value, const StringBase& file) {
+  if (IsBlankName(section)) return false;
   return IniFiles::Shared().WriteKey(PathOf(file), section.view(), key.view(), value.view()) == WriteStatus::Ok;
 }
 
@@ -57,6 +69,7 @@ bool DeleteSection(const StringBase& section, const StringBase& file) {
 }
 
 bool RenameSection(const StringBase& newName, const StringBase& oldName, const StringBase& file) {
+  if (IsBlankName(newName)) return false;
   return IniFiles::Shared().RenameSection(PathOf(file), oldName.view(), newName.view()) == WriteStatus::Ok;
 }
 

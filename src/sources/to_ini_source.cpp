@@ -318,7 +318,7 @@ int32_t ToIniSource::RenameSource(const StringBase& newName) {
   constexpr int32_t kTaken = 1;
   constexpr int32_t kRenameFailed = 2;
   constexpr int32_t kEmpty = 3;
-  if (newName.empty()) return kEmpty;
+  if (ini::IsBlankName(newName)) return kEmpty;
   if (ini::SectionExists(newName, storesFile_, true)) return kTaken;
   // The profile functions take names that differ only in letter case for one section, so such a
   // name belongs to another source unless it is this source's own.

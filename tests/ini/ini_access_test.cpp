@@ -40,6 +40,17 @@ TEST_F(IniAccessTest, WrittenKeyReadsBackFromTheFileNamedInUtf16) {
   EXPECT_FALSE(WriteKey(S("a]"), S("k"), S("v"), file_));
 }
 
+// No listing shows a section with a blank name, so none is written or renamed to.
+TEST_F(IniAccessTest, BlankSectionNamesAreNeverWritten) {
+  for (const char* blank : {"", " ", "  ", "\t", " \f "}) {
+    EXPECT_FALSE(WriteKey(S(blank), S("k"), S("v"), file_)) << "\"" << blank << "\"";
+  }
+  EXPECT_TRUE(folder_.Names().empty());
+  WriteBytes(path_, "[a]\nk=1\n");
+  EXPECT_FALSE(RenameSection(S(" "), S("a"), file_));
+  EXPECT_EQ(ReadBytes(path_), "[a]\nk=1\n");
+}
+
 TEST_F(IniAccessTest, SectionExistsExactOrByCollation) {
   WriteBytes(path_, "[Abc]\n");
   EXPECT_TRUE(SectionExists(S("Abc"), file_, true));

@@ -191,6 +191,32 @@ TEST_F(RecordTest, ProtectionIsDerivedAndWrittenBack) {
   }
 }
 
+// A source whose `Type` is empty or blank has no store-type section: reading its derived values
+// writes nothing (no "[]" section appears), its setters of store-type keys fail, and blank new
+// names are refused.
+TEST_F(RecordTest, SourceWithoutStoreTypeWritesNoBlankSection) {
+  const std::string types = "[CSV]\ntype=CSV\n";
+  for (const char* type : {"", "\" \"", "\"\t\""}) {
+    const std::string stores = std::string("[s]\nType=") + type + "\nParams=p\n";
+    WriteFile("types.ini", types);
+    WriteFile("stores.ini", stores);
+    Manager();
+    iSource* record = manager_->OpenSource(u"s");
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(record->IsProtected()) << type;
+    EXPECT_EQ(record->GetModelType(), PlgCfg::ModelTypeUndefined) << type;
+    EXPECT_EQ(N(record->GetVersion()), "") << type;
+    EXPECT_EQ(record->SetAlias(u"a"), 2) << type;
+    EXPECT_EQ(record->SetModelType(PlgCfg::ModelTypePqm), 2) << type;
+    EXPECT_EQ(record->RenameType(u" "), 3) << type;
+    EXPECT_EQ(record->RenameSource(u" "), 3) << type;
+    EXPECT_EQ(record->RenameSource(u"\t"), 3) << type;
+    EXPECT_EQ(ReadFile("types.ini"), types) << type;
+    EXPECT_EQ(ReadFile("stores.ini"), stores) << type;
+    record->Release();
+  }
+}
+
 TEST_F(RecordTest, DefaultSourcesAreProtected) {
   struct Case {
     const char* source;
