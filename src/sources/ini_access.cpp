@@ -4,6 +4,7 @@
 
 #include "platform/file_io.h"
 #include "platform/ini_files.h"
+#include "sources/paths.h"
 #include "support/compare.h"
 
 namespace PlgCfg::ini {
@@ -14,7 +15,7 @@ using zol::platform::ini::ReadStatus;
 using zol::platform::ini::WriteStatus;
 
 // Paths are UTF-16 here and UTF-8 on the file system.
-std::string PathOf(const StringBase& file) { return file.toUtf8(); }
+std::string PathOf(const StringBase& file) { return PlgCfg::NativePath(file); }
 
 }  // namespace
 

@@ -538,5 +538,20 @@ TEST_F(ExtractedFilesTest, DefaultConfigurationIsCopiedOutOncePerRecord) {
   record->Release();
 }
 
+// A reference holding a NUL character names no file, although the system would find the part
+// before the NUL (here the bin folder itself).
+TEST_F(ExtractedFilesTest, ReferenceWithANulCharacterNamesNoFile) {
+  WriteFile("bin/c.stp", "CFG");
+  WriteFile("bin/i.ico", "ICON");
+  constexpr char kTypes[] = "[T]\nDefaultCfg=\"\0c.stp\"\nIcon=\0i.ico\n";
+  iSourceType* record = StoreType(std::string(kTypes, sizeof kTypes - 1), u"T");
+  ASSERT_EQ(N(record->GetDefaultCfg()), std::string("\0c.stp", 6));
+  EXPECT_EQ(N(record->GetDefaultCfgFile()), "");
+  uint32_t size = 99;
+  EXPECT_EQ(record->GetIconData(size), nullptr);
+  EXPECT_EQ(size, 0u);
+  record->Release();
+}
+
 }  // namespace
 }  // namespace sources_test
