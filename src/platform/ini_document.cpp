@@ -105,6 +105,8 @@ std::u16string IniDocument::Text(Span span) const {
   return text;
 }
 
+bool IniDocument::Encodable(std::u16string_view text) const { return width_ == 2 || IsUtf16(text); }
+
 std::string IniDocument::Encode(std::u16string_view text) const {
   if (width_ == 1) return EncodeUtf8(text);
   std::string bytes;
@@ -339,7 +341,8 @@ EditResult IniDocument::WithKey(std::u16string_view section, std::u16string_view
   section = TrimSpaces(section);
   key = TrimSpaces(key);
   if (IsRefusedSection(section) || HasBreak(key) || HasBreak(value) || key.find(u'=') != std::u16string_view::npos ||
-      StartsLikeHeaderOrComment(key) || HasOuterBlank(key))
+      StartsLikeHeaderOrComment(key) || HasOuterBlank(key) || !Encodable(section) || !Encodable(key) ||
+      !Encodable(value))
     return {EditStatus::Refused, {}};
 
   std::u16string keyLine = std::u16string(key) + u"=" + std::u16string(value);
@@ -399,7 +402,7 @@ EditResult IniDocument::WithoutSection(std::u16string_view section) const {
 EditResult IniDocument::WithSectionRenamed(std::u16string_view oldName, std::u16string_view newName) const {
   if (tooLarge_) return {EditStatus::TooLarge, {}};
   newName = TrimSpaces(newName);
-  if (IsRefusedSection(newName)) return {EditStatus::Refused, {}};
+  if (IsRefusedSection(newName) || !Encodable(newName)) return {EditStatus::Refused, {}};
   uint32_t ordinal = FirstSection(oldName);
   if (ordinal == kNone) return {EditStatus::SectionMissing, {}};
   uint32_t holder = FirstSection(newName);

@@ -79,8 +79,8 @@ const char* Describe(WriteStatus status) {
     case WriteStatus::Ok: return "done";
     case WriteStatus::Refused:
       return "refused: the text would not read back as written (a line break, a \"]\" in a section name, a "
-             "\"=\" in a key, a key starting with \"[\" or \";\", or a name that begins or ends with a tab "
-             "or other blank)";
+             "\"=\" in a key, a key starting with \"[\" or \";\", a name that begins or ends with a tab or "
+             "other blank, or a lone surrogate in an 8-bit file)";
     case WriteStatus::SectionMissing: return "no such section";
     case WriteStatus::NameTaken: return "another section already has that name";
     case WriteStatus::Busy: return "busy: another writer holds the file's lock";

@@ -42,6 +42,16 @@ std::string EncodeUtf8(std::u16string_view text) {
   return bytes;
 }
 
+bool IsUtf16(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c < 0xD800 || c > 0xDFFF) continue;
+    if (c > 0xDBFF || i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+    ++i;
+  }
+  return true;
+}
+
 uint32_t HashFolded(std::u16string_view folded, uint32_t seed) {
   uint32_t hash = seed;  // FNV-1a
   for (char16_t unit : folded) {

@@ -49,6 +49,11 @@ bool SectionExists(const StringBase& name, const StringBase& file, bool exact) {
   return false;
 }
 
+bool HasSection(const StringBase& name, const StringBase& file) {
+  auto snapshot = IniFiles::Shared().Load(PathOf(file));
+  return snapshot.status == ReadStatus::Ok && snapshot.document->HasSection(name.view());
+}
+
 bool IsBlankName(const StringBase& name) {
   return name.view().find_first_not_of(u" \t\v\f") == std::u16string_view::npos;
 }

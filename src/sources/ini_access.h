@@ -20,6 +20,11 @@ std::vector<StringBase> SectionNames(const StringBase& file);
 // Whether a section `name` exists: code unit by code unit when `exact`, else case-insensitively
 // in the user's locale.
 bool SectionExists(const StringBase& name, const StringBase& file, bool exact);
+// Whether a write into section `name` of `file` would land in a section that is there: the file's
+// own match (spaces trimmed, simple case folding), which SectionExists' collation may not share
+// (the collation ignores control characters, for one).
+bool HasSection(const StringBase& name, const StringBase& file);
+
 // Whether `name` is empty or holds only blanks (space, tab, vertical tab, form feed). No listing
 // shows a section of such a name, so WriteKey and RenameSection refuse one.
 bool IsBlankName(const StringBase& name);

@@ -185,6 +185,13 @@ const EditCase kEditCases[] = {
     {"section of a form feed only", "", W, u"\f", u"k", u"1", kRefused, ""},
     {"key ending with tab", "[a]\n", W, u"a", u"k\t", u"1", kRefused, ""},
     {"key starting with vertical tab", "[a]\nk=1\n", W, u"a", u"\vk", u"1", kRefused, ""},
+    // UTF-8 cannot hold a lone surrogate: it would read back as U+FFFD.
+    {"lone surrogate section in 8-bit file", "", W, u"\xDE41", u"k", u"1", kRefused, ""},
+    {"lone surrogate key in 8-bit file", "[a]\n", W, u"a", u"k\xD800", u"1", kRefused, ""},
+    {"lone surrogate value in 8-bit file", "[a]\n", W, u"a", u"k", u"\xDC00x", kRefused, ""},
+    {"surrogate pair in 8-bit file", "[a]\n", W, u"a", u"k", u"\xD83D\xDE00", kChanged, "[a]\nk=\xF0\x9F\x98\x80\n"},
+    {"lone surrogate kept in UTF-16 file", Utf16(u"[a]\r\n"), W, u"a", u"\xDE41", u"\xD800", kChanged,
+     Utf16(u"[a]\r\n\xDE41=\xD800\r\n")},
     // Deleting a section.
     {"delete keeps comments in place", "pre\r\n[a]\r\nx=1\r\n; keep\r\n\r\nplain\r\n[b]\r\nz=1\r\n", D, u"A", u"",
      u"", kChanged, "pre\r\n; keep\r\n[b]\r\nz=1\r\n"},
@@ -202,6 +209,7 @@ const EditCase kEditCases[] = {
     {"rename missing", "[a]\n", R, u"x", u"y", u"", EditStatus::SectionMissing, ""},
     {"rename to name with ]", "[a]\n", R, u"a", u"x]y", u"", kRefused, ""},
     {"rename to name ending with tab", "[a]\n", R, u"a", u"b\t", u"", kRefused, ""},
+    {"rename to lone surrogate in 8-bit file", "[a]\n", R, u"a", u"\xDE41", u"", kRefused, ""},
     {"rename to name starting with tab", "[a]\n", R, u"a", u"\tb", u"", kRefused, ""},
     {"rename in UTF-16", Utf16(u"[a]\r\nx=1"), R, u"a", u"\u00C4", u"", kChanged, Utf16(u"[\u00C4]\r\nx=1")},
 };

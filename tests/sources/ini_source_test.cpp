@@ -217,6 +217,28 @@ TEST_F(RecordTest, SourceWithoutStoreTypeWritesNoBlankSection) {
   }
 }
 
+// Values derived on reading are written back only into the store type's own section: a source
+// whose store type has none (here GRM, whose model is derived as the measurement model, the
+// default source "My Computer" of FILES, and a type the collation takes for CSV although the file
+// does not) adds no section, and so no store type, by being read.
+TEST_F(RecordTest, DerivedValuesOfAMissingStoreTypeAreNotWrittenBack) {
+  const std::string types = "[CSV]\ntype=CSV\n";
+  const std::string stores = "[s]\nType=GRM\n[My Computer]\nType=FILES\nProtected=YES\n[c]\nType=CSV\x05\n";
+  WriteFile("types.ini", types);
+  WriteFile("stores.ini", stores);
+  Manager();
+  for (const char16_t* name : {u"s", u"My Computer", u"c"}) {
+    iSource* record = manager_->OpenSource(name);
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(record->IsProtected()) << N(name);
+    EXPECT_EQ(record->GetModelType(), name == std::u16string_view(u"s") ? PlgCfg::ModelTypePqm : PlgCfg::ModelTypeUndefined);
+    EXPECT_EQ(N(record->GetVersion()), "");
+    record->Release();
+  }
+  EXPECT_EQ(ReadFile("types.ini"), types);
+  EXPECT_EQ(ReadFile("stores.ini"), stores);
+}
+
 TEST_F(RecordTest, DefaultSourcesAreProtected) {
   struct Case {
     const char* source;
