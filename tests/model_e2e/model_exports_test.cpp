@@ -205,7 +205,7 @@ TEST_F(ModelExports, LoadModelBindsOnlyInModeOneAndOnlyOnce) {
   EXPECT_THAT(model.declaredNamespaces(),
               ElementsAre(u"http://zol.invalid/DataModels/ZOL/Config/1_0"));
   EXPECT_EQ(Count(u"data_store_manager"), 1);
-  EXPECT_EQ(Count(u"store_type"), 0);
+  EXPECT_GT(Count(u"store_type"), 0) << "the default store types of a fresh store-types file";
 
   zolhost::Model second;
   EXPECT_EQ(StatusOf([&](int32_t* st) { lib.LoadModel(driver, &second, nullptr, 1, st); }),
@@ -229,7 +229,14 @@ TEST_F(ModelExports, ManagerIsFoundByItsPersistentKeyBeforeAnyListing) {
   EXPECT_EQ(key.view(), kManagerKey);
   EXPECT_THAT(Read(handle, u"Version"), ElementsAre(u"1.0.1"));
   EXPECT_THAT(Read(handle, u"NAME"), ElementsAre(u"Data store manager"));
-  EXPECT_TRUE(Read(handle, u"storetypes").empty());
+  // The relation lists the store types of the fresh store-types file.
+  zolhost::Attribute relation(u"storetypes");
+  zolhost::Request storeTypes(&relation, 1, 1000);
+  EXPECT_EQ(
+      StatusOf([&](int32_t* st) { lib.GetValues(driver, handle, storeTypes.get(), st); }),
+      kUntouched);
+  EXPECT_FALSE(storeTypes.handles().empty());
+  for (Handle* storeType : storeTypes.handles()) storeType->Release();
 
   zolhost::OwnedString unknown(u"<store_type>1</store_type>");
   Handle* none = nullptr;
@@ -380,7 +387,8 @@ TEST_F(ModelExports, WholeSessionLeavesNothingBehind) {
   EXPECT_EQ(
       StatusOf([&](int32_t* st) { lib.CountValues(driver, handles[0], &relation, &count, st); }),
       kUntouched);
-  EXPECT_EQ(count, 0);
+  EXPECT_EQ(count, Count(u"store_type"));
+  EXPECT_GT(count, 0);
   lib.Refresh(driver);
   EXPECT_EQ(StatusOf([&](int32_t* st) { lib.IsInstanceIdValid(driver, handles[1], st); }),
             DataCache::Ok);
