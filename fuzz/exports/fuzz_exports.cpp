@@ -1,10 +1,15 @@
-// The driver through its exports, the value layer and the model together. Each input is a host
-// session on a scratch configuration folder: its first bytes choose the store-types and stores
-// files (the default set, or fuzzed bytes), the rest is decoded into a sequence of export calls
-// with handles, requests, windows and texts, interleaved with edits of the files from outside.
-// What must hold: no crash; every handle the driver answered is valid or reports 34; every file
-// still reads; once every handle is released and the driver object deleted, nothing the driver
-// allocated through the host is left.
+// The driver through its exports, the value layer and the model together: random sequences of
+// entity operations. Each input is a host session on a scratch configuration folder: its first
+// bytes choose the store-types and stores files (the default set, a small set with file filters
+// and a source whose store type is gone, or fuzzed bytes), the rest is decoded into a sequence of
+// export calls (listing windows, reads and writes of attributes and relations, creations,
+// deletions, refreshes, channel operations, persistent keys, method requests) with handles and
+// texts, interleaved with edits of the files from outside.
+// What must hold: no crash; every handle the driver answered is valid or reports 34, and one that
+// reported 34 does so for good and for every operation; a creation answers a handle exactly when
+// it succeeds, and so does a look-up by key, which finds the very instance that gave the key;
+// every file still reads; once every handle is released and the driver object deleted, nothing
+// the driver allocated through the host is left.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <zolhost/allocator.h>
@@ -14,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <system_error>
@@ -52,6 +58,26 @@ constexpr std::u16string_view kAttributes[] = {
     u"editmode", u"instance_attributes", u"parameter", u"storetype", u"extension", u"userdefined",
     u"storetypes", u"stores"};
 constexpr const char* kFiles[] = {"types.ini", "stores.ini"};
+// Characters that matter to filter texts, tagged keys and INI lines, and a few others.
+constexpr char16_t kAlphabet[] = u"abcTxt |;.*<>/:\\=[]\"1 e";
+
+// A small configuration whose store types have file filters of both kinds, and whose sources
+// include one of a store type that is gone; and what another process may write over it.
+constexpr const char* kSmallTypes =
+    "[Csv]\ntype=Csv\nPlugIn=c.dll\nFileFilter=Comma separated|*.csv|Text|*.txt; *.log|\n"
+    "DefaultFileFilter=*.csv\nUserFileFilter=Mine|*.my\n"
+    "[Old]\ntype=Old\nPlugIn=o.dll\nFileFilter=Old files|*.old\n"
+    "[Easy]\ntype=Easy\nPlugIn=zlpEasy.dll\nEasyPluginParam=<easypluginparameterization/>\n";
+constexpr const char* kSmallStores =
+    "[M1]\nType=Csv\nName=M1\nParams=a\n[M2]\nType=Gone\nName=M2\nParams=b\n[M3]\nType=Old\nName=M3\nParams=c\n";
+constexpr const char* kOutsideWrites[] = {
+    kSmallTypes,
+    "[Csv]\ntype=Csv\nPlugIn=c.dll\nFileFilter=Comma separated|*.csv|\n",
+    "[Old]\ntype=Old\nPlugIn=o.dll\n[New]\ntype=New\nPlugIn=n.dll\nFileFilter=N|*.n;*.m|\n",
+    kSmallStores,
+    "[M9]\nType=Csv\nName=M9\n",
+    "",
+};
 
 zoltest::Exports exports;
 zolhost::ModuleHandle* host = nullptr;
@@ -64,11 +90,17 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// A text: UTF-8 decoded, or raw UTF-16 code units (lone surrogates and all).
+// A text: of the characters that matter most, UTF-8 decoded, or raw UTF-16 code units (lone
+// surrogates and all).
 std::u16string Text(FuzzedDataProvider& input, size_t maxBytes = 24) {
-  const bool raw = input.ConsumeBool();
+  const int form = input.ConsumeIntegralInRange<int>(0, 2);
   const std::string bytes = input.ConsumeRandomLengthString(maxBytes);
-  if (!raw) return ini::DecodeUtf8(bytes);
+  if (form == 0) {
+    std::u16string text;
+    for (char c : bytes) text.push_back(kAlphabet[static_cast<unsigned char>(c) % (std::size(kAlphabet) - 1)]);
+    return text;
+  }
+  if (form == 1) return ini::DecodeUtf8(bytes);
   std::u16string units(bytes.size() / 2, u'\0');
   for (size_t i = 0; i < units.size(); ++i)
     units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
@@ -96,6 +128,8 @@ class Pool {
       h->Release();
       return;
     }
+    // A new handle may take the address of one released before: it is not that stale one.
+    std::erase(stale_, h);
     handles_.push_back(h);
   }
   void Add(const std::vector<Handle*>& hs) {
@@ -112,10 +146,26 @@ class Pool {
     handles_[i]->Release();
     handles_.erase(handles_.begin() + static_cast<std::ptrdiff_t>(i));
   }
-  const std::vector<Handle*>& all() const { return handles_; }
+
+  // Each held handle is valid or reports 34, for every operation; once 34, always 34.
+  void Check(DriverSession& session) {
+    for (Handle* h : handles_) {
+      const int32_t status = session.IsValid(h);
+      Require(status == DataCache::Ok || status == DataCache::ErrInvalidInstance);
+      const bool knownStale = std::find(stale_.begin(), stale_.end(), h) != stale_.end();
+      if (status == DataCache::Ok) {
+        Require(!knownStale);
+        continue;
+      }
+      int32_t count = 0;
+      Require(session.CountValues(h, u"name", count) == DataCache::ErrInvalidInstance);
+      if (!knownStale) stale_.push_back(h);
+    }
+  }
 
  private:
   std::vector<Handle*> handles_;
+  std::vector<Handle*> stale_;  // held handles that reported 34
 };
 
 std::vector<InitialValue> InitialValues(std::u16string_view entity, FuzzedDataProvider& input, Pool& pool) {
@@ -138,16 +188,29 @@ std::vector<InitialValue> InitialValues(std::u16string_view entity, FuzzedDataPr
 void EditFromOutside(FuzzedDataProvider& input) {
   const std::string path = Path(kFiles[input.ConsumeIntegralInRange<size_t>(0, std::size(kFiles) - 1)]);
   ini::IniFiles& files = ini::IniFiles::Shared();
-  switch (input.ConsumeIntegralInRange<int>(0, 3)) {
+  switch (input.ConsumeIntegralInRange<int>(0, 4)) {
     case 0: files.WriteKey(path, Text(input), Text(input), Text(input, 48)); break;
     case 1: files.DeleteSection(path, Text(input)); break;
     case 2: files.RenameSection(path, Text(input), Text(input)); break;
+    case 3: WriteBytes(path, kOutsideWrites[input.ConsumeIntegralInRange<size_t>(0, std::size(kOutsideWrites) - 1)]); break;
     default: WriteBytes(path, input.ConsumeRandomLengthString(256)); break;
   }
 }
 
+void Channel(DriverSession& session, Handle* h, FuzzedDataProvider& input) {
+  zolhost::Attribute attribute(input.ConsumeBool() ? u"defaultfilefilter" : Attribute(input));
+  const auto a = input.ConsumeIntegralInRange<uint32_t>(0, 3);
+  const auto b = input.ConsumeIntegralInRange<uint32_t>(0, 3);
+  int32_t st = DataCache::Ok;
+  switch (input.ConsumeIntegralInRange<int>(0, 2)) {
+    case 0: exports.SetChannelLength(session.driver(), h, &attribute, a, &st); break;
+    case 1: exports.DeleteInChannel(session.driver(), h, &attribute, a, b, &st); break;
+    default: exports.InsertInChannel(session.driver(), h, &attribute, a, b, &st); break;
+  }
+}
+
 void Call(DriverSession& session, Pool& pool, FuzzedDataProvider& input) {
-  switch (input.ConsumeIntegralInRange<int>(0, 13)) {
+  switch (input.ConsumeIntegralInRange<int>(0, 14)) {
     case 0: {
       std::vector<Handle*> listed;
       const std::u16string_view entity = Entity(input);
@@ -187,7 +250,8 @@ void Call(DriverSession& session, Pool& pool, FuzzedDataProvider& input) {
     case 5: {
       const std::u16string_view entity = Entity(input);
       Handle* created = nullptr;
-      session.Create(entity, InitialValues(entity, input, pool), created);
+      const int32_t status = session.Create(entity, InitialValues(entity, input, pool), created);
+      Require((status == DataCache::Ok) == (created != nullptr));
       pool.Add(created);
       break;
     }
@@ -198,16 +262,17 @@ void Call(DriverSession& session, Pool& pool, FuzzedDataProvider& input) {
       std::u16string key;
       if (session.Key(h, key) != DataCache::Ok) break;
       Handle* found = nullptr;
-      // A live instance is found again by its key.
-      if (session.ByKey(key, found) == DataCache::Ok && found != nullptr) {
-        if (session.IsValid(h) == DataCache::Ok) Require(found->IsEqual(h));
-      }
+      // A key just given for a live instance finds that instance.
+      const int32_t status = session.ByKey(key, found);
+      Require((status == DataCache::Ok) == (found != nullptr));
+      if (found != nullptr) Require(found->IsEqual(h));
       pool.Add(found);
       break;
     }
     case 9: {
       Handle* found = nullptr;
-      session.ByKey(Text(input, 96), found);
+      const int32_t status = session.ByKey(Text(input, 96), found);
+      Require((status == DataCache::Ok) == (found != nullptr));
       pool.Add(found);
       break;
     }
@@ -224,6 +289,7 @@ void Call(DriverSession& session, Pool& pool, FuzzedDataProvider& input) {
       break;
     }
     case 12: pool.Drop(input); break;
+    case 13: Channel(session, pool.Pick(input), input); break;
     default: EditFromOutside(input); break;
   }
 }
@@ -256,11 +322,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
-  const bool fuzzedTypes = input.ConsumeBool();
-  const bool fuzzedStores = input.ConsumeBool();
+  const int files = input.ConsumeIntegralInRange<int>(0, 3);  // default, small, fuzzed types or stores
   const bool environment = input.ConsumeBool();  // whether store types may be made and deleted
-  WriteBytes(Path("types.ini"), fuzzedTypes ? input.ConsumeRandomLengthString(1024) : defaultStoreTypes);
-  WriteBytes(Path("stores.ini"), fuzzedStores ? input.ConsumeRandomLengthString(1024) : std::string("\xFF\xFE"));
+  WriteBytes(Path("types.ini"), files == 1   ? std::string(kSmallTypes)
+                                : files == 2 ? input.ConsumeRandomLengthString(1024)
+                                             : defaultStoreTypes);
+  WriteBytes(Path("stores.ini"), files == 1   ? std::string(kSmallStores)
+                                 : files == 3 ? input.ConsumeRandomLengthString(1024)
+                                              : std::string("\xFF\xFE"));
   const std::u16string parameters =
       zoltest::Tagged(u"store_types", ini::DecodeUtf8(Path("types.ini"))) +
       zoltest::Tagged(u"stores", ini::DecodeUtf8(Path("stores.ini"))) +
@@ -272,10 +341,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Pool pool;
     for (size_t i = 0; i < kMaxCalls && input.remaining_bytes() > 0; ++i) {
       Call(session, pool, input);
-      for (Handle* h : pool.all()) {
-        const int32_t status = session.IsValid(h);
-        Require(status == DataCache::Ok || status == DataCache::ErrInvalidInstance);
-      }
+      pool.Check(session);
     }
   }
   Require(zolhost::LiveAllocations() == 0);

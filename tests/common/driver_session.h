@@ -66,6 +66,7 @@ class DriverSession {
   bool ready() const { return driver_ != nullptr && status_ == DataCache::Ok; }
   int32_t status() const { return status_; }
   zolhost::Model& model() { return model_; }
+  zol::Driver* driver() { return driver_; }
 
   // Every instance of `entity` from the 0-based `start`, at most `max`; the caller releases them.
   int32_t List(std::u16string_view entity, int32_t start, int32_t max, std::vector<Handle*>& out) {
