@@ -11,15 +11,14 @@
 // every file still reads; once every handle is released and the driver object deleted, nothing
 // the driver allocated through the host is left.
 #include <fuzzer/FuzzedDataProvider.h>
-
 #include <zolhost/allocator.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <iterator>
 #include <string>
 #include <system_error>
@@ -50,13 +49,42 @@ constexpr size_t kMaxHandles = 32;
 
 constexpr std::u16string_view kEntities[] = {u"data_store_manager", u"store_type", u"file_filter",
                                              u"store_definition", u"no_such_entity"};
-constexpr std::u16string_view kAttributes[] = {
-    u"name", u"version", u"description", u"defaultfilefilter", u"filefilters", u"storedefinitions", u"alias",
-    u"easypluginparam", u"importsupported", u"exportsupported", u"filepath", u"helpfile", u"helpid",
-    u"defaultconfiguration", u"caching", u"filtercasesensitive", u"guifilepath", u"guiprogid", u"guiclsid",
-    u"manager", u"system", u"refcount", u"model", u"type", u"iconfile", u"icon", u"scriptfile", u"protected",
-    u"editmode", u"instance_attributes", u"parameter", u"storetype", u"extension", u"userdefined",
-    u"storetypes", u"stores"};
+constexpr std::u16string_view kAttributes[] = {u"name",
+                                               u"version",
+                                               u"description",
+                                               u"defaultfilefilter",
+                                               u"filefilters",
+                                               u"storedefinitions",
+                                               u"alias",
+                                               u"easypluginparam",
+                                               u"importsupported",
+                                               u"exportsupported",
+                                               u"filepath",
+                                               u"helpfile",
+                                               u"helpid",
+                                               u"defaultconfiguration",
+                                               u"caching",
+                                               u"filtercasesensitive",
+                                               u"guifilepath",
+                                               u"guiprogid",
+                                               u"guiclsid",
+                                               u"manager",
+                                               u"system",
+                                               u"refcount",
+                                               u"model",
+                                               u"type",
+                                               u"iconfile",
+                                               u"icon",
+                                               u"scriptfile",
+                                               u"protected",
+                                               u"editmode",
+                                               u"instance_attributes",
+                                               u"parameter",
+                                               u"storetype",
+                                               u"extension",
+                                               u"userdefined",
+                                               u"storetypes",
+                                               u"stores"};
 constexpr const char* kFiles[] = {"types.ini", "stores.ini"};
 // Characters that matter to filter texts, tagged keys and INI lines, and a few others.
 constexpr char16_t kAlphabet[] = u"abcTxt |;.*<>/:\\=[]\"1 e";
@@ -69,7 +97,8 @@ constexpr const char* kSmallTypes =
     "[Old]\ntype=Old\nPlugIn=o.dll\nFileFilter=Old files|*.old\n"
     "[Easy]\ntype=Easy\nPlugIn=zlpEasy.dll\nEasyPluginParam=<easypluginparameterization/>\n";
 constexpr const char* kSmallStores =
-    "[M1]\nType=Csv\nName=M1\nParams=a\n[M2]\nType=Gone\nName=M2\nParams=b\n[M3]\nType=Old\nName=M3\nParams=c\n";
+    "[M1]\nType=Csv\nName=M1\nParams=a\n[M2]\nType=Gone\nName=M2\nParams=b\n[M3]\nType=Old\nName="
+    "M3\nParams=c\n";
 constexpr const char* kOutsideWrites[] = {
     kSmallTypes,
     "[Csv]\ntype=Csv\nPlugIn=c.dll\nFileFilter=Comma separated|*.csv|\n",
@@ -97,7 +126,8 @@ std::u16string Text(FuzzedDataProvider& input, size_t maxBytes = 24) {
   const std::string bytes = input.ConsumeRandomLengthString(maxBytes);
   if (form == 0) {
     std::u16string text;
-    for (char c : bytes) text.push_back(kAlphabet[static_cast<unsigned char>(c) % (std::size(kAlphabet) - 1)]);
+    for (char c : bytes)
+      text.push_back(kAlphabet[static_cast<unsigned char>(c) % (std::size(kAlphabet) - 1)]);
     return text;
   }
   if (form == 1) return ini::DecodeUtf8(bytes);
@@ -168,14 +198,19 @@ class Pool {
   std::vector<Handle*> stale_;  // held handles that reported 34
 };
 
-std::vector<InitialValue> InitialValues(std::u16string_view entity, FuzzedDataProvider& input, Pool& pool) {
+std::vector<InitialValue> InitialValues(std::u16string_view entity, FuzzedDataProvider& input,
+                                        Pool& pool) {
   std::vector<InitialValue> values;
   if (entity == u"store_type") {
     values = {{u"name", Text(input)}, {u"filepath", Text(input)}};
   } else if (entity == u"store_definition") {
-    values = {{u"name", Text(input)}, {u"parameter", Text(input, 64)}, {u"storetype", {}, pool.Pick(input)}};
+    values = {{u"name", Text(input)},
+              {u"parameter", Text(input, 64)},
+              {u"storetype", {}, pool.Pick(input)}};
   } else if (entity == u"file_filter") {
-    values = {{u"extension", Text(input, 8)}, {u"description", Text(input)}, {u"storetype", {}, pool.Pick(input)}};
+    values = {{u"extension", Text(input, 8)},
+              {u"description", Text(input)},
+              {u"storetype", {}, pool.Pick(input)}};
     if (input.ConsumeBool()) values.push_back({u"userdefined", input.ConsumeBool() ? u"1" : u"0"});
   }
   // Sometimes a value more, of any attribute, or one left out.
@@ -186,14 +221,27 @@ std::vector<InitialValue> InitialValues(std::u16string_view entity, FuzzedDataPr
 
 // An edit of a configuration file by someone else.
 void EditFromOutside(FuzzedDataProvider& input) {
-  const std::string path = Path(kFiles[input.ConsumeIntegralInRange<size_t>(0, std::size(kFiles) - 1)]);
+  const std::string path =
+      Path(kFiles[input.ConsumeIntegralInRange<size_t>(0, std::size(kFiles) - 1)]);
   ini::IniFiles& files = ini::IniFiles::Shared();
   switch (input.ConsumeIntegralInRange<int>(0, 4)) {
-    case 0: files.WriteKey(path, Text(input), Text(input), Text(input, 48)); break;
-    case 1: files.DeleteSection(path, Text(input)); break;
-    case 2: files.RenameSection(path, Text(input), Text(input)); break;
-    case 3: WriteBytes(path, kOutsideWrites[input.ConsumeIntegralInRange<size_t>(0, std::size(kOutsideWrites) - 1)]); break;
-    default: WriteBytes(path, input.ConsumeRandomLengthString(256)); break;
+    case 0:
+      files.WriteKey(path, Text(input), Text(input), Text(input, 48));
+      break;
+    case 1:
+      files.DeleteSection(path, Text(input));
+      break;
+    case 2:
+      files.RenameSection(path, Text(input), Text(input));
+      break;
+    case 3:
+      WriteBytes(
+          path,
+          kOutsideWrites[input.ConsumeIntegralInRange<size_t>(0, std::size(kOutsideWrites) - 1)]);
+      break;
+    default:
+      WriteBytes(path, input.ConsumeRandomLengthString(256));
+      break;
   }
 }
 
@@ -203,9 +251,15 @@ void Channel(DriverSession& session, Handle* h, FuzzedDataProvider& input) {
   const auto b = input.ConsumeIntegralInRange<uint32_t>(0, 3);
   int32_t st = DataCache::Ok;
   switch (input.ConsumeIntegralInRange<int>(0, 2)) {
-    case 0: exports.SetChannelLength(session.driver(), h, &attribute, a, &st); break;
-    case 1: exports.DeleteInChannel(session.driver(), h, &attribute, a, b, &st); break;
-    default: exports.InsertInChannel(session.driver(), h, &attribute, a, b, &st); break;
+    case 0:
+      exports.SetChannelLength(session.driver(), h, &attribute, a, &st);
+      break;
+    case 1:
+      exports.DeleteInChannel(session.driver(), h, &attribute, a, b, &st);
+      break;
+    default:
+      exports.InsertInChannel(session.driver(), h, &attribute, a, b, &st);
+      break;
   }
 }
 
@@ -255,8 +309,12 @@ void Call(DriverSession& session, Pool& pool, FuzzedDataProvider& input) {
       pool.Add(created);
       break;
     }
-    case 6: session.Delete(pool.Pick(input)); break;
-    case 7: session.Refresh(); break;
+    case 6:
+      session.Delete(pool.Pick(input));
+      break;
+    case 7:
+      session.Refresh();
+      break;
     case 8: {
       Handle* h = pool.Pick(input);
       std::u16string key;
@@ -283,14 +341,21 @@ void Call(DriverSession& session, Pool& pool, FuzzedDataProvider& input) {
     }
     case 11: {
       std::u16string answer;
-      session.Parameter(input.ConsumeBool() ? u"<method><NiceDescriptionGet></NiceDescriptionGet></method>"
-                                            : Text(input, 96),
+      session.Parameter(input.ConsumeBool()
+                            ? u"<method><NiceDescriptionGet></NiceDescriptionGet></method>"
+                            : Text(input, 96),
                         answer);
       break;
     }
-    case 12: pool.Drop(input); break;
-    case 13: Channel(session, pool.Pick(input), input); break;
-    default: EditFromOutside(input); break;
+    case 12:
+      pool.Drop(input);
+      break;
+    case 13:
+      Channel(session, pool.Pick(input), input);
+      break;
+    default:
+      EditFromOutside(input);
+      break;
   }
 }
 
@@ -322,7 +387,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
-  const int files = input.ConsumeIntegralInRange<int>(0, 3);  // default, small, fuzzed types or stores
+  const int files =
+      input.ConsumeIntegralInRange<int>(0, 3);   // default, small, fuzzed types or stores
   const bool environment = input.ConsumeBool();  // whether store types may be made and deleted
   WriteBytes(Path("types.ini"), files == 1   ? std::string(kSmallTypes)
                                 : files == 2 ? input.ConsumeRandomLengthString(1024)
@@ -333,8 +399,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::u16string parameters =
       zoltest::Tagged(u"store_types", ini::DecodeUtf8(Path("types.ini"))) +
       zoltest::Tagged(u"stores", ini::DecodeUtf8(Path("stores.ini"))) +
-      zoltest::Tagged(u"binpath", ini::DecodeUtf8(Path("bin") + "/")) + zoltest::Tagged(u"major", u"2") +
-      zoltest::Tagged(u"env", environment ? u"97" : u"0");
+      zoltest::Tagged(u"binpath", ini::DecodeUtf8(Path("bin") + "/")) +
+      zoltest::Tagged(u"major", u"2") + zoltest::Tagged(u"env", environment ? u"97" : u"0");
   {
     DriverSession session(exports, parameters);
     Require(session.ready());

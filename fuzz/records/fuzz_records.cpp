@@ -132,8 +132,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   info.stringTables.push_back({u"040904b0", {{u"ProductVersion", u"11.2.3"}}});
   info.translations.push_back({0x0409, 0x04b0});
   mkpe::Resource version{u"", 16, 1, 0, mkpe::BuildVersionBlock(info)};
-  const std::string module = mkpe::BuildResourceImage(
-      {version, mkpe::Resource{u"ICO", 0, 1, 0, "icon"}, mkpe::Resource{u"STP", 0, 2, 0, "[cfg]\n"}});
+  const std::string module =
+      mkpe::BuildResourceImage({version, mkpe::Resource{u"ICO", 0, 1, 0, "icon"},
+                                mkpe::Resource{u"STP", 0, 2, 0, "[cfg]\n"}});
   WriteBytes(Path("bin/p.dll"), module);
   WriteBytes(Path("bin/i.ico"), "icon file");
   WriteBytes(Path("bin/c.stp"), "[cfg]\n");
@@ -159,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   manager->SetStorageKind(PlgCfg::StorageOfStoreTypes, PlgCfg::StorageKindIniFile);
   manager->SetStorageKind(PlgCfg::StorageOfStores, PlgCfg::StorageKindIniFile);
   manager->SetSetting(PlgCfg::SettingStoreTypesFile, WPath("types.ini"));
-  manager->SetSetting(PlgCfg::SettingAdditionalStoreTypesFile, additional ? WPath("extra.ini") : StringBase());
+  manager->SetSetting(PlgCfg::SettingAdditionalStoreTypesFile,
+                      additional ? WPath("extra.ini") : StringBase());
   manager->SetSetting(PlgCfg::SettingStoresFile, WPath("stores.ini"));
   manager->SetSetting(PlgCfg::SettingBinPath, StringBase((Path("bin") + "/").c_str()));
   manager->SetSetting(PlgCfg::SettingHostMajor, u"2");
@@ -204,10 +206,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (sourceCreated == 2) Require(ReadBytes(Path("stores.ini")) == stores);
   if (sourceCreated == 0) {
     bool listed = false;
-    for (const StringBase& sourceName : manager->GetSourceNames(StringBase())) listed |= sourceName == name;
+    for (const StringBase& sourceName : manager->GetSourceNames(StringBase()))
+      listed |= sourceName == name;
     Require(listed);
   }
-  for (size_t i = 0; i < std::size(files); ++i) Require(!ShapeOf(files[i]).blankSection || before[i].blankSection);
+  for (size_t i = 0; i < std::size(files); ++i)
+    Require(!ShapeOf(files[i]).blankSection || before[i].blankSection);
   manager->Release();
   return 0;
 }

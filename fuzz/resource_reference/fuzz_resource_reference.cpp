@@ -63,8 +63,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   numbered.typeNumber = 3;
   numbered.id = 7;
   numbered.data = "numbered icon";
-  const std::string module = mkpe::BuildResourceImage(
-      {Named(u"ICO", 1, "icon bytes"), Named(u"STP", 2, "[cfg]\nk=v\n"), Named(u"initfile", 109, ""), numbered});
+  const std::string module =
+      mkpe::BuildResourceImage({Named(u"ICO", 1, "icon bytes"), Named(u"STP", 2, "[cfg]\nk=v\n"),
+                                Named(u"initfile", 109, ""), numbered});
   WriteBytes(scratch / "bin" / "m.dll", module);
   WriteBytes(scratch / "bin" / "sub dir" / "q.dll", module);
   WriteBytes(scratch / "bin" / "a.ico", "plain icon");
@@ -100,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const StringBase value(reference);
   for (const char16_t* extension : {u".ico", u".stp"}) {
     StringBase copy;
-    const StringBase found = PlgCfg::ResolveResourceReference(value, extension, binPath, u"T", copy);
+    const StringBase found =
+        PlgCfg::ResolveResourceReference(value, extension, binPath, u"T", copy);
     Require(found.empty() || fs::is_regular_file(found.toUtf8()));
     Require(copy.empty() || copy == found);
     if (!copy.empty()) {

@@ -71,7 +71,8 @@ class FileSystem {
   // The whole content of the regular file `path` and the stamp of what was read. TooLarge, before
   // anything is allocated, when the file holds more than `maxBytes` (checked again while reading,
   // so a file that grows meanwhile is refused as well).
-  virtual FsStatus Read(const std::string& path, size_t maxBytes, std::string& bytes, FileStamp& stamp) = 0;
+  virtual FsStatus Read(const std::string& path, size_t maxBytes, std::string& bytes,
+                        FileStamp& stamp) = 0;
   // The path of the file that `path` finally names, every symbolic link on the way followed
   // (also when the last link points at a file that does not exist yet). NotFound when the folder
   // of that file does not exist.

@@ -34,11 +34,14 @@ bool StartsLikeHeaderOrComment(std::u16string_view key) {
 
 // A name (already trimmed of spaces) that begins or ends with another blank: lines are read back
 // trimmed of every blank, so it would never answer to that name.
-bool HasOuterBlank(std::u16string_view name) { return !name.empty() && (IsBlank(name.front()) || IsBlank(name.back())); }
+bool HasOuterBlank(std::u16string_view name) {
+  return !name.empty() && (IsBlank(name.front()) || IsBlank(name.back()));
+}
 
 // Section names that the edited file would not give back as they are.
 bool IsRefusedSection(std::u16string_view section) {
-  return HasBreak(section) || section.find(u']') != std::u16string_view::npos || HasOuterBlank(section);
+  return HasBreak(section) || section.find(u']') != std::u16string_view::npos ||
+         HasOuterBlank(section);
 }
 
 std::u16string StripQuotes(std::u16string value) {
@@ -340,9 +343,9 @@ EditResult IniDocument::WithKey(std::u16string_view section, std::u16string_view
   if (tooLarge_) return {EditStatus::TooLarge, {}};
   section = TrimSpaces(section);
   key = TrimSpaces(key);
-  if (IsRefusedSection(section) || HasBreak(key) || HasBreak(value) || key.find(u'=') != std::u16string_view::npos ||
-      StartsLikeHeaderOrComment(key) || HasOuterBlank(key) || !Encodable(section) || !Encodable(key) ||
-      !Encodable(value))
+  if (IsRefusedSection(section) || HasBreak(key) || HasBreak(value) ||
+      key.find(u'=') != std::u16string_view::npos || StartsLikeHeaderOrComment(key) ||
+      HasOuterBlank(key) || !Encodable(section) || !Encodable(key) || !Encodable(value))
     return {EditStatus::Refused, {}};
 
   std::u16string keyLine = std::u16string(key) + u"=" + std::u16string(value);

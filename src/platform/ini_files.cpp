@@ -78,16 +78,17 @@ const char* Describe(WriteStatus status) {
   switch (status) {
     case WriteStatus::Ok: return "done";
     case WriteStatus::Refused:
-      return "refused: the text would not read back as written (a line break, a \"]\" in a section name, a "
-             "\"=\" in a key, a key starting with \"[\" or \";\", a name that begins or ends with a tab or "
-             "other blank, or a lone surrogate in an 8-bit file)";
+      return "refused: the text would not read back as written (a line break, a \"]\" in a "
+             "section name, a \"=\" in a key, a key starting with \"[\" or \";\", a name that begins "
+             "or ends with a tab or other blank, or a lone surrogate in an 8-bit file)";
     case WriteStatus::SectionMissing: return "no such section";
     case WriteStatus::NameTaken: return "another section already has that name";
     case WriteStatus::Busy: return "busy: another writer holds the file's lock";
     case WriteStatus::ReadOnly: return "the file is read-only";
     case WriteStatus::NoFolder: return "the file's folder does not exist";
     case WriteStatus::Exists: return "the file already exists";
-    case WriteStatus::AccessDenied: return "permission denied: the file may not be read, or its folder not written";
+    case WriteStatus::AccessDenied:
+      return "permission denied: the file may not be read, or its folder not written";
     case WriteStatus::StickyFolder:
       return "not permitted: the folder has the sticky bit, so only the file's owner may replace it";
     case WriteStatus::NoSpace: return "the disk is full";

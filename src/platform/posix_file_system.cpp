@@ -119,7 +119,8 @@ FsStatus WriteFailure(int error) {
 // (or of the folder) may replace it there.
 FsStatus PermissionStatus(int error, const std::string& folder) {
   struct stat st {};
-  if (error == EPERM && ::stat(folder.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) != 0) return FsStatus::StickyFolder;
+  if (error == EPERM && ::stat(folder.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) != 0)
+    return FsStatus::StickyFolder;
   return StatusOf(error);
 }
 
@@ -136,7 +137,8 @@ FsStatus PosixFileSystem::Stat(const std::string& path, FileStamp& stamp) {
   return FsStatus::Ok;
 }
 
-FsStatus PosixFileSystem::Read(const std::string& path, size_t maxBytes, std::string& bytes, FileStamp& stamp) {
+FsStatus PosixFileSystem::Read(const std::string& path, size_t maxBytes, std::string& bytes,
+                               FileStamp& stamp) {
   bytes.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return StatusOf(errno);
@@ -213,7 +215,8 @@ FsStatus PosixFileSystem::Lock(const std::string& path, std::chrono::millisecond
     if (error == ENOENT) return FsStatus::Stale;
     // A file the process may write but not read (write-only) cannot be edited, but it is not
     // read-only.
-    if (error == EACCES && ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0) return FsStatus::AccessDenied;
+    if (error == EACCES && ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
+      return FsStatus::AccessDenied;
     if (error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY) return FsStatus::ReadOnly;
     return StatusOf(error);
   }
@@ -308,7 +311,8 @@ FsStatus PosixFileSystem::Flush(NewFile& file) {
 
 FsStatus PosixFileSystem::Rename(NewFile& file, const std::string& target, bool mayReplace) {
   if (mayReplace) {
-    if (::rename(file.path.c_str(), target.c_str()) != 0) return PermissionStatus(errno, FolderOf(target));
+    if (::rename(file.path.c_str(), target.c_str()) != 0)
+      return PermissionStatus(errno, FolderOf(target));
   } else if (::renameat2(AT_FDCWD, file.path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno != EINVAL && errno != ENOSYS) return PermissionStatus(errno, FolderOf(target));
     // A file system without the no-replace rename: a hard link is created only where no name is.

@@ -18,7 +18,8 @@ class PosixFileSystem final : public FileSystem {
   explicit PosixFileSystem(Flushing flushing = Flushing::On) : flushing_(flushing) {}
 
   FsStatus Stat(const std::string& path, FileStamp& stamp) override;
-  FsStatus Read(const std::string& path, size_t maxBytes, std::string& bytes, FileStamp& stamp) override;
+  FsStatus Read(const std::string& path, size_t maxBytes, std::string& bytes,
+                FileStamp& stamp) override;
   FsStatus ResolveLinks(const std::string& path, std::string& target) override;
   FsStatus Lock(const std::string& path, std::chrono::milliseconds timeout, FileLock& lock) override;
   void Unlock(FileLock& lock) override;

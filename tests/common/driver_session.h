@@ -36,7 +36,8 @@ inline Exports ExportsOf(const zolhost::DriverLibrary& library) {
 
 // `<tag>text</tag>`, one initialisation parameter.
 inline std::u16string Tagged(std::u16string_view tag, std::u16string_view text) {
-  return u"<" + std::u16string(tag) + u">" + std::u16string(text) + u"</" + std::u16string(tag) + u">";
+  return u"<" + std::u16string(tag) + u">" + std::u16string(text) + u"</" + std::u16string(tag) +
+         u">";
 }
 
 // One initial value of CreateInstance: a text, or a handle when `handle` is set.
@@ -52,8 +53,12 @@ class DriverSession {
   // tells the first step that failed (the session is then unusable, `ready()` false).
   DriverSession(const Exports& exports, std::u16string_view parameters) : x_(exports) {
     zolhost::OwnedString text(parameters);
-    if ((status_ = Call([&](int32_t* st) { x_.CreateDriverObject(&driver_, st); })) != DataCache::Ok) return;
-    if ((status_ = Call([&](int32_t* st) { x_.SetParameter(driver_, text.get(), st); })) != DataCache::Ok) return;
+    if ((status_ = Call([&](int32_t* st) { x_.CreateDriverObject(&driver_, st); })) !=
+        DataCache::Ok)
+      return;
+    if ((status_ = Call([&](int32_t* st) { x_.SetParameter(driver_, text.get(), st); })) !=
+        DataCache::Ok)
+      return;
     if ((status_ = Call([&](int32_t* st) { x_.Initialize(driver_, st); })) != DataCache::Ok) return;
     status_ = Call([&](int32_t* st) { x_.LoadModel(driver_, &model_, nullptr, 1, st); });
   }
@@ -73,21 +78,25 @@ class DriverSession {
     zolhost::Request list;
     int32_t position = -1;
     const int32_t status = Call([&](int32_t* st) {
-      x_.GetInstance(driver_, model_.element(entity), nullptr, start, max, &position, &list.get()->values, st);
+      x_.GetInstance(driver_, model_.element(entity), nullptr, start, max, &position,
+                     &list.get()->values, st);
     });
     out = list.handles();
     list.Clear();
     return status;
   }
   int32_t Count(std::u16string_view entity, int32_t& count) {
-    return Call([&](int32_t* st) { x_.CountInstances(driver_, model_.element(entity), nullptr, &count, st); });
+    return Call([&](int32_t* st) {
+      x_.CountInstances(driver_, model_.element(entity), nullptr, &count, st);
+    });
   }
   // The values of `attribute` from the 1-based `start`: texts, or handles the caller releases.
   int32_t Get(Handle* handle, std::u16string_view attribute, int32_t start, int32_t count,
               std::vector<std::u16string>* texts, std::vector<Handle*>* handles) {
     zolhost::Attribute named(attribute);
     zolhost::Request request(&named, start, count);
-    const int32_t status = Call([&](int32_t* st) { x_.GetValues(driver_, handle, request.get(), st); });
+    const int32_t status =
+        Call([&](int32_t* st) { x_.GetValues(driver_, handle, request.get(), st); });
     if (texts != nullptr) *texts = request.strings();
     std::vector<Handle*> got = request.handles();
     request.Clear();
@@ -121,7 +130,8 @@ class DriverSession {
     return Call([&](int32_t* st) { x_.CountValues(driver_, handle, &named, &count, st); });
   }
   // A new instance of `entity`; the caller releases it.
-  int32_t Create(std::u16string_view entity, const std::vector<InitialValue>& values, Handle*& out) {
+  int32_t Create(std::u16string_view entity, const std::vector<InitialValue>& values,
+                 Handle*& out) {
     out = nullptr;
     std::vector<std::unique_ptr<zolhost::Attribute>> attributes;
     std::vector<std::unique_ptr<zolhost::Request>> requests;
@@ -136,14 +146,21 @@ class DriverSession {
       }
       set.Add(value.name, requests.back()->get());
     }
-    return Call([&](int32_t* st) { x_.CreateInstance(driver_, &out, nullptr, model_.element(entity), &set, st); });
+    return Call([&](int32_t* st) {
+      x_.CreateInstance(driver_, &out, nullptr, model_.element(entity), &set, st);
+    });
   }
-  int32_t Delete(Handle* handle) { return Call([&](int32_t* st) { x_.DeleteInstance(driver_, handle, st); }); }
-  int32_t IsValid(Handle* handle) { return Call([&](int32_t* st) { x_.IsInstanceIdValid(driver_, handle, st); }); }
+  int32_t Delete(Handle* handle) {
+    return Call([&](int32_t* st) { x_.DeleteInstance(driver_, handle, st); });
+  }
+  int32_t IsValid(Handle* handle) {
+    return Call([&](int32_t* st) { x_.IsInstanceIdValid(driver_, handle, st); });
+  }
   void Refresh() { x_.Refresh(driver_); }
   int32_t Key(Handle* handle, std::u16string& key) {
     zolhost::OwnedString text;
-    const int32_t status = Call([&](int32_t* st) { x_.GetPersistentInstanceKey(driver_, handle, text.get(), st); });
+    const int32_t status =
+        Call([&](int32_t* st) { x_.GetPersistentInstanceKey(driver_, handle, text.get(), st); });
     key = text.view();
     return status;
   }
@@ -151,7 +168,8 @@ class DriverSession {
   int32_t ByKey(std::u16string_view key, Handle*& out) {
     out = nullptr;
     zolhost::OwnedString text(key);
-    return Call([&](int32_t* st) { x_.GetInstanceByPersistentInstanceKey(driver_, text.get(), &out, st); });
+    return Call(
+        [&](int32_t* st) { x_.GetInstanceByPersistentInstanceKey(driver_, text.get(), &out, st); });
   }
   // GetParameter with `request`, which the driver may replace by its answer.
   int32_t Parameter(std::u16string_view request, std::u16string& answer) {

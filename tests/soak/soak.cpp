@@ -8,14 +8,13 @@
 // reads. Each process's host allocation balance must be zero, and each reports how much its
 // resident memory grew after a warm-up, scaled to 100,000 operations.
 // Exit status 0 when all of that holds, 1 otherwise.
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zol/zol.h>
 #include <zolhost/allocator.h>
 #include <zolhost/driver_library.h>
 #include <zolhost/status_names.h>
 #include <zolhost/strings.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,7 +51,8 @@ std::string A(std::u16string_view text) { return zolhost::ToUtf8(text); }
 std::u16string Parameters(const fs::path& folder) {
   return zoltest::Tagged(u"store_types", (folder / "types.ini").u16string()) +
          zoltest::Tagged(u"stores", (folder / "stores.ini").u16string()) +
-         zoltest::Tagged(u"binpath", (folder / "bin/").u16string()) + zoltest::Tagged(u"major", u"2") +
+         zoltest::Tagged(u"binpath", (folder / "bin/").u16string()) +
+         zoltest::Tagged(u"major", u"2") +
          zoltest::Tagged(u"env", u"97");  // store types and file filters may be made and deleted
 }
 
@@ -74,7 +74,8 @@ constexpr size_t kMostOfAKind = 16;
 
 class Worker {
  public:
-  Worker(DriverSession& session, int id, unsigned seed) : s_(session), id_(id), random_(seed * 7919u + id) {}
+  Worker(DriverSession& session, int id, unsigned seed)
+      : s_(session), id_(id), random_(seed * 7919u + id) {}
   ~Worker() {
     for (auto* list : {&types_, &filters_, &stores_}) {
       for (Owned& o : *list) o.handle->Release();
@@ -86,18 +87,30 @@ class Worker {
   // the files and the model stay the same size however long the run, and memory can stay flat.
   bool Step() {
     switch (Pick(12)) {
-      case 0: return types_.size() < kMostOfAKind / 2 ? CreateStoreType() : DeleteOwn(types_, true);
-      case 1: return RenameStoreType();
-      case 2: return WriteStoreType();
-      case 3: return DeleteOwn(types_, /*storeType=*/true);
-      case 4: return filters_.size() < kMostOfAKind ? CreateFileFilter() : DeleteOwn(filters_, false);
-      case 5: return DeleteOwn(filters_, false);
+      case 0:
+        return types_.size() < kMostOfAKind / 2 ? CreateStoreType() : DeleteOwn(types_, true);
+      case 1:
+        return RenameStoreType();
+      case 2:
+        return WriteStoreType();
+      case 3:
+        return DeleteOwn(types_, /*storeType=*/true);
+      case 4:
+        return filters_.size() < kMostOfAKind ? CreateFileFilter() : DeleteOwn(filters_, false);
+      case 5:
+        return DeleteOwn(filters_, false);
       case 6:
-      case 7: return stores_.size() < kMostOfAKind ? CreateStore() : DeleteOwn(stores_, false);
-      case 8: return WriteStore();
-      case 9: return DeleteOwn(stores_, false);
-      case 10: s_.Refresh(); return true;
-      default: return ReadEverything();
+      case 7:
+        return stores_.size() < kMostOfAKind ? CreateStore() : DeleteOwn(stores_, false);
+      case 8:
+        return WriteStore();
+      case 9:
+        return DeleteOwn(stores_, false);
+      case 10:
+        s_.Refresh();
+        return true;
+      default:
+        return ReadEverything();
     }
   }
 
@@ -107,7 +120,9 @@ class Worker {
 
  private:
   size_t Pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
-  std::u16string NextName(const char* kind) { return U("w" + std::to_string(id_) + kind + std::to_string(++serial_)); }
+  std::u16string NextName(const char* kind) {
+    return U("w" + std::to_string(id_) + kind + std::to_string(++serial_));
+  }
 
   bool Fail(const std::string& what, int32_t status) {
     failure_ = what + " answered " + zolhost::StatusName(status);
@@ -117,7 +132,8 @@ class Worker {
   bool CreateStoreType() {
     const std::u16string name = NextName("t");
     Handle* created = nullptr;
-    const int32_t status = s_.Create(u"store_type", {{u"name", name}, {u"filepath", u"soak.dll"}}, created);
+    const int32_t status =
+        s_.Create(u"store_type", {{u"name", name}, {u"filepath", u"soak.dll"}}, created);
     if (status != DataCache::Ok) return Fail("creating store type " + A(name), status);
     types_.push_back({name, created});
     return true;
@@ -143,7 +159,8 @@ class Worker {
     if (status != DataCache::Ok) return Fail("writing " + A(attribute), status);
     std::u16string read;
     status = s_.GetText(type.handle, attribute, read);
-    if (status != DataCache::Ok || read != value) return Fail("reading back " + A(attribute) + " as " + A(read), status);
+    if (status != DataCache::Ok || read != value)
+      return Fail("reading back " + A(attribute) + " as " + A(read), status);
     return true;
   }
 
@@ -152,9 +169,11 @@ class Worker {
     Owned& type = types_[Pick(types_.size())];
     const std::u16string extension = U("e" + std::to_string(++serial_));
     Handle* created = nullptr;
-    const int32_t status = s_.Create(
-        u"file_filter", {{u"extension", extension}, {u"description", u"soak files"}, {u"storetype", {}, type.handle}},
-        created);
+    const int32_t status = s_.Create(u"file_filter",
+                                     {{u"extension", extension},
+                                      {u"description", u"soak files"},
+                                      {u"storetype", {}, type.handle}},
+                                     created);
     if (status != DataCache::Ok) return Fail("creating file filter " + A(extension), status);
     filters_.push_back({extension, created});
     return true;
@@ -172,7 +191,8 @@ class Worker {
       if (status != DataCache::Ok) return Fail("listing store types", status);
       for (Handle* h : defaults) {
         std::u16string name;
-        if (type == nullptr && s_.GetText(h, u"name", name) == DataCache::Ok && name == u"CSV") type = h;
+        if (type == nullptr && s_.GetText(h, u"name", name) == DataCache::Ok && name == u"CSV")
+          type = h;
       }
     }
     bool ok = true;
@@ -181,7 +201,8 @@ class Worker {
       const std::u16string parameter = U("<p>" + std::to_string(++serial_) + "</p>");
       Handle* created = nullptr;
       const int32_t status = s_.Create(
-          u"store_definition", {{u"name", name}, {u"parameter", parameter}, {u"storetype", {}, type}}, created);
+          u"store_definition",
+          {{u"name", name}, {u"parameter", parameter}, {u"storetype", {}, type}}, created);
       if (status == DataCache::Ok) {
         stores_.push_back({name, created});
         parameters_[name] = parameter;
@@ -211,7 +232,8 @@ class Worker {
       // Its store definitions go with it: forget those of this process that it held.
       std::vector<Handle*> definitions;
       int32_t status = s_.Get(owned.handle, u"storedefinitions", 1, 1000, nullptr, &definitions);
-      if (status != DataCache::Ok) return Fail("listing the store definitions of " + A(owned.name), status);
+      if (status != DataCache::Ok)
+        return Fail("listing the store definitions of " + A(owned.name), status);
       for (Handle* d : definitions) {
         for (size_t j = 0; j < stores_.size(); ++j) {
           if (!stores_[j].handle->IsEqual(d)) continue;
@@ -226,8 +248,8 @@ class Worker {
       std::vector<Owned> kept;
       for (Owned& f : filters_) {
         std::vector<Handle*> owner;
-        if (s_.Get(f.handle, u"storetype", 1, 1, nullptr, &owner) == DataCache::Ok && owner.size() == 1 &&
-            owner[0]->IsEqual(owned.handle)) {
+        if (s_.Get(f.handle, u"storetype", 1, 1, nullptr, &owner) == DataCache::Ok &&
+            owner.size() == 1 && owner[0]->IsEqual(owned.handle)) {
           f.handle->Release();
         } else {
           kept.push_back(f);
@@ -239,7 +261,8 @@ class Worker {
     const int32_t status = s_.Delete(owned.handle);
     if (status != DataCache::Ok) return Fail("deleting " + A(owned.name), status);
     owned.handle->Release();
-    list.erase(std::find_if(list.begin(), list.end(), [&](const Owned& o) { return o.handle == owned.handle; }));
+    list.erase(std::find_if(list.begin(), list.end(),
+                            [&](const Owned& o) { return o.handle == owned.handle; }));
     if (!storeType) parameters_.erase(owned.name);
     return true;
   }
@@ -258,8 +281,8 @@ class Worker {
         const std::u16string_view attribute = entity == u"file_filter" ? u"extension" : u"name";
         // An instance whose section another process took away reads an empty name until the next
         // refresh drops it.
-        if (s_.GetText(h, attribute, name) == DataCache::Ok && entity != u"file_filter" && !name.empty() &&
-            !names.insert(name).second)
+        if (s_.GetText(h, attribute, name) == DataCache::Ok && entity != u"file_filter" &&
+            !name.empty() && !names.insert(name).second)
           ok = Fail(A(entity) + " " + A(name) + " listed twice", DataCache::Ok);
         s_.Key(h, key);
         std::u16string ignored;
@@ -287,28 +310,35 @@ int RunWorker(const Options& options, int id, const fs::path& folder) {
     zolhost::ModuleHandle host = zolhost::ModuleHandle::SubstituteHost();
     int32_t st = DataCache::Ok;
     library.DriverInit(host.get(), 0, &st);
-    if (st != DataCache::Ok) throw std::runtime_error("DriverInit answered " + zolhost::StatusName(st));
+    if (st != DataCache::Ok)
+      throw std::runtime_error("DriverInit answered " + zolhost::StatusName(st));
     long residentAtWarmUp = 0;
     const long warmUp = options.operations / 10;
     {
       DriverSession session(zoltest::ExportsOf(library), Parameters(folder));
-      if (!session.ready()) throw std::runtime_error("start-up answered " + zolhost::StatusName(session.status()));
+      if (!session.ready())
+        throw std::runtime_error("start-up answered " + zolhost::StatusName(session.status()));
       Worker worker(session, id, options.seed);
       for (long i = 0; i < options.operations; ++i) {
         if (i == warmUp) residentAtWarmUp = ResidentBytes();
-        if (!worker.Step()) throw std::runtime_error("operation " + std::to_string(i) + ": " + worker.failure());
+        if (!worker.Step())
+          throw std::runtime_error("operation " + std::to_string(i) + ": " + worker.failure());
       }
       const long growth = ResidentBytes() - residentAtWarmUp;
       const long measured = options.operations - warmUp;
-      std::printf("process %d: resident memory %+ld KiB over %ld operations after warm-up, %+.0f KiB per 100,000\n",
-                  id, growth / 1024, measured, measured > 0 ? growth / 1024.0 * 100000.0 / measured : 0.0);
+      std::printf(
+          "process %d: resident memory %+ld KiB over %ld operations after warm-up, %+.0f KiB per "
+          "100,000\n",
+          id, growth / 1024, measured, measured > 0 ? growth / 1024.0 * 100000.0 / measured : 0.0);
       std::ofstream out(folder / ("expected-" + std::to_string(id)));
-      for (const auto& [name, parameter] : worker.expected()) out << A(name) << '\t' << A(parameter) << '\n';
+      for (const auto& [name, parameter] : worker.expected())
+        out << A(name) << '\t' << A(parameter) << '\n';
     }
     library.DriverInit(host.get(), 1, &st);
     if (zolhost::LiveAllocations() != 0 || zolhost::BadReleases() != 0) {
-      throw std::runtime_error("host allocations left: " + std::to_string(zolhost::LiveAllocations()) +
-                               ", bad releases: " + std::to_string(zolhost::BadReleases()));
+      throw std::runtime_error(
+          "host allocations left: " + std::to_string(zolhost::LiveAllocations()) +
+          ", bad releases: " + std::to_string(zolhost::BadReleases()));
     }
     return 0;
   } catch (const std::exception& e) {
@@ -327,7 +357,8 @@ int Check(const Options& options, const fs::path& folder) {
   {
     DriverSession session(zoltest::ExportsOf(library), Parameters(folder));
     if (!session.ready()) {
-      std::fprintf(stderr, "check: start-up answered %s\n", zolhost::StatusName(session.status()).c_str());
+      std::fprintf(stderr, "check: start-up answered %s\n",
+                   zolhost::StatusName(session.status()).c_str());
       return 1;
     }
     std::map<std::string, std::vector<std::string>> listed;  // name -> parameters seen
@@ -343,7 +374,8 @@ int Check(const Options& options, const fs::path& folder) {
     }
     for (const auto& [name, parameters] : listed) {
       if (parameters.size() > 1) {
-        std::fprintf(stderr, "check: store definition %s listed %zu times\n", name.c_str(), parameters.size());
+        std::fprintf(stderr, "check: store definition %s listed %zu times\n", name.c_str(),
+                     parameters.size());
         ++failures;
       }
     }
@@ -355,8 +387,10 @@ int Check(const Options& options, const fs::path& folder) {
         const std::string parameter = line.substr(line.find('\t') + 1);
         auto it = listed.find(name);
         if (it == listed.end() || it->second.front() != parameter) {
-          std::fprintf(stderr, "check: store definition %s of process %d: %s, expected parameter %s\n", name.c_str(),
-                       id, it == listed.end() ? "missing" : ("parameter " + it->second.front()).c_str(),
+          std::fprintf(stderr,
+                       "check: store definition %s of process %d: %s, expected parameter %s\n",
+                       name.c_str(), id,
+                       it == listed.end() ? "missing" : ("parameter " + it->second.front()).c_str(),
                        parameter.c_str());
           ++failures;
         }
@@ -377,9 +411,11 @@ int Check(const Options& options, const fs::path& folder) {
     std::printf("check: %zu store types, %zu store definitions\n", typeNames.size(), listed.size());
   }
   for (const char* file : {"types.ini", "stores.ini"}) {
-    const auto status = zol::platform::ini::IniFiles::Shared().Load((folder / file).string()).status;
+    const auto status =
+        zol::platform::ini::IniFiles::Shared().Load((folder / file).string()).status;
     if (status != zol::platform::ini::ReadStatus::Ok) {
-      std::fprintf(stderr, "check: %s does not read: %s\n", file, zol::platform::ini::Describe(status));
+      std::fprintf(stderr, "check: %s does not read: %s\n", file,
+                   zol::platform::ini::Describe(status));
       ++failures;
     }
   }
@@ -408,7 +444,8 @@ Options Parse(int argc, char** argv) {
       options.library = arg;
     }
   }
-  if (options.processes < 1 || options.operations < 1) throw std::runtime_error("processes and operations must be positive");
+  if (options.processes < 1 || options.operations < 1)
+    throw std::runtime_error("processes and operations must be positive");
   return options;
 }
 
@@ -423,7 +460,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string pattern = (fs::temp_directory_path() / "zol-soak-XXXXXX").string();
-  const fs::path folder = options.folder.empty() ? fs::path(::mkdtemp(pattern.data())) : fs::path(options.folder);
+  const fs::path folder =
+      options.folder.empty() ? fs::path(::mkdtemp(pattern.data())) : fs::path(options.folder);
   fs::create_directories(folder / "bin");
   std::fflush(stdout);
   std::vector<pid_t> workers;
