@@ -229,7 +229,8 @@ WriteStatus IniFiles::Change(const std::string& path, const EditFn& edit) {
         // The file is written: running out of memory for the cached copy must not report the
         // write as failed. The old copy's stamp no longer matches, so the next read reads anew.
         try {
-          Remember(path, stamp, std::make_shared<const IniDocument>(std::move(result.bytes)));
+          Remember(path, stamp,
+                   std::make_shared<const IniDocument>(*current.document, std::move(result)));
         } catch (const std::bad_alloc&) {
           cache_.erase(path);
         }
