@@ -83,7 +83,7 @@ void BM_ParseFile(benchmark::State& state) {
   const std::string& path = FileWithSections(static_cast<int>(state.range(0)));
   std::string bytes;
   FileStamp stamp;
-  PosixFileSystem().Read(path, bytes, stamp);
+  PosixFileSystem().Read(path, IniFiles::kMaxFileBytes, bytes, stamp);
   for (auto _ : state) benchmark::DoNotOptimize(IniDocument(bytes).bytes().size());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
