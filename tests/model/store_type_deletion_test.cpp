@@ -101,6 +101,18 @@ TEST_F(StoreTypeDeletionTest, AStaleStoreTypeOwnsNoStoreDefinitions) {
   EXPECT_TRUE(Stores().GetStoresOfType(StringBase()).empty());
 }
 
+TEST_F(StoreTypeDeletionTest, ASectionWithoutItsTypeKeyIsStillDeleted) {
+  Write("types.ini", std::string(kTypes) + "[Untyped]\nPlugIn=u.dll\n");
+  Start();
+  InstElem& untyped = StoreType(u"Untyped");
+  EXPECT_EQ(Text(untyped, u"name"), u"");
+  StoreTypes().DeleteInstance(&untyped);
+  EXPECT_EQ(Read("types.ini"), kTypes);
+  EXPECT_EQ(Read("stores.ini"), kStores);
+  root().Refresh();
+  EXPECT_EQ(StoreTypes().CountInstances(StringBase()), 2);
+}
+
 TEST_F(StoreTypeDeletionTest, AnExternalEditMeetsTheDeletion) {
   Start();
   InstElem& csv = StoreType(u"Csv");
@@ -108,8 +120,9 @@ TEST_F(StoreTypeDeletionTest, AnExternalEditMeetsTheDeletion) {
   ASSERT_EQ(filters.size(), 2u);
   // The Text pair goes from the file behind the driver's back: the store type no longer lists
   // that filter, but the filter must not outlive its store type.
-  Write("types.ini", "[Csv]\ntype=Csv\nPlugIn=c.dll\nFileFilter=Comma separated|*.csv|\n"
-                     "[Old]\ntype=Old\nPlugIn=o.dll\nFileFilter=Old files|*.old|\n");
+  Write("types.ini",
+        "[Csv]\ntype=Csv\nPlugIn=c.dll\nFileFilter=Comma separated|*.csv|\n"
+        "[Old]\ntype=Old\nPlugIn=o.dll\nFileFilter=Old files|*.old|\n");
   EXPECT_EQ(Related(csv, u"filefilters").size(), 1u);
   StoreTypes().DeleteInstance(&csv);
   for (InstElem* filter : filters) EXPECT_FALSE(FileFilters().IsInstanceValid(filter));
