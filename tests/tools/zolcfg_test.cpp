@@ -495,6 +495,42 @@ TEST_F(ZolcfgTest, MissingOrUnusableFoldersAreRefused) {
   EXPECT_NE(unreadable.err.find("Permission denied"), std::string::npos) << unreadable.err;
 }
 
+TEST_F(ZolcfgTest, FilesPlugInFolderAndHostVersionFromTheCommandLine) {
+  // Explicit files, an additional store-types file of script-based store types.
+  const fs::path types = root_ / "types.ini", stores = root_ / "stores.ini",
+                 extra = root_ / "extra.ini";
+  WriteBytes(
+      extra,
+      "[Scripted]\ntype=Scripted\nPlugIn=zlpEasy.dll\n[Native]\ntype=Native\nPlugIn=zlpCsv.dll\n");
+  const std::vector<std::string> files = {"--store-types", types.string(), "--stores",
+                                          stores.string(), "--additional", extra.string()};
+  auto runOn = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), files.begin(), files.end());
+    return RunWith(arguments, {});
+  };
+  Result listed = runOn({"--json", "list", "storetypes"});
+  ASSERT_EQ(listed.exit, 0) << listed.err;
+  EXPECT_EQ(NamesOf(listed.json()),
+            (std::vector<std::string>{"ATFX", "CSV", "DAT", "FILES", "Scripted"}));
+  ASSERT_EQ(runOn({"create", "store", "S", "--type", "Scripted"}).exit, 0);
+  EXPECT_TRUE(fs::exists(types));
+  EXPECT_NE(ReadBytes(stores).find("S\0c\0r\0i\0p\0t\0e\0d"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Folder() / "sources.ini"));
+
+  // An older host is not shown DAT and the script-based store types.
+  listed = runOn({"--json", "--host-version", "1.0.0", "list", "storetypes"});
+  ASSERT_EQ(listed.exit, 0) << listed.err;
+  EXPECT_EQ(NamesOf(listed.json()), (std::vector<std::string>{"ATFX", "CSV", "FILES"}));
+
+  // A plug-in folder without the modules: no plug-in path, no icon.
+  fs::create_directories(root_ / "empty");
+  const Result shown =
+      Run({"--json", "--bin", (root_ / "empty").string(), "show", "storetype", "CSV"});
+  ASSERT_EQ(shown.exit, 0) << shown.err;
+  EXPECT_EQ(shown.json()["filepath"], "");
+  EXPECT_EQ(shown.json()["icon"]["size"], 0);
+}
+
 TEST_F(ZolcfgTest, TheDefaultFolderComesFromTheEnvironmentAndIsCreated) {
   const struct {
     std::vector<std::string> environment;

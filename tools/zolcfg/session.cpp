@@ -122,15 +122,6 @@ std::vector<Handle> Session::List(Entity entity) {
   }
 }
 
-Handle Session::ByKey(std::u16string_view key) {
-  zolhost::OwnedString text(key);
-  DataCache::IPluginInstanceDa* found = nullptr;
-  Run([&](int32_t* st) {
-    library_.GetInstanceByPersistentInstanceKey(driver_, text.get(), &found, st);
-  });
-  return Handle(found);
-}
-
 Value Session::Take(zolhost::Request& request) {
   Value value;
   const zol::ValueSeq& seq = request.values().values;
@@ -256,14 +247,6 @@ Handle Session::Create(Entity entity, const std::vector<InitialValue>& values) {
 
 void Session::Delete(const Handle& handle) {
   Run([&](int32_t* st) { library_.DeleteInstance(driver_, handle.get(), st); });
-}
-
-std::u16string Session::PersistentKey(const Handle& handle) {
-  zolhost::OwnedString key;
-  Run([&](int32_t* st) {
-    library_.GetPersistentInstanceKey(driver_, handle.get(), key.get(), st);
-  });
-  return std::u16string(key.view());
 }
 
 std::pair<bool, std::u16string> Session::Call(std::u16string_view request) {
