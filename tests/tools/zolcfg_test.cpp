@@ -331,6 +331,21 @@ TEST_F(ZolcfgTest, RefusalsSayWhatStatusAndTheWayOut) {
   }
 }
 
+TEST_F(ZolcfgTest, AReadOnlyStoreTypesFileRefusesChanges) {
+  ASSERT_EQ(Run({"list", "storetypes"}).exit, 0);
+  const std::string before = ReadBytes(StoreTypesFile());
+  // No write permission bit at all: refused for root too.
+  fs::permissions(StoreTypesFile(),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const Result result = Run({"set", "storetype", "CSV", "alias", "Tables"});
+  EXPECT_EQ(result.exit, 1);
+  EXPECT_EQ(result.err,
+            "zolcfg: setting alias of store type \"CSV\" was refused: ErrInvalidState (65); the "
+            "configuration file was not written: check that it is writable\n");
+  EXPECT_TRUE(ReadBytes(StoreTypesFile()) == before);
+  EXPECT_EQ(JsonOf({"get", "storetype", "CSV", "alias"}), "Comma separated values");
+}
+
 TEST_F(ZolcfgTest, NamesAndValuesWithLineBreaksAreRefusedAndNothingIsWritten) {
   ASSERT_EQ(Run({"create", "store", "Kept", "--type", "CSV"}).exit, 0);
   const std::string storeTypes = ReadBytes(StoreTypesFile()), stores = ReadBytes(StoresFile());
