@@ -339,6 +339,7 @@ void Set(Context& context, Kind kind, const std::vector<std::string>& arguments)
     if (status == DataCache::ErrNotAllowed) {
       if (kind == Kind::Store && attribute.name == u"storetype")
         return "a store keeps its store type: delete it and create it again with --type";
+      if (kind == Kind::Manager) return "the data store manager cannot be changed";
       if (attribute.name == u"name") return "the new name may be taken or not allowed";
       return name + " of a " + Noun(kind) + " cannot be changed";
     }
