@@ -76,7 +76,9 @@ class IniFiles {
   // The engine every part of the process shares: the POSIX file system, flushing on.
   static IniFiles& Shared();
 
-  // The file at `path` (UTF-8) as it is now. Safe to call from several threads at once.
+  // The file at `path` (UTF-8) as it is now; inside a request scope (request_scope.h), as it was
+  // when the scope first looked at it, with the scope's own writes. Safe to call from several
+  // threads at once.
   Snapshot Load(const std::string& path);
 
   // Edits of the file at `path`; each is one atomic replacement of the file, or no change at all
@@ -95,6 +97,7 @@ class IniFiles {
     std::shared_ptr<const IniDocument> document;
     bool recent = false;  // the stamp may not yet show a change made in the same clock tick
     uint64_t lastUse = 0;
+    uint64_t checkedIn = 0;  // the request scope that last looked at the file (0: none)
   };
   template <class EditFn>
   WriteStatus Change(const std::string& path, const EditFn& edit);
