@@ -226,7 +226,7 @@ void E_FILE_FILTER_ZOL::DeleteInstance(InstElem* instance) {
   if (!storeType->IsStale()) {
     const std::vector<InstElem*> defaults = storeType->DefaultFileFilters();
     const bool isDefault = defaults.size() == 1 && defaults.front() == instance;
-    const String defaultPattern = storeType->Record().GetDefaultFileFilter();
+    const String defaultPattern = isDefault ? storeType->Record().GetDefaultFileFilter() : String();
     if (isDefault && !storeType->WriteDefaultFilterPattern(String())) throw ErrNotAllowed;
     if (!RewriteWithout(*storeType, filter->IsUserDefined(), instance)) {
       // A refused deletion changes nothing: the default filter comes back.

@@ -40,9 +40,9 @@ class E_STORE_TYPE_ZOL final : public EntityElem {
   // A new store type from the initial values, allowed only with the environment flag
   // (ErrNotAllowed, 69, otherwise). "name" and "filepath" are required, each one string; a name
   // that is empty, only blanks or listed already, or a file path holding a line break, is 69
-  // before anything is written. The source
-  // manager writes the section (any refusal: 69); every further initial value is then applied with
-  // SetValues, and the first that fails deletes the section again and makes the call fail with 69.
+  // before anything is written. The source manager writes the section (any refusal: 69); every
+  // further initial value is then applied with SetValues, and the first that fails deletes the
+  // section again and makes the call fail with 69.
   // The entity populates itself first when it holds no instance, so the other store types are
   // listed beside the new one.
   InstElem* CreateInstance(zol::InitialValues* initialValues) override;
