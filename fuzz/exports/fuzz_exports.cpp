@@ -27,6 +27,7 @@
 #include "driver_session.h"
 #include "platform/ini_files.h"
 #include "platform/ini_text.h"
+#include "fuzz_require.h"
 
 namespace {
 
@@ -35,14 +36,6 @@ namespace ini = zol::platform::ini;
 using zoltest::DriverSession;
 using zoltest::Handle;
 using zoltest::InitialValue;
-
-#define Require(condition)                                                   \
-  do {                                                                       \
-    if (!(condition)) {                                                      \
-      std::fprintf(stderr, "broken at line %d: %s\n", __LINE__, #condition); \
-      std::abort();                                                          \
-    }                                                                        \
-  } while (false)
 
 constexpr size_t kMaxCalls = 48;
 constexpr size_t kMaxHandles = 32;

@@ -11,21 +11,13 @@
 
 #include "platform/ini_document.h"
 #include "platform/ini_text.h"
+#include "fuzz_require.h"
 
 namespace {
 
 using zol::platform::ini::DecodeUtf8;
 using zol::platform::ini::EditStatus;
 using zol::platform::ini::IniDocument;
-
-// Stops the run, naming the broken rule.
-#define Require(condition)                                          \
-  do {                                                              \
-    if (!(condition)) {                                             \
-      std::fprintf(stderr, "broken at line %d: %s\n", __LINE__, #condition); \
-      std::abort();                                                 \
-    }                                                               \
-  } while (false)
 
 // The code units of a file's body: bytes of an 8-bit file, 16-bit units of a UTF-16 one.
 std::u16string UnitsOf(const IniDocument& d) {

@@ -22,6 +22,7 @@
 #include "platform/ini_files.h"
 #include "sources/source.h"
 #include "sources/source_manager.h"
+#include "fuzz_require.h"
 
 namespace {
 
@@ -30,14 +31,6 @@ using PlgCfg::iSource;
 using PlgCfg::iSourceType;
 namespace fs = std::filesystem;
 namespace ini = zol::platform::ini;
-
-#define Require(condition)                                                   \
-  do {                                                                       \
-    if (!(condition)) {                                                      \
-      std::fprintf(stderr, "broken at line %d: %s\n", __LINE__, #condition); \
-      std::abort();                                                          \
-    }                                                                        \
-  } while (false)
 
 fs::path scratch;
 

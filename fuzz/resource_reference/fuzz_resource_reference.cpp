@@ -17,19 +17,12 @@
 #include "sources/default_cfg_file.h"
 #include "sources/icon_data.h"
 #include "sources/resource_reference.h"
+#include "fuzz_require.h"
 
 namespace {
 
 using orv::plinth::StringBase;
 namespace fs = std::filesystem;
-
-#define Require(condition)                                                   \
-  do {                                                                       \
-    if (!(condition)) {                                                      \
-      std::fprintf(stderr, "broken at line %d: %s\n", __LINE__, #condition); \
-      std::abort();                                                          \
-    }                                                                        \
-  } while (false)
 
 fs::path scratch;  // the folder everything happens in
 StringBase binPath;

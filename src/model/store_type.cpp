@@ -82,6 +82,19 @@ I_STORE_TYPE_ZOL* E_STORE_TYPE_ZOL::StoreTypeNamed(const String& name) {
                                     : dynamic_cast<I_STORE_TYPE_ZOL*>(entry->second.get());
 }
 
+void E_STORE_TYPE_ZOL::AddListed(const String& name) {
+  std::unique_ptr<I_STORE_TYPE_ZOL> instance;
+  try {
+    instance = MakeInstance(name);
+  } catch (cErrCodeDa code) {
+    // No record: another process removed the section between the listing and now. The next
+    // listing leaves the name out as well, so the listing goes on without it.
+    if (code != ErrNotAllowed) throw;
+    return;
+  }
+  AddStoreType(name, std::move(instance));
+}
+
 void E_STORE_TYPE_ZOL::Populate() {
   std::vector<String> names = GetModelRoot().GetSourceManager().GetStoreTypeNames();
   if (Instances().empty()) {
@@ -89,14 +102,14 @@ void E_STORE_TYPE_ZOL::Populate() {
     for (const String& name : names) {
       // A name found in both store-types files is one store type: both would open one record.
       if (keysByName_.count(name) != 0) continue;
-      AddStoreType(name, MakeInstance(name));
+      AddListed(name);
     }
     return;
   }
   const orv::plinth::NoCaseLess less;
   std::sort(names.begin(), names.end(), less);
   for (const String& name : names) {
-    if (keysByName_.count(name) == 0) AddStoreType(name, MakeInstance(name));
+    if (keysByName_.count(name) == 0) AddListed(name);
   }
   std::vector<String> gone;
   for (const auto& entry : keysByName_) {

@@ -51,8 +51,8 @@ class E_STORE_TYPE_ZOL final : public EntityElem {
   // First population: one instance per listed name (a name listed twice gets one instance).
   // Later populations reconcile: listed names without an instance get one, instances whose name
   // is no longer listed are taken out of the model (their file filters with them) without writing
-  // any file; every other instance keeps its key. A listed name whose record cannot be opened is
-  // ErrNotAllowed (69) and ends the population; no source manager is ErrNoConfiguration (62).
+  // any file; every other instance keeps its key. A listed name whose record no longer opens (its
+  // section went after the listing) is left out; no source manager is ErrNoConfiguration (62).
   void Populate() override;
 
   // Gives `instance`, made for the listed `name` (which has no key yet), a new key and takes it.
@@ -80,6 +80,8 @@ class E_STORE_TYPE_ZOL final : public EntityElem {
 
  private:
   std::unique_ptr<I_STORE_TYPE_ZOL> MakeInstance(const String& name);
+  // Adds an instance for the listed `name` unless its record no longer opens.
+  void AddListed(const String& name);
   // Takes the instance under `key` out of the model: its file filters first (its OnDelete), then
   // the instance, its entry and its name's entry in keysByName.
   void Discard(const String& key);
