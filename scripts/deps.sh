@@ -2,7 +2,8 @@
 # Installs the Debian packages that building and testing need, only those that are missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libxerces-c-dev libicu-dev libgtest-dev libgmock-dev
-          googletest libbenchmark-dev clang libclang-rt-14-dev icoutils)
+          googletest libbenchmark-dev clang libclang-rt-14-dev icoutils libcli11-dev
+          nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -412,6 +412,12 @@ std::optional<std::vector<std::u16string>> IniDocument::SectionLines(std::u16str
 
 bool IniDocument::HasSection(std::u16string_view section) const { return FirstSection(section) != kNone; }
 
+std::optional<std::u16string> IniDocument::SectionName(std::u16string_view section) const {
+  const uint32_t ordinal = FirstSection(section);
+  if (ordinal == kNone) return std::nullopt;
+  return Text(HeaderName(LineAt(sections_[ordinal])));
+}
+
 EditResult IniDocument::Splice(uint32_t begin, uint32_t end, std::string_view replacement) const {
   EditResult result(EditStatus::Changed, {}, {begin, end, static_cast<uint32_t>(replacement.size() / width_)});
   std::string& out = result.bytes;
