@@ -108,7 +108,10 @@ InstElem* E_STORE::CreateInstance(zol::InitialValues* initialValues) {
   auto* const* handles =
       static_cast<IPluginInstanceDa* const*>(storeTypeRequest.GetSequence().GetData());
   auto* storeType = dynamic_cast<I_STORE_TYPE_ZOL*>(GetModelRoot().LiveInstanceOf(handles[0]));
-  if (storeType == nullptr || !IsUsableName(name)) throw ErrNotAllowed;
+  // The stores file cannot hold a line break: the section would be left with its first keys.
+  if (storeType == nullptr || !IsUsableName(name) ||
+      parameter.find_first_of(u"\r\n") != String::npos)
+    throw ErrNotAllowed;
   const String storeTypeName = storeType->GetName();
   if (storeTypeName.empty()) throw ErrNotAllowed;
   if (GetModelRoot().GetSourceManager().CreateSource(name, storeTypeName, parameter) != 0)

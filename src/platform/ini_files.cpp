@@ -184,6 +184,27 @@ WriteStatus IniFiles::Publish(const std::string& target, const FileStamp* keep, 
   return FromFs(status);
 }
 
+WriteStatus IniFiles::ProbeWrite(const std::string& path) {
+  const auto deadline = std::chrono::steady_clock::now() + options_.lockTimeout;
+  for (;;) {
+    std::string target;
+    FsStatus status = files_.ResolveLinks(path, target);
+    if (status != FsStatus::Ok) return FromFs(status);
+    auto left = std::max(std::chrono::milliseconds(0),
+                         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+    FileLock lock;
+    status = files_.Lock(target, left, lock);
+    // Replaced while waiting: look at the file that is there now, as an edit would.
+    if (status == FsStatus::Stale && std::chrono::steady_clock::now() < deadline) continue;
+    if (status != FsStatus::Ok) return FromFs(status);
+    NewFile file;
+    status = files_.CreateBeside(target, &lock.stamp, file);
+    if (status == FsStatus::Ok) files_.Discard(file);
+    files_.Unlock(lock);
+    return FromFs(status);
+  }
+}
+
 template <class EditFn>
 WriteStatus IniFiles::Change(const std::string& path, const EditFn& edit) {
   const auto deadline = std::chrono::steady_clock::now() + options_.lockTimeout;

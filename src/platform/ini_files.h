@@ -90,6 +90,11 @@ class IniFiles {
   WriteStatus RenameSection(const std::string& path, std::u16string_view oldName, std::u16string_view newName);
   // Creates the file with exactly `bytes`; Exists when something is already there.
   WriteStatus CreateFile(const std::string& path, std::string_view bytes);
+  // Whether an edit of the existing file at `path` could be published now, found the way an edit
+  // finds it (the file's lock, then a new file beside it, discarded at once): Ok when it could,
+  // else the status the edit would meet (ReadOnly, NoFolder for a missing file, ...). The file
+  // stays as it is.
+  WriteStatus ProbeWrite(const std::string& path);
 
  private:
   struct Entry {

@@ -182,6 +182,21 @@ TEST_F(IniFilesTest, FileTheProcessMayNotWriteIsNotReplacedThroughAWritableFolde
   EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n");
 }
 
+TEST_F(IniFilesTest, ProbeAnswersWhatAnEditWouldMeetAndChangesNothing) {
+  WriteBytes(path_, "[s]\nk=1\n");
+  const ino_t inode = StatOf(path_).st_ino;
+  EXPECT_EQ(files_.ProbeWrite(path_), WriteStatus::Ok);
+  EXPECT_EQ(files_.ProbeWrite(folder_.File("missing.ini")), WriteStatus::NoFolder);
+  EXPECT_EQ(files_.ProbeWrite(folder_.File("none/f.ini")), WriteStatus::NoFolder);
+  fs_.Fail(Service::CreateBeside);
+  EXPECT_EQ(files_.ProbeWrite(path_), WriteStatus::IoError);
+  ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
+  EXPECT_EQ(files_.ProbeWrite(path_), WriteStatus::ReadOnly);
+  EXPECT_EQ(StatOf(path_).st_ino, inode);
+  EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n");
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
+}
+
 TEST_F(IniFilesTest, LockHeldByAnotherWriterMakesTheWriteBusy) {
   WriteBytes(path_, "[s]\nk=1\n");
   int fd = ::open(path_.c_str(), O_RDWR);
