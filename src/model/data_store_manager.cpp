@@ -6,6 +6,7 @@
 #include <zol/status.h>
 
 #include "model/entity_lookup.h"
+#include "model/attribute_table.h"
 #include "model/handle_values.h"
 #include "model/host_texts.h"
 #include "model/model_root.h"
@@ -34,10 +35,7 @@ constexpr AttributeEntry kAttributes[] = {
 
 // The entry of the attribute named `name` (any letter case); ErrUnknownAttribute otherwise.
 const AttributeEntry& Find(const orv::plinth::StringBase& name) {
-  for (const AttributeEntry& entry : kAttributes) {
-    if (orv::plinth::EqualsNoCase(name.view(), entry.name)) return entry;
-  }
-  throw ErrUnknownAttribute;
+  return FindAttribute(kAttributes, name);
 }
 
 constexpr std::u16string_view kInstanceKey = u"1";

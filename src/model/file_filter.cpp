@@ -6,6 +6,7 @@
 #include <zol/instance_handle.h>
 #include <zol/status.h>
 
+#include "model/attribute_table.h"
 #include "model/entity_lookup.h"
 #include "model/handle_values.h"
 #include "model/host_texts.h"
@@ -28,10 +29,7 @@ enum class Attribute {
   InstanceAttributes
 };
 
-struct AttributeEntry {
-  std::u16string_view name;
-  Attribute attribute;
-};
+using AttributeEntry = NamedAttribute<Attribute>;
 
 constexpr AttributeEntry kAttributes[] = {
     {u"extension", Attribute::Extension},
@@ -43,10 +41,7 @@ constexpr AttributeEntry kAttributes[] = {
 };
 
 Attribute Find(const orv::plinth::StringBase& name) {
-  for (const AttributeEntry& entry : kAttributes) {
-    if (orv::plinth::EqualsNoCase(name.view(), entry.name)) return entry.attribute;
-  }
-  throw ErrUnknownAttribute;
+  return FindAttribute(kAttributes, name).attribute;
 }
 
 std::u16string_view Flag(bool value) { return value ? u"1" : u"0"; }

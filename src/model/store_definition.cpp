@@ -7,6 +7,7 @@
 #include <zol/instance_handle.h>
 #include <zol/status.h>
 
+#include "model/attribute_table.h"
 #include "model/entity_lookup.h"
 #include "model/handle_values.h"
 #include "model/host_texts.h"
@@ -21,10 +22,7 @@ namespace {
 
 enum class Attribute { Name, Parameter, StoreType, Protected, InstanceAttributes };
 
-struct AttributeEntry {
-  std::u16string_view name;
-  Attribute attribute;
-};
+using AttributeEntry = NamedAttribute<Attribute>;
 
 constexpr AttributeEntry kAttributes[] = {
     {u"name", Attribute::Name},
@@ -35,10 +33,7 @@ constexpr AttributeEntry kAttributes[] = {
 };
 
 Attribute Find(const orv::plinth::StringBase& name) {
-  for (const AttributeEntry& entry : kAttributes) {
-    if (orv::plinth::EqualsNoCase(name.view(), entry.name)) return entry.attribute;
-  }
-  throw ErrUnknownAttribute;
+  return FindAttribute(kAttributes, name).attribute;
 }
 
 // Whether the instance under `key` stands for the section of that name: one renamed since the

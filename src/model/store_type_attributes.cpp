@@ -4,6 +4,7 @@
 
 #include <zol/status.h>
 
+#include "model/attribute_table.h"
 #include "model/data_store_manager.h"
 #include "model/file_filter.h"
 #include "model/handle_values.h"
@@ -50,10 +51,7 @@ enum class Attribute {
   InstanceAttributes,
 };
 
-struct AttributeEntry {
-  std::u16string_view name;
-  Attribute attribute;
-};
+using AttributeEntry = NamedAttribute<Attribute>;
 
 constexpr AttributeEntry kAttributes[] = {
     {u"name", Attribute::Name},
@@ -89,10 +87,7 @@ constexpr AttributeEntry kAttributes[] = {
 };
 
 Attribute Find(const orv::plinth::StringBase& name) {
-  for (const AttributeEntry& entry : kAttributes) {
-    if (orv::plinth::EqualsNoCase(name.view(), entry.name)) return entry.attribute;
-  }
-  throw ErrUnknownAttribute;
+  return FindAttribute(kAttributes, name).attribute;
 }
 
 constexpr std::u16string_view kModelDynamic = u"Dynamic";
