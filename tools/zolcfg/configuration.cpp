@@ -109,7 +109,15 @@ void ParseHostVersion(const std::string& text, Configuration& out) {
   throw UsageError("--host-version takes MAJOR.MINOR.UPDATE in decimal, not \"" + text + "\"");
 }
 
-// "<tag>text</tag>": the parameter string has no escaping, so a text holding a tag cannot go in.
+// "<tag>text</tag>".
+std::u16string Element(std::u16string_view tag, std::u16string_view text) {
+  std::u16string element(u"<");
+  element.append(tag).append(u">").append(text).append(u"</").append(tag).append(u">");
+  return element;
+}
+
+// The path as an element: the parameter string has no escaping, so a path holding a tag cannot
+// go in.
 std::u16string Tagged(std::u16string_view tag, const fs::path& path) {
   const std::string text = path.string();
   if (text.find_first_of("<>") != std::string::npos)
@@ -118,7 +126,7 @@ std::u16string Tagged(std::u16string_view tag, const fs::path& path) {
         0, "use a path without them");
   const std::optional<std::u16string> wide = zolhost::FromUtf8(text);
   if (!wide) throw Refusal("the path " + Shown(path) + " is not UTF-8");
-  return u"<" + std::u16string(tag) + u">" + *wide + u"</" + std::u16string(tag) + u">";
+  return Element(tag, *wide);
 }
 
 std::u16string Number(int value) {
@@ -132,8 +140,9 @@ std::u16string Configuration::Parameters() const {
   std::u16string text = Tagged(u"store_types", storeTypes) + Tagged(u"stores", stores);
   if (!additional.empty()) text += Tagged(u"additional_store_types", additional);
   text += Tagged(u"binpath", bin);
-  text += u"<major>" + Number(major) + u"</major><minor>" + Number(minor) + u"</minor><update>" +
-          Number(update) + u"</update>";
+  text += Element(u"major", Number(major));
+  text += Element(u"minor", Number(minor));
+  text += Element(u"update", Number(update));
   if (env) text += u"<env>97</env>";
   return text;
 }
