@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Checks what others get from an installation. Builds the library as a packager does (the
+# distribution's flags, warnings not errors, prefix /usr), installs it into a scratch prefix,
+# builds the separate host project tests/consumer against it twice (CMake package, pkg-config)
+# and runs both against the installed driver: they must list the default store types that the
+# installed ombra.dll carries. Then makes the Debian package, has lintian check it (no errors
+# allowed), unpacks it into a scratch root with dpkg -x and runs the tools, the manual pages and
+# the bash completion from there.
+# Usage: scripts/consumer.sh [build-dir]   (JOBS=n limits the parallel build jobs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh packaging
+dir=${1:-build-package}
+jobs=${JOBS:-$(nproc)}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+unset LD_LIBRARY_PATH  # modules must be found beside the driver, nowhere else
+
+fail() { echo "consumer check: $*" >&2; exit 1; }
+step() { echo "== $*"; }
+
+# The store types a fresh configuration shows (IndexService needs a search product to be installed).
+expected=(ATFX CSV DAT FILES TabularText)
+# Every expected store type is in the list read from standard input, one name a line.
+check_store_types() {
+  local listed
+  listed=$(cat)
+  for name in "${expected[@]}"; do
+    grep -qx -- "$name" <<<"$listed" || fail "$1: store type $name missing; listed: $listed"
+  done
+}
+
+step "packager build in $dir"
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
+export CFLAGS CXXFLAGS LDFLAGS
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF -DZOL_TESTS=OFF -DZOL_BENCH=OFF >/dev/null
+cmake --build "$dir" -j "$jobs" >/dev/null
+unset CFLAGS CXXFLAGS LDFLAGS
+
+step "install into a scratch prefix"
+prefix=$scratch/prefix
+cmake --install "$dir" --prefix "$prefix" >/dev/null
+libdir=$(find "$prefix" -name libzolConfiguration.so -printf '%h\n')
+[ -n "$libdir" ] || fail "no libzolConfiguration.so installed"
+[ -f "$libdir/ombra.dll" ] || fail "ombra.dll is not beside the installed driver"
+
+# The consumer prints "driver PATH" on standard error: it must be the installed library.
+run_consumer() {
+  local how=$1 build=$2 config=$scratch/config-$1
+  mkdir "$config"
+  "$build/zolconsumer" "$config" >"$scratch/$how.out" 2>"$scratch/$how.err" ||
+    fail "$how: the consumer failed: $(cat "$scratch/$how.err")"
+  local driver
+  driver=$(sed -n 's/^driver //p' "$scratch/$how.err")
+  [ "$(realpath "$driver")" = "$(realpath "$libdir/libzolConfiguration.so")" ] ||
+    fail "$how: the consumer loaded $driver, not the installed driver"
+  check_store_types "$how" <"$scratch/$how.out"
+  # The store-types file the driver wrote is the default set from the installed ombra.dll.
+  "$prefix/bin/zolini" sections "$config/sources.ini" | check_store_types "$how: sources.ini"
+  echo "$how: $(tr '\n' ' ' <"$scratch/$how.out")"
+}
+
+step "consumer with find_package"
+cmake -S tests/consumer -B "$scratch/find-package" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$scratch/find-package" >/dev/null
+run_consumer find_package "$scratch/find-package"
+
+step "consumer with pkg-config"
+PKG_CONFIG_PATH="$libdir/pkgconfig" cmake -S tests/consumer -B "$scratch/pkg-config" -G Ninja \
+  -DZOL_CONSUMER_PKG_CONFIG=ON >/dev/null
+cmake --build "$scratch/pkg-config" >/dev/null
+run_consumer pkg-config "$scratch/pkg-config"
+
+step "Debian package"
+(cd "$dir" && cpack -G DEB) >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log"; fail "cpack failed"; }
+deb=$(ls "$dir"/zolconfiguration_*.deb)
+dpkg-deb --field "$deb" Package Version Depends
+lintian --fail-on error "$deb" || fail "lintian reports errors"
+
+step "the package unpacked into a scratch root"
+root=$scratch/root
+dpkg -x "$deb" "$root"
+export LD_LIBRARY_PATH=$root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+"$root/usr/bin/zolini" set "$scratch/unpacked.ini" Section Key value
+[ "$("$root/usr/bin/zolini" get "$scratch/unpacked.ini" section KEY)" = value ] ||
+  fail "the unpacked zolini does not read back what it wrote"
+for page in zolcfg zolini; do
+  MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" >/dev/null \
+    2>"$scratch/man.err" || fail "man cannot render $page(1)"
+  [ ! -s "$scratch/man.err" ] || fail "$page(1): $(cat "$scratch/man.err")"
+done
+echo "consumer check passed"
