@@ -28,6 +28,11 @@ void StoreHandles(ValueSeqDa& sequence, void* slots, std::span<InstElem* const> 
   sequence.Commit(static_cast<int32_t>(made));
 }
 
+void AssignHandle(ValueSeqDa& sequence, InstElem& instance) {
+  InstElem* const instances[] = {&instance};
+  StoreHandles(sequence, sequence.ReserveOrThrow(DT_ID, 1), instances);
+}
+
 void FillRelationValues(const std::vector<InstElem*>& list, AttrValuesDa& request) {
   const auto start = static_cast<std::size_t>(request.GetStartIndex());
   if (list.size() < start) throw ErrOutOfRange;

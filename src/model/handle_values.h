@@ -18,6 +18,11 @@ namespace DataCache {
 // failure passes on.
 void StoreHandles(ValueSeqDa& sequence, void* slots, std::span<InstElem* const> instances);
 
+// Replaces the contents of `sequence` with one DT_ID value, a new handle for `instance`. Storage
+// that cannot be reserved is ErrOutOfMemory (81); a handle that cannot be made passes its failure
+// on and leaves the sequence empty.
+void AssignHandle(ValueSeqDa& sequence, InstElem& instance);
+
 // Answers a relation attribute: writes handles for the instances of `list` inside the request's
 // window (from its 0-based start index, at most its count). A start beyond the list is
 // ErrOutOfRange (14); an empty window writes nothing and leaves the sequence as it was; storage

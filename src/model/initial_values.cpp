@@ -21,6 +21,16 @@ AttrValuesDa* TakeRequest(zol::InitialValues* initialValues, std::u16string_view
   return request == nullptr ? nullptr : &AttrValuesDa::FromHost(*request);
 }
 
+// `request` when it holds exactly one value of `type` that the sequence really carries.
+AttrValuesDa& OneValueOf(AttrValuesDa* request, cDataTypeDa type) {
+  // The sequence must also carry the value, or callers would read an element that is not there.
+  if (request == nullptr || !request->HoldsOneValueOf(type) ||
+      request->GetSequence().GetCount() < 1 || request->GetSequence().GetData() == nullptr) {
+    throw ErrNotAllowed;
+  }
+  return *request;
+}
+
 bool AsksForOneValue(const AttrValuesDa& request) noexcept {
   return request.GetStart() == 1 && request.GetCount() == 1;
 }
@@ -28,13 +38,15 @@ bool AsksForOneValue(const AttrValuesDa& request) noexcept {
 
 AttrValuesDa& GetRequiredValue(zol::InitialValues* initialValues, std::u16string_view name,
                                cDataTypeDa type) {
-  AttrValuesDa* request = TakeRequest(initialValues, name);
-  // The sequence must also carry the value, or callers would read an element that is not there.
-  if (request == nullptr || !request->HoldsOneValueOf(type) ||
-      request->GetSequence().GetCount() < 1 || request->GetSequence().GetData() == nullptr) {
-    throw ErrNotAllowed;
-  }
-  return *request;
+  return OneValueOf(TakeRequest(initialValues, name), type);
+}
+
+AttrValuesDa& GetRequestByName(zol::InitialValues* initialValues, std::u16string_view name,
+                               cDataTypeDa type) {
+  if (initialValues == nullptr) throw ErrNotAllowed;
+  const orv::plinth::StringBase attribute(name);
+  zol::AttrValues* request = initialValues->ByName(HostView(attribute));
+  return OneValueOf(request == nullptr ? nullptr : &AttrValuesDa::FromHost(*request), type);
 }
 
 orv::plinth::StringBase GetOptionalStringValue(zol::InitialValues* initialValues,

@@ -19,6 +19,12 @@ namespace DataCache {
 AttrValuesDa& GetRequiredValue(zol::InitialValues* initialValues, std::u16string_view name,
                                cDataTypeDa type);
 
+// The request for the attribute `name` asked for by name (the iterator's request-by-name
+// operation, which does not take it: the next-request operation still hands it out). The same
+// checks and failures as GetRequiredValue.
+AttrValuesDa& GetRequestByName(zol::InitialValues* initialValues, std::u16string_view name,
+                               cDataTypeDa type);
+
 // The text of the attribute `name`, taken like GetRequiredValue; the empty text when there is no
 // iterator or no such request, or when the request does not ask for exactly one value (start 1,
 // count 1). A request of one value that is not a string is ErrTypeMismatch (23).

@@ -5,9 +5,12 @@
 #include <zol/status.h>
 
 #include "model/data_store_manager.h"
-#include "model/element_only_entity.h"
+#include "model/entity_lookup.h"
+#include "model/file_filter.h"
 #include "model/host_texts.h"
 #include "model/model_root.h"
+#include "model/store_definition.h"
+#include "model/store_type.h"
 
 namespace DataCache {
 
@@ -20,10 +23,10 @@ zol::AppElement* ElementFor(zol::AppModel& model, const orv::plinth::StringBase&
   return element;
 }
 
-template <class Entity>
-void Bind(ModelRoot& root, zol::AppModel& model, std::u16string_view entityName) {
+template <class Entity, class... Extra>
+void Bind(ModelRoot& root, zol::AppModel& model, std::u16string_view entityName, Extra... extra) {
   const orv::plinth::StringBase name(entityName);
-  root.RegisterEntity(name, std::make_unique<Entity>(&root, ElementFor(model, name)));
+  root.RegisterEntity(name, std::make_unique<Entity>(&root, ElementFor(model, name), extra...));
 }
 }  // namespace
 
@@ -34,11 +37,11 @@ void BindModel(ModelRoot& root, zol::AppModel* model, std::u16string_view namesp
   const orv::plinth::StringBase empty;
   model->DeclareNamespace(HostView(uri), HostView(empty));
 
-  Bind<E_DATA_STORE_MANAGER>(root, *model, u"data_store_manager");
-  Bind<ElementOnlyEntity>(root, *model, u"file_filter");
-  Bind<ElementOnlyEntity>(root, *model, u"store_definition");
-  // The store-type entity will be given the data store manager entity bound first.
-  Bind<ElementOnlyEntity>(root, *model, u"store_type");
+  Bind<E_DATA_STORE_MANAGER>(root, *model, kDataStoreManagerEntity);
+  Bind<E_FILE_FILTER_ZOL>(root, *model, kFileFilterEntity);
+  Bind<E_STORE>(root, *model, kStoreDefinitionEntity);
+  Bind<E_STORE_TYPE_ZOL>(root, *model, kStoreTypeEntity,
+                         FindEntity<E_DATA_STORE_MANAGER>(root, kDataStoreManagerEntity));
 }
 
 }  // namespace DataCache

@@ -29,7 +29,9 @@ TEST_F(BindingTest, BindsTheFourEntitiesUnderTheDeclaredNamespace) {
       EXPECT_EQ(element->references(), element->name() == zolhost::kDataStoreManager ? 2u : 1u);
     }
     EXPECT_EQ(root.LookupEntity(zolhost::kDataStoreManager).CountInstances(StringBase()), 1);
-    EXPECT_EQ(root.LookupEntity(zolhost::kStoreType).CountInstances(StringBase()), 0);
+    // Store types come from the configuration, which a root without source manager has not.
+    EXPECT_EQ(StatusOf([&] { root.LookupEntity(zolhost::kStoreType).CountInstances(StringBase()); }),
+              DataCache::ErrNoConfiguration);
   }
   for (const auto& element : model.elements()) EXPECT_EQ(element->references(), 0u);
 }

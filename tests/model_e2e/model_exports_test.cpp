@@ -205,7 +205,7 @@ TEST_F(ModelExports, LoadModelBindsOnlyInModeOneAndOnlyOnce) {
   EXPECT_THAT(model.declaredNamespaces(),
               ElementsAre(u"http://zol.invalid/DataModels/ZOL/Config/1_0"));
   EXPECT_EQ(Count(u"data_store_manager"), 1);
-  EXPECT_EQ(Count(u"store_type"), 0);
+  EXPECT_GT(Count(u"store_type"), 0) << "the default store types of a fresh store-types file";
 
   zolhost::Model second;
   EXPECT_EQ(StatusOf([&](int32_t* st) { lib.LoadModel(driver, &second, nullptr, 1, st); }),
@@ -380,7 +380,8 @@ TEST_F(ModelExports, WholeSessionLeavesNothingBehind) {
   EXPECT_EQ(
       StatusOf([&](int32_t* st) { lib.CountValues(driver, handles[0], &relation, &count, st); }),
       kUntouched);
-  EXPECT_EQ(count, 0);
+  EXPECT_EQ(count, Count(u"store_type"));
+  EXPECT_GT(count, 0);
   lib.Refresh(driver);
   EXPECT_EQ(StatusOf([&](int32_t* st) { lib.IsInstanceIdValid(driver, handles[1], st); }),
             DataCache::Ok);

@@ -1,0 +1,199 @@
+#include "model/store_definition.h"
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+#include <zol/instance_handle.h>
+#include <zol/status.h>
+
+#include "model/entity_lookup.h"
+#include "model/handle_values.h"
+#include "model/host_texts.h"
+#include "model/initial_values.h"
+#include "model/model_root.h"
+#include "model/store_type.h"
+#include "support/compare.h"
+
+namespace DataCache {
+
+namespace {
+
+enum class Attribute { Name, Parameter, StoreType, Protected, InstanceAttributes };
+
+struct AttributeEntry {
+  std::u16string_view name;
+  Attribute attribute;
+};
+
+constexpr AttributeEntry kAttributes[] = {
+    {u"name", Attribute::Name},
+    {u"parameter", Attribute::Parameter},
+    {u"storetype", Attribute::StoreType},
+    {u"protected", Attribute::Protected},
+    {u"instance_attributes", Attribute::InstanceAttributes},
+};
+
+Attribute Find(const orv::plinth::StringBase& name) {
+  for (const AttributeEntry& entry : kAttributes) {
+    if (orv::plinth::EqualsNoCase(name.view(), entry.name)) return entry.attribute;
+  }
+  throw ErrUnknownAttribute;
+}
+
+}  // namespace
+
+void E_STORE::Populate() {
+  std::vector<String> names = GetModelRoot().GetSourceManager().GetSourceNames(String());
+  auto* element = GetApplicationElement();
+  if (Instances().empty()) {
+    for (const String& name : names) AddInstance(name, std::make_unique<I_STORE>(this, element, name));
+    return;
+  }
+  const orv::plinth::NoCaseLess less;
+  std::sort(names.begin(), names.end(), less);
+  for (const String& name : names) {
+    if (Instances().count(name) == 0)
+      AddInstance(name, std::make_unique<I_STORE>(this, element, name));
+  }
+  std::erase_if(Instances(), [&](const auto& entry) {
+    return !std::binary_search(names.begin(), names.end(), entry.first, less);
+  });
+}
+
+std::vector<InstElem*> E_STORE::GetStoresOfType(const String& storeTypeName) {
+  Populate();
+  std::vector<InstElem*> stores;
+  if (storeTypeName.empty()) return stores;
+  for (const auto& entry : Instances()) {
+    auto& store = static_cast<I_STORE&>(*entry.second);
+    String type;
+    try {
+      type = store.StoreTypeName();
+    } catch (const cErrCodeDa&) {
+      continue;  // its section went since the population: not a store definition any more
+    }
+    if (orv::plinth::EqualsNoCase(type.view(), storeTypeName.view())) stores.push_back(&store);
+  }
+  return stores;
+}
+
+bool E_STORE::IsUsableName(const String& name) {
+  if (name.view().find_first_not_of(u" \t") == std::u16string_view::npos) return false;
+  String closingTag(u"</");
+  closingTag.append(ElementName(*GetApplicationElement())).append(u">");
+  return name.find(closingTag.view()) == String::npos;
+}
+
+InstElem* E_STORE::CreateInstance(zol::InitialValues* initialValues) {
+  if (Instances().empty()) Populate();
+  const String name =
+      GetRequestByName(initialValues, u"name", DT_STRING).GetSequence().GetFirstString();
+  const String parameter =
+      GetRequestByName(initialValues, u"parameter", DT_STRING).GetSequence().GetFirstString();
+  const AttrValuesDa& storeTypeRequest = GetRequestByName(initialValues, u"storetype", DT_ID);
+  auto* const* handles =
+      static_cast<IPluginInstanceDa* const*>(storeTypeRequest.GetSequence().GetData());
+  auto* storeType = dynamic_cast<I_STORE_TYPE_ZOL*>(GetModelRoot().LiveInstanceOf(handles[0]));
+  if (storeType == nullptr || !IsUsableName(name)) throw ErrNotAllowed;
+  const String storeTypeName = storeType->GetName();
+  if (storeTypeName.empty()) throw ErrNotAllowed;
+  if (GetModelRoot().GetSourceManager().CreateSource(name, storeTypeName, parameter) != 0)
+    throw ErrNotAllowed;
+  // An instance left under the name by a source that went without a refresh since stands for the
+  // new section as well as a new one would.
+  AddInstance(name, std::make_unique<I_STORE>(this, GetApplicationElement(), name));
+  while (initialValues->Next() != nullptr) {
+  }
+  return Instances().find(name)->second.get();
+}
+
+void E_STORE::DeleteInstance(InstElem* instance) {
+  auto* store = dynamic_cast<I_STORE*>(instance);
+  if (store == nullptr) throw ErrNotAllowed;
+  if (FindEntry(instance) == Instances().end()) throw ErrInvalidInstance;
+  if (!GetModelRoot().GetSourceManager().DeleteSource(store->GetName())) throw ErrNotAllowed;
+  EntityElem::DeleteInstance(instance);
+}
+
+I_STORE::I_STORE(E_STORE* entity, zol::AppElement* element, const String& name)
+    : InstElem(entity, element), name_(name) {}
+
+I_STORE::~I_STORE() {
+  if (record_ != nullptr) record_->Release();
+}
+
+PlgCfg::iSource& I_STORE::OpenRecord() {
+  PlgCfg::iSource* opened = GetEntity().GetModelRoot().GetSourceManager().OpenSource(name_);
+  if (record_ != nullptr) record_->Release();
+  record_ = opened;
+  if (record_ == nullptr) throw ErrInvalidState;
+  return *record_;
+}
+
+InstElem::String I_STORE::StoreTypeName() { return OpenRecord().GetType(); }
+
+void I_STORE::WriteStoreTypeHandle(AttrValuesDa& request) {
+  const String typeName = StoreTypeName();
+  auto* storeTypes = FindEntity<E_STORE_TYPE_ZOL>(GetEntity().GetModelRoot(), kStoreTypeEntity);
+  if (storeTypes == nullptr) throw ErrInvalidState;
+  storeTypes->Populate();
+  I_STORE_TYPE_ZOL* storeType = storeTypes->StoreTypeNamed(typeName);
+  if (storeType == nullptr) throw ErrInvalidState;
+  AssignHandle(request.GetSequence(), *storeType);
+}
+
+void I_STORE::GetValues(AttrValuesDa& request) {
+  ValueSeqDa& values = request.GetSequence();
+  switch (Find(request.GetAttributeName())) {
+    case Attribute::Name:
+      return values.AssignString(name_.view());
+    case Attribute::Parameter:
+      return values.AssignString(OpenRecord().GetParams().view());
+    case Attribute::StoreType:
+      return WriteStoreTypeHandle(request);
+    case Attribute::Protected:
+      return values.AssignString(OpenRecord().IsSourceProtected() ? u"1" : u"0");
+    case Attribute::InstanceAttributes:
+      return;
+  }
+}
+
+int32_t I_STORE::CountValues(zol::AppAttribute* attribute) {
+  return Find(AttributeName(attribute)) == Attribute::InstanceAttributes ? 0 : 1;
+}
+
+void I_STORE::SetValues(AttrValuesDa& request) {
+  switch (Find(request.GetAttributeName())) {
+    case Attribute::Name: {
+      const String value = request.GetSequence().GetFirstString();
+      if (!static_cast<E_STORE&>(GetEntity()).IsUsableName(value)) throw ErrNotAllowed;
+      if (OpenRecord().RenameSource(value) != 0) throw ErrNotAllowed;
+      name_ = value;
+      return;
+    }
+    case Attribute::Parameter: {
+      const String value = request.GetSequence().GetFirstString();
+      if (!OpenRecord().SetParams(value)) throw ErrNotAllowed;
+      return;
+    }
+    case Attribute::Protected: {
+      if (request.GetCount() <= 0) return;
+      const String value = request.GetSequence().GetFirstString();
+      if (OpenRecord().SetSourceProtected(orv::plinth::EqualsNoCase(value.view(), u"1")) != 0)
+        throw ErrInvalidState;
+      return;
+    }
+    case Attribute::StoreType:
+    case Attribute::InstanceAttributes:
+      throw ErrNotAllowed;
+  }
+}
+
+void I_STORE::SetChannelLength(zol::AppAttribute*, uint32_t*) {}
+
+void I_STORE::DeleteInChannel(zol::AppAttribute*, uint32_t*, uint32_t*) { throw ErrNotAvailable; }
+
+void I_STORE::InsertInChannel(zol::AppAttribute*, uint32_t*, uint32_t) { throw ErrNotAvailable; }
+
+}  // namespace DataCache

@@ -1,0 +1,240 @@
+#include "model/store_type.h"
+
+#include <algorithm>
+
+#include <zol/status.h>
+
+#include "model/data_store_manager.h"
+#include "model/entity_lookup.h"
+#include "model/file_filter.h"
+#include "model/initial_values.h"
+#include "model/model_root.h"
+#include "model/store_definition.h"
+#include "sources/ini_access.h"
+
+namespace DataCache {
+
+namespace {
+bool IsBlank(const orv::plinth::StringBase& text) {
+  return text.view().find_first_not_of(u" \t") == std::u16string_view::npos;
+}
+}  // namespace
+
+E_STORE_TYPE_ZOL::E_STORE_TYPE_ZOL(ModelRoot* root, zol::AppElement* element,
+                                   E_DATA_STORE_MANAGER* manager, GuidSource guids)
+    : EntityElem(root, element), manager_(manager), keys_(guids) {}
+
+E_STORE_TYPE_ZOL::~E_STORE_TYPE_ZOL() {
+  // The file-filter entity may be gone already while the model root is destroyed; file filters
+  // never reach a store type that is gone (their reference is checked), so nothing is told here.
+  keysByName_.clear();
+}
+
+I_DATA_STORE_MANAGER& E_STORE_TYPE_ZOL::ManagerInstance() const {
+  if (manager_ == nullptr) throw ErrInvalidState;
+  const auto instances = manager_->GetInstances(String());
+  auto* instance = instances.empty() ? nullptr : dynamic_cast<I_DATA_STORE_MANAGER*>(instances[0]);
+  if (instance == nullptr) throw ErrInvalidState;
+  return *instance;
+}
+
+std::unique_ptr<I_STORE_TYPE_ZOL> E_STORE_TYPE_ZOL::MakeInstance(const String& name) {
+  return std::make_unique<I_STORE_TYPE_ZOL>(this, GetApplicationElement(), &ManagerInstance(),
+                                            name);
+}
+
+I_STORE_TYPE_ZOL& E_STORE_TYPE_ZOL::AddStoreType(const String& name,
+                                                 std::unique_ptr<I_STORE_TYPE_ZOL> instance) {
+  I_STORE_TYPE_ZOL& added = *instance;
+  const String key =
+      keys_.Next([this](const String& candidate) { return Instances().count(candidate) != 0; });
+  keysByName_[name] = key;
+  AddInstance(key, std::move(instance));
+  return added;
+}
+
+void E_STORE_TYPE_ZOL::RenameKey(const String& oldName, const String& newName) {
+  const auto entry = keysByName_.find(oldName);
+  if (entry == keysByName_.end()) return;
+  String key = entry->second;
+  keysByName_.erase(entry);
+  keysByName_[newName] = std::move(key);
+}
+
+I_STORE_TYPE_ZOL* E_STORE_TYPE_ZOL::StoreTypeNamed(const String& name) {
+  const auto key = keysByName_.find(name);
+  if (key == keysByName_.end()) return nullptr;
+  const auto entry = Instances().find(key->second);
+  return entry == Instances().end() ? nullptr : dynamic_cast<I_STORE_TYPE_ZOL*>(entry->second.get());
+}
+
+void E_STORE_TYPE_ZOL::Populate() {
+  std::vector<String> names = GetModelRoot().GetSourceManager().GetStoreTypeNames();
+  if (Instances().empty()) {
+    keysByName_.clear();
+    for (const String& name : names) {
+      // A name found in both store-types files is one store type: both would open one record.
+      if (keysByName_.count(name) != 0) continue;
+      AddStoreType(name, MakeInstance(name));
+    }
+    return;
+  }
+  const orv::plinth::NoCaseLess less;
+  std::sort(names.begin(), names.end(), less);
+  for (const String& name : names) {
+    if (keysByName_.count(name) == 0) AddStoreType(name, MakeInstance(name));
+  }
+  std::vector<String> gone;
+  for (const auto& entry : keysByName_) {
+    if (!std::binary_search(names.begin(), names.end(), entry.first, less))
+      gone.push_back(entry.first);
+  }
+  for (const String& name : gone) Discard(keysByName_.at(name));
+}
+
+void E_STORE_TYPE_ZOL::Discard(const String& key) {
+  // Copied: the argument may be the very map value erased below.
+  const String discarded = key;
+  const auto entry = Instances().find(discarded);
+  if (entry != Instances().end()) {
+    entry->second->OnDelete();
+    DiscardEntry(entry);
+  }
+  std::erase_if(keysByName_, [&](const auto& named) { return named.second.view() == discarded.view(); });
+}
+
+bool E_STORE_TYPE_ZOL::LivesInStoreTypesFile(const String& name) {
+  String file;
+  if (!GetModelRoot().GetSourceManager().GetSetting(PlgCfg::SettingStoreTypesFile, file))
+    return false;
+  return PlgCfg::ini::SectionExists(name, file, false);
+}
+
+void E_STORE_TYPE_ZOL::RemoveStoreType(InstElem* instance) {
+  auto* storeType = dynamic_cast<I_STORE_TYPE_ZOL*>(instance);
+  if (storeType == nullptr) throw ErrNotAllowed;
+  const auto entry = FindEntry(instance);
+  if (entry == Instances().end()) throw ErrInvalidInstance;
+  const String key = entry->first;
+  const String name = storeType->GetName();
+  if (!name.empty()) {
+    // The store definitions are taken while their store type still resolves: once the section
+    // is gone they read an empty store type.
+    const std::vector<InstElem*> stores = storeType->StoreDefinitions();
+    // The section goes first: it is the step that can be refused, and a refusal must leave the
+    // store definitions in place.
+    PlgCfg::iSourceManager& sources = GetModelRoot().GetSourceManager();
+    if (!LivesInStoreTypesFile(name) || !sources.DeleteStoreType(name)) throw ErrNotAllowed;
+    if (auto* storeDefinitions = FindEntity<E_STORE>(GetModelRoot(), kStoreDefinitionEntity)) {
+      for (InstElem* store : stores) {
+        // One that cannot be deleted stays, as it would after the store type vanished from the
+        // file: the store type is gone already and its deletion has been done.
+        if (storeDefinitions->IsInstanceValid(store)) {
+          try {
+            storeDefinitions->DeleteInstance(store);
+          } catch (cErrCodeDa) {
+          }
+        }
+      }
+    }
+  }
+  Discard(key);
+}
+
+void E_STORE_TYPE_ZOL::DeleteInstance(InstElem* instance) {
+  if (!GetModelRoot().IsEnvironmentEnabled()) throw ErrNotAllowed;
+  RemoveStoreType(instance);
+}
+
+InstElem* E_STORE_TYPE_ZOL::CreateInstance(zol::InitialValues* initialValues) {
+  if (!GetModelRoot().IsEnvironmentEnabled()) throw ErrNotAllowed;
+  if (Instances().empty()) Populate();
+  ManagerInstance();
+  const String name = GetRequiredValue(initialValues, u"name", DT_STRING).GetSequence().GetFirstString();
+  const String filePath =
+      GetRequiredValue(initialValues, u"filepath", DT_STRING).GetSequence().GetFirstString();
+  if (IsBlank(name) || keysByName_.count(name) != 0) throw ErrNotAllowed;
+  PlgCfg::iSourceManager& sources = GetModelRoot().GetSourceManager();
+  if (sources.CreateStoreType(name, filePath, String()) != 0) throw ErrNotAllowed;
+  std::unique_ptr<I_STORE_TYPE_ZOL> instance;
+  try {
+    instance = MakeInstance(name);
+    while (zol::AttrValues* request = initialValues->Next())
+      instance->SetValues(AttrValuesDa::FromHost(*request));
+  } catch (...) {
+    sources.DeleteStoreType(name);
+    if (instance != nullptr) instance->OnDelete();
+    // Whatever made a value fail, the creation is refused; storage that ran out stays 81.
+    try {
+      throw;
+    } catch (const cErrCodeDa&) {
+      throw ErrNotAllowed;
+    }
+  }
+  return &AddStoreType(name, std::move(instance));
+}
+
+I_STORE_TYPE_ZOL::I_STORE_TYPE_ZOL(E_STORE_TYPE_ZOL* entity, zol::AppElement* element,
+                                   I_DATA_STORE_MANAGER* manager, const String& name)
+    : InstElem(entity, element),
+      record_(entity->GetModelRoot().GetSourceManager().OpenStoreType(name)),
+      manager_(manager),
+      listedName_(name) {
+  if (record_ == nullptr) throw ErrNotAllowed;
+}
+
+I_STORE_TYPE_ZOL::~I_STORE_TYPE_ZOL() { record_->Release(); }
+
+E_STORE_TYPE_ZOL& I_STORE_TYPE_ZOL::StoreTypes() const {
+  return static_cast<E_STORE_TYPE_ZOL&>(GetEntity());
+}
+
+InstElem::String I_STORE_TYPE_ZOL::GetName() { return record_->GetTypeName(); }
+
+void I_STORE_TYPE_ZOL::OnDelete() {
+  if (auto* filters = FindEntity<E_FILE_FILTER_ZOL>(GetEntity().GetModelRoot(), kFileFilterEntity))
+    filters->DropFileFiltersOf(*this);
+}
+
+std::vector<InstElem*> I_STORE_TYPE_ZOL::FileFiltersOfKind(bool userDefined) {
+  std::vector<InstElem*> list;
+  auto* filters = FindEntity<E_FILE_FILTER_ZOL>(GetEntity().GetModelRoot(), kFileFilterEntity);
+  if (filters == nullptr) return list;
+  for (const FilterPair& pair : WalkFilterText(record_->GetFileFilter(userDefined).view()))
+    list.push_back(
+        &filters->FindOrCreateFileFilter(pair.description, pair.extension, *this, userDefined));
+  return list;
+}
+
+std::vector<InstElem*> I_STORE_TYPE_ZOL::FileFilters() {
+  std::vector<InstElem*> list = FileFiltersOfKind(false);
+  const std::vector<InstElem*> user = FileFiltersOfKind(true);
+  list.insert(list.end(), user.begin(), user.end());
+  return list;
+}
+
+std::vector<InstElem*> I_STORE_TYPE_ZOL::DefaultFileFilters() {
+  std::vector<InstElem*> list;
+  const String text = record_->GetFileFilter(false);
+  if (text.empty()) return list;
+  auto* filters = FindEntity<E_FILE_FILTER_ZOL>(GetEntity().GetModelRoot(), kFileFilterEntity);
+  if (filters == nullptr) return list;
+  const String defaultFilter = record_->GetDefaultFileFilter();
+  const String extension(PatternExtension(defaultFilter.view()));
+  for (const FilterPair& pair : WalkFilterText(text.view())) {
+    if (orv::plinth::EqualsNoCase(pair.extension.view(), extension.view())) {
+      list.push_back(
+          &filters->FindOrCreateFileFilter(pair.description, pair.extension, *this, false));
+      break;
+    }
+  }
+  return list;
+}
+
+std::vector<InstElem*> I_STORE_TYPE_ZOL::StoreDefinitions() {
+  auto* stores = FindEntity<E_STORE>(GetEntity().GetModelRoot(), kStoreDefinitionEntity);
+  if (stores == nullptr) return {};
+  return stores->GetStoresOfType(GetName());
+}
+
+}  // namespace DataCache
