@@ -5,6 +5,7 @@
 #include <zol/wide_string.h>
 #include <zolhost/api.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ ZOLHOST_API void FreeString(zol::WideString& s) noexcept;
 ZOLHOST_API std::u16string_view View(const zol::WideString& s) noexcept;
 // The text as UTF-8 (for messages and printing; lone surrogates become U+FFFD).
 ZOLHOST_API std::string ToUtf8(std::u16string_view text);
+// UTF-8 text (a command line, a JSON document) as UTF-16; nothing when it is not well-formed
+// UTF-8 (overlong forms, surrogates and code points beyond U+10FFFF included).
+ZOLHOST_API std::optional<std::u16string> FromUtf8(std::string_view text);
 // ASCII letters compared without regard to case, everything else exactly.
 ZOLHOST_API bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) noexcept;
 

@@ -178,9 +178,9 @@ void E_FILE_FILTER_ZOL::RewriteWithout(I_STORE_TYPE_ZOL& storeType, bool userDef
 }
 
 void E_FILE_FILTER_ZOL::DeleteInstance(InstElem* instance) {
+  if (FindEntry(instance) == Instances().end()) throw ErrInvalidInstance;
   auto* filter = dynamic_cast<I_FILE_FILTER_ZOL*>(instance);
   if (filter == nullptr) throw ErrNotAllowed;
-  if (FindEntry(instance) == Instances().end()) throw ErrInvalidInstance;
   I_STORE_TYPE_ZOL* storeType = filter->StoreType();
   if (storeType == nullptr) throw ErrNotAllowed;
   const std::vector<InstElem*> defaults = storeType->DefaultFileFilters();

@@ -109,9 +109,9 @@ InstElem* E_STORE::CreateInstance(zol::InitialValues* initialValues) {
 }
 
 void E_STORE::DeleteInstance(InstElem* instance) {
+  if (FindEntry(instance) == Instances().end()) throw ErrInvalidInstance;
   auto* store = dynamic_cast<I_STORE*>(instance);
   if (store == nullptr) throw ErrNotAllowed;
-  if (FindEntry(instance) == Instances().end()) throw ErrInvalidInstance;
   if (!GetModelRoot().GetSourceManager().DeleteSource(store->GetName())) throw ErrNotAllowed;
   EntityElem::DeleteInstance(instance);
 }

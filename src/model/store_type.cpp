@@ -111,10 +111,11 @@ bool E_STORE_TYPE_ZOL::LivesInStoreTypesFile(const String& name) {
 }
 
 void E_STORE_TYPE_ZOL::RemoveStoreType(InstElem* instance) {
-  auto* storeType = dynamic_cast<I_STORE_TYPE_ZOL*>(instance);
-  if (storeType == nullptr) throw ErrNotAllowed;
+  // Membership is checked on the address alone before anything is read through it.
   const auto entry = FindEntry(instance);
   if (entry == Instances().end()) throw ErrInvalidInstance;
+  auto* storeType = dynamic_cast<I_STORE_TYPE_ZOL*>(instance);
+  if (storeType == nullptr) throw ErrNotAllowed;
   const String key = entry->first;
   const String name = storeType->GetName();
   if (!name.empty()) {

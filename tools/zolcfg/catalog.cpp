@@ -1,0 +1,155 @@
+#include "catalog.h"
+
+#include <algorithm>
+
+#include "names.h"
+#include "refusal.h"
+
+namespace zolcfg {
+
+namespace {
+
+constexpr std::u16string_view kName = u"name";
+constexpr std::u16string_view kFilterFields[] = {u"description", u"extension", u"userdefined"};
+
+std::u16string FirstText(const Value& value) {
+  return value.texts.empty() ? std::u16string() : value.texts.front();
+}
+
+// Relations to store types and stores list names in name order, whatever order the driver keeps
+// its instances in; file filters keep the order of the store type's filter texts.
+void SortNames(Json& names) {
+  if (!std::all_of(names.begin(), names.end(), [](const Json& name) { return name.is_string(); })) return;
+  std::sort(names.begin(), names.end(), [](const Json& a, const Json& b) {
+    return CompareNames(TextOf(a), TextOf(b)) < 0;
+  });
+}
+
+}  // namespace
+
+std::u16string TextOf(const Json& value) {
+  return value.is_string() ? Wide(value.get_ref<const std::string&>(), "a text of the document") : std::u16string();
+}
+
+Handle Catalog::Manager() {
+  std::vector<Handle> managers = session_.List(Entity::Manager);
+  if (managers.empty()) throw Refusal("the driver lists no data store manager");
+  return std::move(managers.front());
+}
+
+std::u16string Catalog::NameOf(const Handle& handle) {
+  return FirstText(session_.Get(handle, kName));
+}
+
+std::vector<std::pair<std::u16string, Handle>> Catalog::StoreTypes() {
+  std::vector<std::pair<std::u16string, Handle>> named;
+  for (Handle& handle : session_.List(Entity::StoreType)) {
+    std::u16string name = NameOf(handle);
+    named.emplace_back(std::move(name), std::move(handle));
+  }
+  std::stable_sort(named.begin(), named.end(),
+                   [](const auto& a, const auto& b) { return CompareNames(a.first, b.first) < 0; });
+  return named;
+}
+
+Handle Catalog::StoreType(std::u16string_view name) {
+  for (Handle& handle : session_.List(Entity::StoreType)) {
+    if (SameName(NameOf(handle), name)) return std::move(handle);
+  }
+  throw Refusal("no store type named " + Quoted(name), 0, "zolcfg list storetypes shows them");
+}
+
+Handle Catalog::Store(std::u16string_view name) {
+  for (Handle& handle : session_.List(Entity::Store)) {
+    if (SameName(NameOf(handle), name)) return std::move(handle);
+  }
+  throw Refusal("no store named " + Quoted(name), 0, "zolcfg list stores shows them");
+}
+
+std::vector<std::pair<Json, Handle>> Catalog::Filters(const Handle& storeType) {
+  std::vector<std::pair<Json, Handle>> filters;
+  for (Handle& handle : session_.Get(storeType, u"filefilters").handles) {
+    Json shown = Reference(handle);
+    filters.emplace_back(std::move(shown), std::move(handle));
+  }
+  return filters;
+}
+
+Handle Catalog::Filter(const Handle& storeType, std::u16string_view storeTypeName, std::u16string_view extension,
+                       std::optional<std::u16string_view> description) {
+  for (auto& [shown, handle] : Filters(storeType)) {
+    if (SameName(TextOf(shown["extension"]), extension) &&
+        (!description || SameName(TextOf(shown["description"]), *description)))
+      return std::move(handle);
+  }
+  throw Refusal("store type " + Quoted(storeTypeName) + " has no file filter " + Quoted(extension) +
+                    (description ? " described " + Quoted(*description) : std::string()),
+                0, "zolcfg list filters " + Narrow(storeTypeName) + " shows them");
+}
+
+Json Catalog::Reference(const Handle& handle) {
+  const auto found = known_.find(handle.instance());
+  if (found != known_.end()) return found->second;
+  Json shown;
+  if (handle.EntityName() == EntityName(Entity::Filter)) {
+    std::vector<int32_t> refused;
+    std::vector<Value> values = session_.GetAll(handle, kFilterFields, refused);
+    shown = Json::object();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      shown[Narrow(kFilterFields[i])] = refused[i] != 0 ? Json() : Json(Narrow(FirstText(values[i])));
+    }
+  } else {
+    shown = Narrow(NameOf(handle));
+  }
+  known_.emplace(handle.instance(), shown);
+  return shown;
+}
+
+Json Catalog::Shown(const Handle& handle, Value value, Shape shape) {
+  switch (shape) {
+    case Shape::Number:
+      return value.kind == Value::Kind::Number ? Json(value.number) : Json();
+    case Shape::Bytes:
+      return Json{{"size", value.bytes.size()}};
+    case Shape::Relation: {
+      Json related = Json::array();
+      for (const Handle& target : value.handles) related.push_back(Reference(target));
+      SortNames(related);
+      return related;
+    }
+    case Shape::Text:
+      break;
+  }
+  if (value.texts.size() > 1) {
+    Json texts = Json::array();
+    for (const std::u16string& text : value.texts) texts.push_back(Narrow(text));
+    return texts;
+  }
+  return Narrow(FirstText(value));
+}
+
+Json Catalog::Read(const Handle& handle, const AttributeInfo& attribute) {
+  return Shown(handle, session_.Get(handle, attribute.name), attribute.shape);
+}
+
+std::vector<Reading> Catalog::ReadAll(const Handle& handle, Entity entity,
+                                      std::span<const std::u16string_view> skipped) {
+  std::vector<const AttributeInfo*> wanted;
+  std::vector<std::u16string_view> names;
+  for (const AttributeInfo& attribute : AttributesOf(entity)) {
+    if (std::find(skipped.begin(), skipped.end(), attribute.name) != skipped.end()) continue;
+    wanted.push_back(&attribute);
+    names.push_back(attribute.name);
+  }
+  std::vector<int32_t> refused;
+  std::vector<Value> values = session_.GetAll(handle, names, refused);
+  std::vector<Reading> readings(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    readings[i].attribute = wanted[i];
+    readings[i].refused = refused[i];
+    if (refused[i] == 0) readings[i].value = Shown(handle, std::move(values[i]), wanted[i]->shape);
+  }
+  return readings;
+}
+
+}  // namespace zolcfg

@@ -1,0 +1,474 @@
+#include "commands.h"
+
+#include <zolhost/status_names.h>
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
+#include "names.h"
+#include "refusal.h"
+#include "render.h"
+
+namespace zolcfg {
+
+namespace {
+
+using WayOut = std::function<std::string(int32_t status)>;
+
+Entity EntityOf(Kind kind) {
+  switch (kind) {
+    case Kind::StoreType:
+      return Entity::StoreType;
+    case Kind::Store:
+      return Entity::Store;
+    case Kind::Filter:
+      return Entity::Filter;
+    case Kind::Manager:
+      break;
+  }
+  return Entity::Manager;
+}
+
+const char* Noun(Kind kind) {
+  switch (kind) {
+    case Kind::StoreType:
+      return "store type";
+    case Kind::Store:
+      return "store";
+    case Kind::Filter:
+      return "file filter";
+    case Kind::Manager:
+      break;
+  }
+  return "data store manager";
+}
+
+const char* Word(Kind kind) {
+  switch (kind) {
+    case Kind::StoreType:
+      return "storetype";
+    case Kind::Store:
+      return "store";
+    case Kind::Filter:
+      return "filter";
+    case Kind::Manager:
+      break;
+  }
+  return "manager";
+}
+
+// Runs one step against the driver; a refusal becomes a Refusal saying what was refused and,
+// where `wayOut` knows one for the status, the way out.
+template <class Step>
+decltype(auto) Asking(const std::string& what, Step&& step, const WayOut& wayOut = {}) {
+  try {
+    return step();
+  } catch (const DriverStatus& failed) {
+    throw Refusal(what, failed.status, wayOut ? wayOut(failed.status) : std::string());
+  }
+}
+
+// The way out that a line break in a name or value calls for, else `otherwise`.
+std::string LineBreakOr(std::u16string_view text, const char* what, std::string otherwise) {
+  return HasLineBreak(text) ? std::string(what) + " cannot hold line breaks" : std::move(otherwise);
+}
+
+void Expect(bool ok, const std::string& usage) {
+  if (!ok) throw UsageError("usage: zolcfg " + usage);
+}
+
+// The instance a command names, with the words that named it.
+struct Target {
+  Kind kind;
+  Handle handle;
+  std::u16string name;     // the name it was found by
+  std::string label;       // `store type "CSV"`, `data store manager`, ...
+  std::string showLine;    // the show command that lists its attributes
+  std::size_t used = 0;    // arguments taken
+};
+
+Target Find(Context& context, Kind kind, const std::vector<std::string>& arguments, const std::string& usage) {
+  Catalog& catalog = context.catalog;
+  Target target{kind, {}, {}, Noun(kind), {}, 0};
+  switch (kind) {
+    case Kind::Manager:
+      target.handle = catalog.Manager();
+      target.showLine = "zolcfg show manager";
+      break;
+    case Kind::StoreType:
+    case Kind::Store: {
+      Expect(!arguments.empty(), usage);
+      const std::u16string name = Wide(arguments[0], "the name");
+      target.handle = kind == Kind::StoreType ? catalog.StoreType(name) : catalog.Store(name);
+      target.name = name;
+      target.label = std::string(Noun(kind)) + " " + Quoted(name);
+      target.showLine = std::string("zolcfg show ") + Word(kind) + " " + arguments[0];
+      target.used = 1;
+      break;
+    }
+    case Kind::Filter: {
+      Expect(arguments.size() >= 2, usage);
+      const std::u16string storeTypeName = Wide(arguments[0], "the store type");
+      const Handle storeType = catalog.StoreType(storeTypeName);
+      const std::u16string extension = Wide(arguments[1], "the extension");
+      target.handle = catalog.Filter(storeType, storeTypeName, extension, std::nullopt);
+      target.label = "file filter " + Quoted(extension) + " of store type " + Quoted(storeTypeName);
+      target.name = extension;
+      target.showLine = "zolcfg list filters " + arguments[0];
+      target.used = 2;
+      break;
+    }
+  }
+  return target;
+}
+
+// The attribute as zolcfg knows it; a name it does not know is passed on as a text attribute and
+// the driver decides.
+AttributeInfo AttributeNamed(Kind kind, const std::u16string& name) {
+  const AttributeInfo* known = FindAttribute(EntityOf(kind), name);
+  return known != nullptr ? *known : AttributeInfo{name, Shape::Text};
+}
+
+std::string ForAttribute(const Target& target, int32_t status) {
+  if (status == DataCache::ErrUnknownAttribute) return target.showLine + " lists the attributes";
+  return {};
+}
+
+int32_t ParseNumber(const std::string& text, const std::string& attribute) {
+  int32_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty())
+    throw UsageError(attribute + " takes a whole number from -2147483648 to 2147483647, not \"" + text + "\"");
+  return number;
+}
+
+// The value to write from its text on the command line. Relations take names: a store or file
+// filter's store type by name, a default file filter by extension.
+InitialValue ValueFor(Context& context, const Target* target, const AttributeInfo& attribute,
+                      const std::string& text, std::vector<Handle>& held) {
+  InitialValue value;
+  value.attribute = std::u16string(attribute.name);
+  switch (attribute.shape) {
+    case Shape::Number:
+      value.kind = Value::Kind::Number;
+      value.number = ParseNumber(text, Narrow(attribute.name));
+      return value;
+    case Shape::Relation: {
+      value.kind = Value::Kind::Handles;
+      if (text.empty()) return value;
+      const std::u16string name = Wide(text, "the value");
+      if (attribute.name == u"storetype") {
+        held.push_back(context.catalog.StoreType(name));
+      } else if (attribute.name == u"defaultfilefilter" && target != nullptr) {
+        held.push_back(context.catalog.Filter(target->handle, target->name, name, std::nullopt));
+      } else {
+        return value;  // the driver takes the other relations as they are
+      }
+      value.handles.push_back(held.back().get());
+      return value;
+    }
+    case Shape::Text:
+    case Shape::Bytes:
+      break;
+  }
+  value.text = Wide(text, "the value");
+  return value;
+}
+
+void PrintValue(Context& context, const Json& value) {
+  if (context.json) return PrintJson(value);
+  std::string out;
+  if (value.is_array()) {
+    for (const Json& item : value) out += Readable(item) + "\n";
+  } else {
+    out = Readable(value) + "\n";
+  }
+  PrintText(out);
+}
+
+std::string RefusedText(int32_t status) {
+  return "(refused: " + zolhost::StatusName(status) + " (" + std::to_string(status) + "))";
+}
+
+void ListStoreTypes(Context& context) {
+  static constexpr std::u16string_view columns[] = {u"version", u"type", u"description"};
+  Json listed = Json::array();
+  std::vector<std::vector<std::string>> rows;
+  for (auto& [name, handle] : context.catalog.StoreTypes()) {
+    std::vector<int32_t> refused;
+    std::vector<Value> values = context.catalog.session().GetAll(handle, columns, refused);
+    Json row = {{"name", Narrow(name)}};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (refused[i] != 0) {
+        row[Narrow(columns[i])] = nullptr;
+      } else {
+        row[Narrow(columns[i])] = values[i].texts.empty() ? std::string() : Narrow(values[i].texts[0]);
+      }
+    }
+    rows.push_back({Narrow(name), Readable(row["version"]), Readable(row["type"]), Readable(row["description"])});
+    listed.push_back(std::move(row));
+  }
+  if (context.json) return PrintJson(listed);
+  PrintTable({"NAME", "VERSION", "TYPE", "DESCRIPTION"}, rows);
+}
+
+void ListStores(Context& context) {
+  static constexpr std::u16string_view skipped[] = {u"protected"};
+  Json listed = Json::array();
+  std::vector<std::vector<std::string>> rows;
+  for (Handle& handle : context.catalog.session().List(Entity::Store)) {
+    Json row = Json::object();
+    for (Reading& reading : context.catalog.ReadAll(handle, Entity::Store, skipped)) {
+      Json value = std::move(reading.value);
+      // A store has one store type: shown as its name.
+      if (reading.attribute->shape == Shape::Relation) value = value.empty() ? Json() : value[0];
+      row[Narrow(reading.attribute->name)] = std::move(value);
+    }
+    rows.push_back({Readable(row["name"]), Readable(row["storetype"]), Readable(row["parameter"])});
+    listed.push_back(std::move(row));
+  }
+  if (context.json) return PrintJson(listed);
+  PrintTable({"NAME", "STORETYPE", "PARAMETER"}, rows);
+}
+
+void ListFilters(Context& context, const std::optional<std::string>& storeType) {
+  std::vector<std::pair<std::u16string, Handle>> storeTypes;
+  if (storeType) {
+    Handle handle = context.catalog.StoreType(Wide(*storeType, "the store type"));
+    std::u16string name = TextOf(context.catalog.Read(handle, {u"name", Shape::Text}));
+    storeTypes.emplace_back(std::move(name), std::move(handle));
+  } else {
+    storeTypes = context.catalog.StoreTypes();
+  }
+  Json listed = Json::array();
+  std::vector<std::vector<std::string>> rows;
+  for (auto& [name, handle] : storeTypes) {
+    for (auto& [shown, filter] : context.catalog.Filters(handle)) {
+      Json row = {{"storetype", Narrow(name)}};
+      row.update(shown);
+      rows.push_back({Narrow(name), Readable(row["extension"]), Readable(row["description"]),
+                      row.value("userdefined", "") == "1" ? "yes" : "no"});
+      listed.push_back(std::move(row));
+    }
+  }
+  if (context.json) return PrintJson(listed);
+  PrintTable({"STORETYPE", "EXTENSION", "DESCRIPTION", "USERDEFINED"}, rows);
+}
+
+}  // namespace
+
+Kind ParseKind(const std::string& word) {
+  if (word == "storetype") return Kind::StoreType;
+  if (word == "store") return Kind::Store;
+  if (word == "filter") return Kind::Filter;
+  if (word == "manager") return Kind::Manager;
+  throw UsageError("\"" + word + "\" is none of storetype, store, filter, manager");
+}
+
+void List(Context& context, const std::string& what, const std::optional<std::string>& storeType) {
+  if (what != "filters" && storeType) throw UsageError("usage: zolcfg list " + what);
+  if (what == "storetypes") return ListStoreTypes(context);
+  if (what == "stores") return ListStores(context);
+  if (what == "filters") return ListFilters(context, storeType);
+  throw UsageError("\"" + what + "\" is none of storetypes, stores, filters");
+}
+
+void Show(Context& context, Kind kind, const std::vector<std::string>& names) {
+  const std::string usage = std::string("show ") + Word(kind) + (kind == Kind::Manager ? "" : " NAME");
+  Expect(kind != Kind::Filter, "show storetype|store NAME, or show manager");
+  const Target target = Find(context, kind, names, usage);
+  Expect(target.used == names.size(), usage);
+  Json shown = Json::object();
+  std::vector<std::vector<std::string>> rows;
+  for (const Reading& reading : context.catalog.ReadAll(target.handle, EntityOf(kind))) {
+    const std::string name = Narrow(reading.attribute->name);
+    shown[name] = reading.value;
+    rows.push_back({name, reading.refused != 0 ? RefusedText(reading.refused) : Readable(reading.value)});
+  }
+  if (context.json) return PrintJson(shown);
+  PrintTable({"ATTRIBUTE", "VALUE"}, rows);
+}
+
+void Get(Context& context, Kind kind, const std::vector<std::string>& arguments) {
+  const std::string usage = std::string("get ") + Word(kind) +
+                            (kind == Kind::Manager ? "" : kind == Kind::Filter ? " STORETYPE EXTENSION" : " NAME") +
+                            " ATTRIBUTE";
+  const Target target = Find(context, kind, arguments, usage);
+  Expect(arguments.size() == target.used + 1, usage);
+  const AttributeInfo attribute = AttributeNamed(kind, Wide(arguments[target.used], "the attribute"));
+  const Json value = Asking(
+      "reading " + arguments[target.used] + " of " + target.label + " was refused",
+      [&] { return context.catalog.Read(target.handle, attribute); },
+      [&](int32_t status) { return ForAttribute(target, status); });
+  PrintValue(context, value);
+}
+
+void Set(Context& context, Kind kind, const std::vector<std::string>& arguments) {
+  const std::string usage = std::string("set ") + Word(kind) +
+                            (kind == Kind::Manager ? "" : kind == Kind::Filter ? " STORETYPE EXTENSION" : " NAME") +
+                            " ATTRIBUTE VALUE";
+  const Target target = Find(context, kind, arguments, usage);
+  Expect(arguments.size() == target.used + 2, usage);
+  const std::string& name = arguments[target.used];
+  const std::string& text = arguments[target.used + 1];
+  const AttributeInfo attribute = AttributeNamed(kind, Wide(name, "the attribute"));
+  std::vector<Handle> held;
+  const InitialValue value = ValueFor(context, &target, attribute, text, held);
+  Session& session = context.catalog.session();
+  const std::string what = "setting " + name + " of " + target.label + " was refused";
+  const WayOut wayOut = [&](int32_t status) -> std::string {
+    if (status == DataCache::ErrNotAllowed) {
+      if (kind == Kind::Store && attribute.name == u"storetype")
+        return "a store keeps its store type: delete it and create it again with --type";
+      if (attribute.name == u"name") return LineBreakOr(value.text, "names", "the new name may be taken or not allowed");
+      return name + " of a " + Noun(kind) + " cannot be changed";
+    }
+    if (status == DataCache::ErrInvalidState)
+      return LineBreakOr(value.text, "values", "the configuration file was not written: check that it is writable");
+    return ForAttribute(target, status);
+  };
+  if (attribute.name == u"defaultfilefilter" && value.handles.empty()) {
+    // No filter named: the default file filter is cleared.
+    return Asking(what, [&] { session.SetChannelLength(target.handle, attribute.name, 0); }, wayOut);
+  }
+  Asking(what, [&] { session.Set(target.handle, value); }, wayOut);
+}
+
+void Create(Context& context, Kind kind, const std::vector<std::string>& arguments, const CreateOptions& options) {
+  Session& session = context.catalog.session();
+  std::vector<InitialValue> values;
+  std::vector<Handle> held;
+  auto text = [](std::u16string_view attribute, std::u16string value) {
+    InitialValue initial;
+    initial.attribute = std::u16string(attribute);
+    initial.text = std::move(value);
+    return initial;
+  };
+  auto storeTypeValue = [&](const std::string& name) {
+    held.push_back(context.catalog.StoreType(Wide(name, "the store type")));
+    InitialValue initial;
+    initial.attribute = u"storetype";
+    initial.kind = Value::Kind::Handles;
+    initial.handles.push_back(held.back().get());
+    return initial;
+  };
+  std::string what;
+  std::u16string name;
+  WayOut wayOut;
+  switch (kind) {
+    case Kind::StoreType: {
+      const std::string usage = "create storetype NAME --plugin FILE [ATTRIBUTE=VALUE...]";
+      Expect(!arguments.empty() && !options.plugin.empty() && options.type.empty() && !options.user, usage);
+      name = Wide(arguments[0], "the name");
+      values.push_back(text(u"name", name));
+      values.push_back(text(u"filepath", Wide(options.plugin, "the plug-in file")));
+      for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::size_t equals = arguments[i].find('=');
+        Expect(equals != std::string::npos && equals > 0, usage);
+        const AttributeInfo attribute = AttributeNamed(kind, Wide(arguments[i].substr(0, equals), "the attribute"));
+        values.push_back(ValueFor(context, nullptr, attribute, arguments[i].substr(equals + 1), held));
+      }
+      wayOut = [&](int32_t status) -> std::string {
+        if (status != DataCache::ErrNotAllowed) return {};
+        if (!context.env) return "creating store types needs --env";
+        return LineBreakOr(name, "names",
+                           "the name may be taken, reserved or hold one of / ' . ; = + < > | [ ] \" \\, or an "
+                           "attribute could not be set");
+      };
+      break;
+    }
+    case Kind::Store: {
+      Expect(arguments.size() == 1 && !options.type.empty() && options.plugin.empty() && !options.user,
+             "create store NAME --type STORETYPE [--parameter TEXT]");
+      name = Wide(arguments[0], "the name");
+      values.push_back(text(u"name", name));
+      values.push_back(text(u"parameter", Wide(options.parameter, "the parameter")));
+      values.push_back(storeTypeValue(options.type));
+      wayOut = [&](int32_t status) -> std::string {
+        if (status != DataCache::ErrNotAllowed) return {};
+        return LineBreakOr(name, "names", "a store of that name may exist, or the stores file cannot be written");
+      };
+      break;
+    }
+    case Kind::Filter: {
+      Expect(arguments.size() == 3 && options.plugin.empty() && options.type.empty(),
+             "create filter STORETYPE EXTENSION DESCRIPTION [--user]");
+      values.push_back(storeTypeValue(arguments[0]));
+      name = Wide(arguments[1], "the extension");
+      values.push_back(text(u"extension", name));
+      values.push_back(text(u"description", Wide(arguments[2], "the description")));
+      if (options.user) values.push_back(text(u"userdefined", u"1"));
+      wayOut = [&](int32_t status) -> std::string {
+        if (status != DataCache::ErrNotAllowed) return {};
+        return context.env ? std::string() : "creating file filters needs --env";
+      };
+      break;
+    }
+    case Kind::Manager:
+      throw UsageError("there is one data store manager; it cannot be created");
+  }
+  what = std::string("creating ") + Noun(kind) + " " + Quoted(name) + " was refused";
+  Asking(what, [&] { session.Create(EntityOf(kind), values); }, wayOut);
+}
+
+void Delete(Context& context, Kind kind, const std::vector<std::string>& arguments) {
+  if (kind == Kind::Manager) throw UsageError("the data store manager cannot be deleted");
+  const std::string usage = std::string("delete ") + Word(kind) +
+                            (kind == Kind::Filter ? " STORETYPE EXTENSION [DESCRIPTION]" : " NAME");
+  Target target;
+  if (kind == Kind::Filter && arguments.size() == 3) {
+    const std::u16string storeTypeName = Wide(arguments[0], "the store type");
+    const Handle storeType = context.catalog.StoreType(storeTypeName);
+    const std::u16string extension = Wide(arguments[1], "the extension");
+    const std::u16string description = Wide(arguments[2], "the description");
+    target = {kind, context.catalog.Filter(storeType, storeTypeName, extension, description), extension,
+              "file filter " + Quoted(extension) + " of store type " + Quoted(storeTypeName), {}, 3};
+  } else {
+    target = Find(context, kind, arguments, usage);
+  }
+  Expect(arguments.size() == target.used, usage);
+  Asking("deleting " + target.label + " was refused", [&] { context.catalog.session().Delete(target.handle); },
+         [&](int32_t status) -> std::string {
+           if (status == DataCache::ErrNotAllowed && kind == Kind::StoreType && !context.env)
+             return "deleting store types needs --env";
+           return {};
+         });
+}
+
+void Rename(Context& context, Kind kind, const std::string& oldName, const std::string& newName) {
+  Expect(kind == Kind::StoreType || kind == Kind::Store, "rename storetype|store OLD NEW");
+  Set(context, kind, {oldName, "name", newName});
+}
+
+void Icon(Context& context, const std::string& storeType, const std::string& file) {
+  const std::u16string name = Wide(storeType, "the store type");
+  const Handle handle = context.catalog.StoreType(name);
+  const Value icon = Asking("reading the icon of store type " + Quoted(name) + " was refused",
+                            [&] { return context.catalog.session().Get(handle, u"icon"); });
+  if (icon.bytes.empty())
+    throw Refusal("store type " + Quoted(name) + " has no icon", 0,
+                  "zolcfg get storetype " + storeType + " iconfile shows where it is looked for");
+  const auto* data = reinterpret_cast<const char*>(icon.bytes.data());
+  if (file == "-") return PrintText(std::string(data, icon.bytes.size()));
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(data, static_cast<std::streamsize>(icon.bytes.size()));
+  out.close();
+  if (!out) throw Refusal("cannot write the icon to \"" + file + "\"");
+}
+
+void Call(Context& context, const std::string& method, const std::string& parameters) {
+  const std::u16string name = Wide(method, "the method");
+  if (name.empty() || name.find_first_of(u"<>/ \t\r\n") != std::u16string::npos)
+    throw UsageError("a method name is one word without '<', '>' or '/'");
+  const std::u16string request = u"<method><" + name + u">" + Wide(parameters, "the parameters") + u"</" + name +
+                                 u"></method>";
+  const auto [handled, response] =
+      Asking("method " + method + " was refused", [&] { return context.catalog.session().Call(request); });
+  if (!handled) throw Refusal("the driver has no method " + Quoted(name));
+  if (context.json) return PrintJson(Json{{"method", method}, {"response", Narrow(response)}});
+  PrintText(Narrow(response) + "\n");
+}
+
+}  // namespace zolcfg

@@ -1,0 +1,43 @@
+// The ways a zolcfg command ends without doing its work, and the exit codes they give.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace zolcfg {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitRefused = 1;  // the driver refused, or the object does not exist
+inline constexpr int kExitUsage = 2;
+
+// A failing driver call: the status the driver wrote. Thrown by the session and turned into a
+// Refusal by the command that knows what was being done.
+struct DriverStatus {
+  int32_t status;
+};
+
+// What zolcfg prints as its one line on standard error: what was refused, the driver's status
+// (0 when the driver was not asked, for example for a name nobody bears) and the way out.
+class Refusal : public std::runtime_error {
+ public:
+  Refusal(const std::string& what, int32_t status = 0, std::string wayOut = {})
+      : std::runtime_error(what), status_(status), wayOut_(std::move(wayOut)) {}
+
+  int32_t status() const noexcept { return status_; }
+  const std::string& wayOut() const noexcept { return wayOut_; }
+  // "WHAT: StatusName (n); WAY OUT", the parts that are there.
+  std::string Line() const;
+
+ private:
+  int32_t status_;
+  std::string wayOut_;
+};
+
+// A command line that names no valid command or argument (exit code 2).
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace zolcfg

@@ -1,0 +1,24 @@
+// Printing: readable tables and texts for people, JSON for scripts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "catalog.h"
+
+namespace zolcfg {
+
+// A JSON value of an attribute as one readable text: texts as they are, relations joined by
+// ", ", a file filter as "Description (*.ext)", the icon as its size.
+std::string Readable(const Json& value);
+
+// Prints rows as columns padded to their widest cell (by characters), headed by `header`.
+void PrintTable(const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& rows);
+
+// Prints the JSON document (two-space indentation) and a line break.
+void PrintJson(const Json& document);
+
+// Writes `text` to standard output as it is.
+void PrintText(const std::string& text);
+
+}  // namespace zolcfg

@@ -1,0 +1,265 @@
+#include "session.h"
+
+#include <zolhost/allocator.h>
+#include <zolhost/status_names.h>
+#include <zolhost/strings.h>
+
+#include <climits>
+#include <cstring>
+#include <exception>
+#include <functional>
+
+#include "refusal.h"
+
+namespace zolcfg {
+
+namespace {
+
+// A relation or byte window asks for everything from the first value on.
+constexpr int32_t kWholeWindow = INT32_MAX;
+
+zolhost::DriverLibrary Load(const std::filesystem::path& path) {
+  try {
+    return zolhost::DriverLibrary(path.string());
+  } catch (const std::exception& e) {
+    throw Refusal("cannot load the driver library: " + std::string(e.what()), 0,
+                  "name the library with --driver");
+  }
+}
+
+}  // namespace
+
+std::u16string_view EntityName(Entity entity) noexcept {
+  switch (entity) {
+    case Entity::Manager:
+      return zolhost::kDataStoreManager;
+    case Entity::StoreType:
+      return zolhost::kStoreType;
+    case Entity::Store:
+      return zolhost::kStoreDefinition;
+    case Entity::Filter:
+      return zolhost::kFileFilter;
+  }
+  return {};
+}
+
+std::u16string Handle::EntityName() const {
+  zolhost::OwnedString name;
+  handle_->GetEntityName(name.get());
+  return std::u16string(name.view());
+}
+
+template <class Step>
+void Session::Run(Step&& step) {
+  int32_t status = DataCache::Ok;
+  step(&status);
+  if (status != DataCache::Ok) throw DriverStatus{status};
+}
+
+Session::Session(const Configuration& configuration)
+    : configuration_(configuration), library_(Load(configuration.driver)) {
+  const std::u16string parameters = configuration_.Parameters();
+  const struct {
+    const char* step;
+    std::function<void(int32_t*)> call;
+  } steps[] = {
+      {"DriverInit", [&](int32_t* st) { library_.DriverInit(host_.get(), 0, st); }},
+      {"CreateDriverObject", [&](int32_t* st) { library_.CreateDriverObject(&driver_, st); }},
+      {"SetParameter",
+       [&](int32_t* st) {
+         zolhost::OwnedString text(parameters);
+         library_.SetParameter(driver_, text.get(), st);
+       }},
+      {"Initialize", [&](int32_t* st) { library_.Initialize(driver_, st); }},
+      {"LoadModel", [&](int32_t* st) { library_.LoadModel(driver_, &model_, nullptr, 1, st); }},
+  };
+  for (const auto& step : steps) {
+    try {
+      Run(step.call);
+    } catch (const DriverStatus& failed) {
+      library_.DeleteDriverObject(driver_);
+      driver_ = nullptr;
+      throw Refusal(std::string("the driver did not start (") + step.step + ")", failed.status);
+    }
+  }
+}
+
+Session::~Session() {
+  library_.DeleteDriverObject(driver_);
+  int32_t status = DataCache::Ok;
+  library_.DriverInit(host_.get(), 1, &status);
+}
+
+zol::AppElement* Session::Element(Entity entity) { return model_.element(EntityName(entity)); }
+
+zol::AppAttribute* Session::Attribute(std::u16string_view name) {
+  auto found = attributes_.find(name);
+  if (found == attributes_.end())
+    found = attributes_.emplace(std::u16string(name), std::make_unique<zolhost::Attribute>(name)).first;
+  return found->second.get();
+}
+
+std::vector<Handle> Session::List(Entity entity) {
+  zol::AppElement* element = Element(entity);
+  int32_t count = 0;
+  Run([&](int32_t* st) { library_.CountInstances(driver_, element, nullptr, &count, st); });
+  std::vector<Handle> handles;
+  handles.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
+  // The listing is asked for in windows until the driver reports a start at the end, so that
+  // instances added between the count and the listing are not cut off.
+  for (;;) {
+    const auto start = static_cast<int32_t>(handles.size());
+    zolhost::Request listed;
+    int32_t position = -1;
+    Run([&](int32_t* st) {
+      library_.GetInstance(driver_, element, nullptr, start, kWholeWindow, &position,
+                           &listed.get()->values, st);
+    });
+    std::vector<Handle> window = std::move(Take(listed).handles);
+    if (window.empty()) return handles;
+    for (Handle& handle : window) handles.push_back(std::move(handle));
+  }
+}
+
+Handle Session::ByKey(std::u16string_view key) {
+  zolhost::OwnedString text(key);
+  DataCache::IPluginInstanceDa* found = nullptr;
+  Run([&](int32_t* st) { library_.GetInstanceByPersistentInstanceKey(driver_, text.get(), &found, st); });
+  return Handle(found);
+}
+
+Value Session::Take(zolhost::Request& request) {
+  Value value;
+  const zol::ValueSeq& seq = request.values().values;
+  if (seq.data == nullptr || seq.count < 1) return value;
+  const auto count = static_cast<std::size_t>(seq.count);
+  switch (seq.type) {
+    case DataCache::DT_STRING: {
+      value.kind = Value::Kind::Texts;
+      value.texts = request.strings();
+      break;
+    }
+    case DataCache::DT_ID: {
+      value.kind = Value::Kind::Handles;
+      for (DataCache::IPluginInstanceDa* handle : request.handles()) value.handles.emplace_back(handle);
+      break;
+    }
+    case DataCache::DT_BYTE: {
+      value.kind = Value::Kind::Bytes;
+      const auto* bytes = static_cast<const uint8_t*>(seq.data);
+      value.bytes.assign(bytes, bytes + count);
+      break;
+    }
+    case DataCache::DT_LONG: {
+      int32_t number = 0;
+      if (request.first(number)) {
+        value.kind = Value::Kind::Number;
+        value.number = number;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  request.Clear();
+  return value;
+}
+
+Value Session::Get(const Handle& handle, std::u16string_view attribute) {
+  zolhost::Request request(Attribute(attribute), 1, kWholeWindow);
+  Run([&](int32_t* st) { library_.GetValues(driver_, handle.get(), request.get(), st); });
+  return Take(request);
+}
+
+std::vector<Value> Session::GetAll(const Handle& handle, std::span<const std::u16string_view> attributes,
+                                   std::vector<int32_t>& refused) {
+  std::vector<std::unique_ptr<zolhost::Request>> requests;
+  std::vector<zol::AttrValues*> list;
+  requests.reserve(attributes.size());
+  for (std::u16string_view attribute : attributes) {
+    requests.push_back(std::make_unique<zolhost::Request>(Attribute(attribute), 1, kWholeWindow));
+    list.push_back(requests.back()->get());
+  }
+  std::vector<Value> values(attributes.size());
+  refused.assign(attributes.size(), DataCache::Ok);
+  try {
+    Run([&](int32_t* st) {
+      library_.MakeIntern(driver_, handle.get(), static_cast<int32_t>(list.size()), list.data(), st);
+    });
+    for (std::size_t i = 0; i < requests.size(); ++i) values[i] = Take(*requests[i]);
+    return values;
+  } catch (const DriverStatus&) {
+    // Handles that the requests before the refused one received are released here.
+    for (auto& request : requests) Take(*request);
+  }
+  for (std::size_t i = 0; i < attributes.size(); ++i) {
+    try {
+      values[i] = Get(handle, attributes[i]);
+    } catch (const DriverStatus& failed) {
+      values[i] = Value();
+      refused[i] = failed.status;
+    }
+  }
+  return values;
+}
+
+void Session::Fill(zolhost::Request& request, const InitialValue& value) {
+  switch (value.kind) {
+    case Value::Kind::Number:
+      request.SetPlain(DataCache::DT_LONG, &value.number, 1);
+      break;
+    case Value::Kind::Handles:
+      if (!value.handles.empty())
+        request.SetPlain(DataCache::DT_ID, value.handles.data(), static_cast<int32_t>(value.handles.size()));
+      break;
+    default:
+      request.SetStrings({value.text});
+      break;
+  }
+}
+
+void Session::Set(const Handle& handle, const InitialValue& value) {
+  zolhost::Request request(Attribute(value.attribute), 1, 1);
+  Fill(request, value);
+  if (value.kind == Value::Kind::Handles) request.get()->count = static_cast<int32_t>(value.handles.size());
+  Run([&](int32_t* st) { library_.SetValues(driver_, handle.get(), request.get(), st); });
+}
+
+void Session::SetChannelLength(const Handle& handle, std::u16string_view attribute, uint32_t length) {
+  zol::AppAttribute* named = Attribute(attribute);
+  Run([&](int32_t* st) { library_.SetChannelLength(driver_, handle.get(), named, length, st); });
+}
+
+Handle Session::Create(Entity entity, const std::vector<InitialValue>& values) {
+  std::vector<std::unique_ptr<zolhost::Request>> requests;
+  zolhost::InitialValueSet initial;
+  for (const InitialValue& value : values) {
+    requests.push_back(std::make_unique<zolhost::Request>(Attribute(value.attribute), 1, 1));
+    Fill(*requests.back(), value);
+    initial.Add(value.attribute, requests.back()->get());
+  }
+  DataCache::IPluginInstanceDa* created = nullptr;
+  Run([&](int32_t* st) {
+    library_.CreateInstance(driver_, &created, nullptr, Element(entity), &initial, st);
+  });
+  return Handle(created);
+}
+
+void Session::Delete(const Handle& handle) {
+  Run([&](int32_t* st) { library_.DeleteInstance(driver_, handle.get(), st); });
+}
+
+std::u16string Session::PersistentKey(const Handle& handle) {
+  zolhost::OwnedString key;
+  Run([&](int32_t* st) { library_.GetPersistentInstanceKey(driver_, handle.get(), key.get(), st); });
+  return std::u16string(key.view());
+}
+
+std::pair<bool, std::u16string> Session::Call(std::u16string_view request) {
+  zolhost::OwnedString text(request);
+  int32_t answered = 0;
+  Run([&](int32_t* st) { answered = library_.GetParameter(driver_, text.get(), st); });
+  return {answered == 1, std::u16string(text.view())};
+}
+
+}  // namespace zolcfg
