@@ -84,7 +84,21 @@ lintian --fail-on error "$deb" || fail "lintian reports errors"
 step "the package unpacked into a scratch root"
 root=$scratch/root
 dpkg -x "$deb" "$root"
-export LD_LIBRARY_PATH=$root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+rootlib=$root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+export LD_LIBRARY_PATH=$rootlib  # for libzolhost.so.1, which the system does not have
+mkdir "$scratch/config-deb"
+# zolcfg must load the unpacked driver (the loader's log names what dlopen loaded), which writes
+# the default store types from the unpacked ombra.dll and reads versions from the sample plug-ins.
+LD_DEBUG=files LD_DEBUG_OUTPUT=$scratch/ld "$root/usr/bin/zolcfg" --dir "$scratch/config-deb" \
+  --json list storetypes >"$scratch/zolcfg.out" || fail "the unpacked zolcfg failed"
+loaded=$(sed -n 's/.*file=\([^ ]*libzolConfiguration\.so\) .*/\1/p' "$scratch"/ld.* | sort -u)
+[ "$loaded" = "$rootlib/libzolConfiguration.so" ] ||
+  fail "the unpacked zolcfg loaded ${loaded:-no driver}, not $rootlib/libzolConfiguration.so"
+sed -n 's/^ *"name": "\(.*\)",\{0,1\}$/\1/p' "$scratch/zolcfg.out" | check_store_types "unpacked zolcfg"
+version=$("$root/usr/bin/zolcfg" --dir "$scratch/config-deb" get storetype CSV version)
+[ "$version" = "$(dpkg-deb --field "$deb" Version)" ] ||
+  fail "the unpacked zolcfg shows version \"$version\" for CSV: its sample plug-in is missing"
+echo "unpacked zolcfg: $(sed -n 's/^ *"name": "\(.*\)",\{0,1\}$/\1/p' "$scratch/zolcfg.out" | tr '\n' ' ')"
 "$root/usr/bin/zolini" set "$scratch/unpacked.ini" Section Key value
 [ "$("$root/usr/bin/zolini" get "$scratch/unpacked.ini" section KEY)" = value ] ||
   fail "the unpacked zolini does not read back what it wrote"
@@ -93,4 +107,9 @@ for page in zolcfg zolini; do
     2>"$scratch/man.err" || fail "man cannot render $page(1)"
   [ ! -s "$scratch/man.err" ] || fail "$page(1): $(cat "$scratch/man.err")"
 done
+# The completion offers the store types of the configuration named on the command line.
+offered=$(bash -c 'source "$1"; COMP_WORDS=("$2" --dir "$3" show storetype C); COMP_CWORD=5
+  _zolcfg; printf "%s\n" "${COMPREPLY[@]}"' - "$root/usr/share/bash-completion/completions/zolcfg" \
+  "$root/usr/bin/zolcfg" "$scratch/config-deb")
+grep -qx CSV <<<"$offered" || fail "the unpacked completion offers \"$offered\" for show storetype C"
 echo "consumer check passed"
