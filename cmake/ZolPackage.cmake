@@ -20,13 +20,15 @@ install(FILES ${PROJECT_BINARY_DIR}/package/zolConfigurationConfig.cmake
               ${PROJECT_BINARY_DIR}/package/zolConfigurationConfigVersion.cmake
         DESTINATION ${ZOL_INSTALL_CMAKEDIR})
 
-# The pkg-config files name their folders relative to their own place, so that an installation
-# copied or unpacked under another prefix still describes itself.
-file(RELATIVE_PATH ZOL_PKGCONFIG_TO_PREFIX /${ZOL_INSTALL_PKGCONFIGDIR} /)
-string(REGEX REPLACE "/$" "" ZOL_PKGCONFIG_TO_PREFIX "${ZOL_PKGCONFIG_TO_PREFIX}")
+# The pkg-config files hold the prefix as an absolute path (a path to /usr/include that pkg-config
+# does not recognise as the system's would reach the compiler), and `cmake --install --prefix`
+# only tells it at install time: the prefix is filled in then.
+set(ZOL_PKGCONFIG_PREFIX @CMAKE_INSTALL_PREFIX@)
 foreach(file zolconfiguration zolconfiguration-host)
-  configure_file(cmake/${file}.pc.in ${PROJECT_BINARY_DIR}/package/${file}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/package/${file}.pc DESTINATION ${ZOL_INSTALL_PKGCONFIGDIR})
+  set(pc ${PROJECT_BINARY_DIR}/package/${file}.pc)
+  configure_file(cmake/${file}.pc.in ${pc}.in @ONLY)
+  install(CODE "configure_file(\"${pc}.in\" \"${pc}\" @ONLY)")
+  install(FILES ${pc} DESTINATION ${ZOL_INSTALL_PKGCONFIGDIR})
 endforeach()
 
 # The Debian package: one binary package with the driver, its modules, the tools, the host kit and
