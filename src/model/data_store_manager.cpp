@@ -5,6 +5,7 @@
 
 #include <zol/status.h>
 
+#include "model/entity_lookup.h"
 #include "model/handle_values.h"
 #include "model/host_texts.h"
 #include "model/model_root.h"
@@ -39,7 +40,6 @@ const AttributeEntry& Find(const orv::plinth::StringBase& name) {
   throw ErrUnknownAttribute;
 }
 
-constexpr std::u16string_view kStoreTypeEntity = u"store_type";
 constexpr std::u16string_view kInstanceKey = u"1";
 
 }  // namespace

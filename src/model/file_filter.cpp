@@ -19,7 +19,14 @@ namespace DataCache {
 
 namespace {
 
-enum class Attribute { Extension, Description, StoreType, Protected, UserDefined, InstanceAttributes };
+enum class Attribute {
+  Extension,
+  Description,
+  StoreType,
+  Protected,
+  UserDefined,
+  InstanceAttributes
+};
 
 struct AttributeEntry {
   std::u16string_view name;
@@ -96,9 +103,9 @@ I_FILE_FILTER_ZOL& E_FILE_FILTER_ZOL::FindOrCreateFileFilter(const String& descr
   auto entry = Instances().find(key);
   if (entry == Instances().end()) {
     entry = Instances()
-                .try_emplace(key, std::make_unique<I_FILE_FILTER_ZOL>(
-                                      this, GetApplicationElement(), description, extension,
-                                      storeType, userDefined))
+                .try_emplace(key, std::make_unique<I_FILE_FILTER_ZOL>(this, GetApplicationElement(),
+                                                                      description, extension,
+                                                                      storeType, userDefined))
                 .first;
   }
   if (marking_) markedKeys_.insert(key);
@@ -120,7 +127,8 @@ void E_FILE_FILTER_ZOL::Populate() {
   const bool refreshing = marking_;
   for (InstElem* type : types) static_cast<I_STORE_TYPE_ZOL*>(type)->FileFilters();
   if (!refreshing) return;
-  std::erase_if(Instances(), [&](const auto& entry) { return markedKeys_.count(entry.first) == 0; });
+  std::erase_if(Instances(),
+                [&](const auto& entry) { return markedKeys_.count(entry.first) == 0; });
 }
 
 InstElem* E_FILE_FILTER_ZOL::CreateInstance(zol::InitialValues* initialValues) {
@@ -132,12 +140,11 @@ InstElem* E_FILE_FILTER_ZOL::CreateInstance(zol::InitialValues* initialValues) {
   const String description =
       GetRequiredValue(initialValues, u"description", DT_STRING).GetSequence().GetFirstString();
   const AttrValuesDa& storeTypeRequest = GetRequiredValue(initialValues, u"storetype", DT_ID);
-  const bool userDefined = orv::plinth::EqualsNoCase(
-      GetOptionalStringValue(initialValues, u"userdefined").view(), u"1");
+  const bool userDefined =
+      orv::plinth::EqualsNoCase(GetOptionalStringValue(initialValues, u"userdefined").view(), u"1");
   I_STORE_TYPE_ZOL& storeType = StoreTypeOf(root, storeTypeRequest);
   // Separators inside a field would make the written text read back as other pairs.
-  if (description.find(u'|') != String::npos ||
-      extension.find_first_of(u"|;.\\/:") != String::npos)
+  if (description.find(u'|') != String::npos || extension.find_first_of(u"|;.\\/:") != String::npos)
     throw ErrNotAllowed;
 
   auto instance = std::make_unique<I_FILE_FILTER_ZOL>(this, GetApplicationElement(), description,
@@ -151,6 +158,9 @@ InstElem* E_FILE_FILTER_ZOL::CreateInstance(zol::InitialValues* initialValues) {
       throw ErrNotAllowed;
     }
   }
+  // The store type's pairs are listed first, so a pair of its texts that no listing has met yet
+  // is found as well.
+  storeType.FileFilters();
   const String key = KeyOf(description, extension, storeType);
   const auto existing = Instances().find(key);
   if (existing != Instances().end()) return existing->second.get();

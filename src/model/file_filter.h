@@ -30,10 +30,11 @@ class E_FILE_FILTER_ZOL final : public EntityElem {
   // (ErrNotAllowed, 69, otherwise): "extension", "description" (strings) and "storetype" (the
   // handle of a live store type) are required, "userdefined" "1" makes it user-defined. A
   // description holding "|", or an extension holding "|", ";", ".", "\\", "/" or ":", would be
-  // read back from the filter text as other pairs and is 69. Any further initial value is 69 before anything is written (every
-  // attribute is read-only). A pair that is a file filter already answers the existing instance
-  // and writes nothing; a new one is added to the store type's filter text of its kind, grouped
-  // with the pairs of its description that stand next to it.
+  // read back from the filter text as other pairs and is 69. Any further initial value is 69
+  // before anything is written (every attribute is read-only). A pair that is a file filter of
+  // the store type already answers the existing instance and writes nothing; a new one is added
+  // to the store type's filter text of its kind, grouped with the pairs of its description that
+  // stand next to it. The entity populates itself first when it holds no instance.
   InstElem* CreateInstance(zol::InitialValues* initialValues) override;
   // Deletes a file filter (whatever the environment flag): not a file filter of this entity, or
   // one whose store type is gone, is ErrNotAllowed (69) or ErrInvalidInstance (34). A default

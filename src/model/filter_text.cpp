@@ -43,8 +43,8 @@ std::vector<FilterPair> WalkFilterText(std::u16string_view text) {
     position = bar + 1;
     const std::size_t listEnd = text.find(kFieldEnd, position);
     // A last pattern list that no "|" closes still runs to the end of the text.
-    const std::u16string_view patterns =
-        listEnd == std::u16string_view::npos ? text.substr(position)
+    const std::u16string_view patterns = listEnd == std::u16string_view::npos
+                                             ? text.substr(position)
                                              : text.substr(position, listEnd - position);
     AddPatternList(description, patterns, pairs);
     if (listEnd == std::u16string_view::npos) break;
@@ -66,9 +66,8 @@ orv::plinth::StringBase FilterTextOnePerPair(const std::vector<FilterPair>& pair
 orv::plinth::StringBase FilterTextGrouped(const std::vector<FilterPair>& pairs) {
   orv::plinth::StringBase text;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    const bool continuesRun =
-        i > 0 && orv::plinth::EqualsNoCase(pairs[i].description.view(),
-                                           pairs[i - 1].description.view());
+    const bool continuesRun = i > 0 && orv::plinth::EqualsNoCase(pairs[i].description.view(),
+                                                                 pairs[i - 1].description.view());
     if (continuesRun) {
       text.append(u"; *.").append(pairs[i].extension);
     } else {

@@ -47,7 +47,8 @@ void E_STORE::Populate() {
   std::vector<String> names = GetModelRoot().GetSourceManager().GetSourceNames(String());
   auto* element = GetApplicationElement();
   if (Instances().empty()) {
-    for (const String& name : names) AddInstance(name, std::make_unique<I_STORE>(this, element, name));
+    for (const String& name : names)
+      AddInstance(name, std::make_unique<I_STORE>(this, element, name));
     return;
   }
   const orv::plinth::NoCaseLess less;

@@ -65,7 +65,8 @@ I_STORE_TYPE_ZOL* E_STORE_TYPE_ZOL::StoreTypeNamed(const String& name) {
   const auto key = keysByName_.find(name);
   if (key == keysByName_.end()) return nullptr;
   const auto entry = Instances().find(key->second);
-  return entry == Instances().end() ? nullptr : dynamic_cast<I_STORE_TYPE_ZOL*>(entry->second.get());
+  return entry == Instances().end() ? nullptr
+                                    : dynamic_cast<I_STORE_TYPE_ZOL*>(entry->second.get());
 }
 
 void E_STORE_TYPE_ZOL::Populate() {
@@ -100,7 +101,8 @@ void E_STORE_TYPE_ZOL::Discard(const String& key) {
     entry->second->OnDelete();
     DiscardEntry(entry);
   }
-  std::erase_if(keysByName_, [&](const auto& named) { return named.second.view() == discarded.view(); });
+  std::erase_if(keysByName_,
+                [&](const auto& named) { return named.second.view() == discarded.view(); });
 }
 
 bool E_STORE_TYPE_ZOL::LivesInStoreTypesFile(const String& name) {
@@ -151,7 +153,8 @@ InstElem* E_STORE_TYPE_ZOL::CreateInstance(zol::InitialValues* initialValues) {
   if (!GetModelRoot().IsEnvironmentEnabled()) throw ErrNotAllowed;
   if (Instances().empty()) Populate();
   ManagerInstance();
-  const String name = GetRequiredValue(initialValues, u"name", DT_STRING).GetSequence().GetFirstString();
+  const String name =
+      GetRequiredValue(initialValues, u"name", DT_STRING).GetSequence().GetFirstString();
   const String filePath =
       GetRequiredValue(initialValues, u"filepath", DT_STRING).GetSequence().GetFirstString();
   if (IsBlank(name) || keysByName_.count(name) != 0) throw ErrNotAllowed;

@@ -30,7 +30,8 @@ TEST_F(BindingTest, BindsTheFourEntitiesUnderTheDeclaredNamespace) {
     }
     EXPECT_EQ(root.LookupEntity(zolhost::kDataStoreManager).CountInstances(StringBase()), 1);
     // Store types come from the configuration, which a root without source manager has not.
-    EXPECT_EQ(StatusOf([&] { root.LookupEntity(zolhost::kStoreType).CountInstances(StringBase()); }),
+    DataCache::EntityElem& storeTypes = root.LookupEntity(zolhost::kStoreType);
+    EXPECT_EQ(StatusOf([&] { storeTypes.CountInstances(StringBase()); }),
               DataCache::ErrNoConfiguration);
   }
   for (const auto& element : model.elements()) EXPECT_EQ(element->references(), 0u);

@@ -53,8 +53,8 @@ class EntityFilesTest : public ModelTest {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   void MakeReadOnly(const std::string& name) const {
-    std::filesystem::permissions(dir_ / name, std::filesystem::perms::owner_read |
-                                                  std::filesystem::perms::group_read);
+    std::filesystem::permissions(
+        dir_ / name, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
   }
 
   // A model root configured on "types.ini" and "stores.ini" (and "extra.ini" when `additional`)
@@ -65,20 +65,20 @@ class EntityFilesTest : public ModelTest {
     std::string parameters = "<store_types>" + Path("types.ini") + "</store_types><stores>" +
                              Path("stores.ini") + "</stores><binpath>" + dir_.string() +
                              "</binpath><major>2</major>";
-    if (additional) parameters += "<additional_store_types>" + Path("extra.ini") +
-                                  "</additional_store_types>";
+    if (additional)
+      parameters += "<additional_store_types>" + Path("extra.ini") + "</additional_store_types>";
     if (environment) parameters += "<env>97</env>";
     DataCache::ConfigureModel(*root_, orv::plinth::Utf8ToUtf16(parameters));
     using namespace DataCache;
     root_->RegisterEntity(StringBase(kDataStoreManagerEntity),
                           std::make_unique<E_DATA_STORE_MANAGER>(
                               root_.get(), model_.element(kDataStoreManagerEntity)));
-    root_->RegisterEntity(StringBase(kFileFilterEntity),
-                          std::make_unique<E_FILE_FILTER_ZOL>(root_.get(),
-                                                              model_.element(kFileFilterEntity)));
-    root_->RegisterEntity(StringBase(kStoreDefinitionEntity),
-                          std::make_unique<E_STORE>(root_.get(),
-                                                    model_.element(kStoreDefinitionEntity)));
+    root_->RegisterEntity(
+        StringBase(kFileFilterEntity),
+        std::make_unique<E_FILE_FILTER_ZOL>(root_.get(), model_.element(kFileFilterEntity)));
+    root_->RegisterEntity(
+        StringBase(kStoreDefinitionEntity),
+        std::make_unique<E_STORE>(root_.get(), model_.element(kStoreDefinitionEntity)));
     root_->RegisterEntity(
         StringBase(kStoreTypeEntity),
         std::make_unique<E_STORE_TYPE_ZOL>(

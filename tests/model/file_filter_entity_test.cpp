@@ -32,7 +32,8 @@ TEST_F(FileFilterTest, PairsOfBothTextsWithTheirAttributes) {
   EXPECT_EQ(FileFilters().CountInstances(StringBase()), 3);
   const struct {
     std::u16string_view extension, description, userDefined;
-  } expected[] = {{u"txt", u"Text files", u"0"}, {u"log", u"Text files", u"0"},
+  } expected[] = {{u"txt", u"Text files", u"0"},
+                  {u"log", u"Text files", u"0"},
                   {u"my", u"Mine", u"1"}};  // the last list has no closing "|"
   for (std::size_t i = 0; i < filters.size(); ++i) {
     EXPECT_EQ(Text(*filters[i], u"Extension"), expected[i].extension);
@@ -65,8 +66,10 @@ TEST_F(FileFilterTest, CreateAddsThePairOnceAndGroupsItsDescription) {
   }
   {
     Values values;
-    values.Text(u"extension", u"csv").Text(u"description", u"Comma separated")
-        .Id(u"storetype", txt).Text(u"userdefined", u"1");
+    values.Text(u"extension", u"csv")
+        .Text(u"description", u"Comma separated")
+        .Id(u"storetype", txt)
+        .Text(u"userdefined", u"1");
     FileFilters().CreateInstance(values.get());
     EXPECT_THAT(Read("types.ini"), HasSubstr("UserFileFilter=Comma separated|*.csv|\n"));
   }
@@ -79,6 +82,22 @@ TEST_F(FileFilterTest, CreateAddsThePairOnceAndGroupsItsDescription) {
   EXPECT_EQ(answered, existing);
   EXPECT_TRUE(FileFilters().IsInstanceValid(answered));
   EXPECT_EQ(Read("types.ini"), before);
+}
+
+TEST_F(FileFilterTest, AnExistingPairNoListingHasMetYetIsFoundToo) {
+  Write("types.ini",
+        "[Txt]\ntype=Txt\nPlugIn=t.dll\nFileFilter=Text files|*.txt|\n"
+        "[Log]\ntype=Log\nPlugIn=l.dll\nFileFilter=Logs|*.log|\n");
+  Start();
+  Related(StoreType(u"Txt"), u"filefilters");  // only Txt's pairs are instances so far
+  const std::string before = Read("types.ini");
+  Values values;
+  values.Text(u"extension", u"log")
+      .Text(u"description", u"Logs")
+      .Id(u"storetype", StoreType(u"Log"));
+  InstElem* answered = FileFilters().CreateInstance(values.get());
+  EXPECT_EQ(Read("types.ini"), before);
+  EXPECT_THAT(Related(StoreType(u"Log"), u"filefilters"), ElementsAre(answered));
 }
 
 TEST_F(FileFilterTest, RefusedCreationsLeaveTheTextExactlyAsItWas) {
@@ -99,9 +118,12 @@ TEST_F(FileFilterTest, RefusedCreationsLeaveTheTextExactlyAsItWas) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     Values values;
-    values.Text(u"extension", c.extension).Text(u"description", c.description).Id(u"storetype", txt);
+    values.Text(u"extension", c.extension)
+        .Text(u"description", c.description)
+        .Id(u"storetype", txt);
     if (!c.extra.empty()) values.Text(c.extra, u"1");
-    EXPECT_EQ(StatusOf([&] { FileFilters().CreateInstance(values.get()); }), DataCache::ErrNotAllowed);
+    EXPECT_EQ(StatusOf([&] { FileFilters().CreateInstance(values.get()); }),
+              DataCache::ErrNotAllowed);
     EXPECT_EQ(Read("types.ini"), before);
     EXPECT_EQ(FileFilters().CountInstances(StringBase()), filters);
   }
@@ -109,10 +131,12 @@ TEST_F(FileFilterTest, RefusedCreationsLeaveTheTextExactlyAsItWas) {
   root().SetEnvironmentEnabled(false);
   Values values;
   values.Text(u"extension", u"csv").Text(u"description", u"Comma").Id(u"storetype", txt);
-  EXPECT_EQ(StatusOf([&] { FileFilters().CreateInstance(values.get()); }), DataCache::ErrNotAllowed);
+  EXPECT_EQ(StatusOf([&] { FileFilters().CreateInstance(values.get()); }),
+            DataCache::ErrNotAllowed);
   root().SetEnvironmentEnabled(true);
   Values wrong;
-  wrong.Text(u"extension", u"csv").Text(u"description", u"Comma")
+  wrong.Text(u"extension", u"csv")
+      .Text(u"description", u"Comma")
       .Id(u"storetype", *Related(txt, u"filefilters").front());
   EXPECT_EQ(StatusOf([&] { FileFilters().CreateInstance(wrong.get()); }), DataCache::ErrNotAllowed);
   EXPECT_EQ(Read("types.ini"), before);

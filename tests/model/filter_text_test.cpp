@@ -56,8 +56,10 @@ TEST(FilterText, Walk) {
 }
 
 TEST(FilterText, WritersCloseEveryListAndReadBack) {
-  const Pairs pairs = {
-      {u"Text files", u"txt"}, {u"text FILES", u"log"}, {u"All files", u"*"}, {u"Text files", u"md"}};
+  const Pairs pairs = {{u"Text files", u"txt"},
+                       {u"text FILES", u"log"},
+                       {u"All files", u"*"},
+                       {u"Text files", u"md"}};
   const StringBase grouped = DataCache::FilterTextGrouped(Filters(pairs));
   EXPECT_EQ(grouped.view(), u"Text files|*.txt; *.log|All files|*.*|Text files|*.md|");
   const StringBase single = DataCache::FilterTextOnePerPair(Filters(pairs));

@@ -24,7 +24,9 @@ class StoreDefinitionTest : public EntityFilesTest {
 TEST_F(StoreDefinitionTest, CreateRenameAndTheStoreTypeItNames) {
   InstElem& csv = StoreType(u"Csv");
   Values values;
-  values.Text(u"name", u"Measurements").Text(u"parameter", u"<a>1</a>").Id(u"storetype", csv)
+  values.Text(u"name", u"Measurements")
+      .Text(u"parameter", u"<a>1</a>")
+      .Id(u"storetype", csv)
       .Text(u"protected", u"1");
   InstElem* created = Stores().CreateInstance(values.get());
   EXPECT_THAT(Read("stores.ini"), HasSubstr("[Measurements]"));
@@ -32,7 +34,8 @@ TEST_F(StoreDefinitionTest, CreateRenameAndTheStoreTypeItNames) {
   EXPECT_EQ(Text(*created, u"parameter"), u"<a>1</a>");
   EXPECT_EQ(Text(*created, u"protected"), u"0");  // further initial values are ignored
   EXPECT_EQ(Stores().CountInstances(StringBase()), 2);
-  EXPECT_THAT(Related(csv, u"storedefinitions"), ElementsAre(created, Stores().GetInstanceByKey(StringBase(u"Old"))));
+  EXPECT_THAT(Related(csv, u"storedefinitions"),
+              ElementsAre(created, Stores().GetInstanceByKey(StringBase(u"Old"))));
 
   // A written name keeps the handle until the next refresh.
   Set(*created, u"name", u"Renamed");

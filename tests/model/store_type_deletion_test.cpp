@@ -108,8 +108,9 @@ TEST_F(StoreTypeDeletionTest, AnExternalEditMeetsTheDeletion) {
   ASSERT_EQ(filters.size(), 2u);
   // The Text pair goes from the file behind the driver's back: the store type no longer lists
   // that filter, but the filter must not outlive its store type.
-  Write("types.ini", "[Csv]\ntype=Csv\nPlugIn=c.dll\nFileFilter=Comma separated|*.csv|\n"
-                     "[Old]\ntype=Old\nPlugIn=o.dll\nFileFilter=Old files|*.old|\n");
+  Write("types.ini",
+        "[Csv]\ntype=Csv\nPlugIn=c.dll\nFileFilter=Comma separated|*.csv|\n"
+        "[Old]\ntype=Old\nPlugIn=o.dll\nFileFilter=Old files|*.old|\n");
   EXPECT_EQ(Related(csv, u"filefilters").size(), 1u);
   StoreTypes().DeleteInstance(&csv);
   for (InstElem* filter : filters) EXPECT_FALSE(FileFilters().IsInstanceValid(filter));

@@ -100,18 +100,21 @@ TEST_F(StoreTypeTest, CreateWritesTheSectionOrNothing) {
   const struct {
     std::u16string_view name;
     const char* why;
-  } refused[] = {{u"", "empty"}, {u"   ", "blanks only"}, {u"alpha", "exists"}, {u"a.b", "invalid"}};
+  } refused[] = {
+      {u"", "empty"}, {u"   ", "blanks only"}, {u"alpha", "exists"}, {u"a.b", "invalid"}};
   for (const auto& c : refused) {
     SCOPED_TRACE(c.why);
     Values values;
     values.Text(u"name", c.name).Text(u"filepath", u"x.dll");
-    EXPECT_EQ(StatusOf([&] { StoreTypes().CreateInstance(values.get()); }), DataCache::ErrNotAllowed);
+    EXPECT_EQ(StatusOf([&] { StoreTypes().CreateInstance(values.get()); }),
+              DataCache::ErrNotAllowed);
     EXPECT_EQ(Read("types.ini"), before);
   }
   // An initial value that cannot be applied takes the new section away again.
   Values unknown;
   unknown.Text(u"name", u"Other").Text(u"filepath", u"o.dll").Text(u"colour", u"red");
-  EXPECT_EQ(StatusOf([&] { StoreTypes().CreateInstance(unknown.get()); }), DataCache::ErrNotAllowed);
+  EXPECT_EQ(StatusOf([&] { StoreTypes().CreateInstance(unknown.get()); }),
+            DataCache::ErrNotAllowed);
   EXPECT_THAT(Read("types.ini"), Not(HasSubstr("[Other]")));
   EXPECT_EQ(StoreTypes().CountInstances(StringBase()), 4);
 }
@@ -211,7 +214,8 @@ TEST_F(StoreTypeTest, ManagerRelationAndDefaultFileFilterChannel) {
   Start();
   InstElem& alpha = StoreType(u"Alpha");
   const auto managers = Related(alpha, u"manager");
-  const auto managerInstances = root().LookupEntity(u"data_store_manager").GetInstances(StringBase());
+  const auto managerInstances =
+      root().LookupEntity(u"data_store_manager").GetInstances(StringBase());
   EXPECT_THAT(managers, ElementsAre(managerInstances[0]));
 
   const auto filters = Related(alpha, u"filefilters");

@@ -26,7 +26,8 @@ std::string Next(DataCache::StoreTypeKeys& keys, const std::set<std::string>& ta
 TEST(StoreTypeKeys, GuidTextsAndTheirFallback) {
   DataCache::StoreTypeKeys platform(&PlgCfg::CoCreateGuid);
   const std::string first = Next(platform);
-  EXPECT_THAT(first, MatchesRegex("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}"));
+  EXPECT_THAT(first,
+              MatchesRegex("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}"));
   EXPECT_NE(Next(platform), first);
 
   DataCache::StoreTypeKeys none(&NoGuid);
@@ -44,8 +45,9 @@ TEST(StoreTypeKeys, GuidTextsAndTheirFallback) {
 class StoreTypeKeyTest : public EntityFilesTest {};
 
 TEST_F(StoreTypeKeyTest, WeakKeysNumberTheStoreTypesInListOrder) {
-  Write("types.ini", "[Zeta]\ntype=Zeta\nPlugIn=z.dll\n[Alpha]\ntype=Alpha\nPlugIn=a.dll\n"
-                     "[Mid]\ntype=Mid\nPlugIn=m.dll\n");
+  Write("types.ini",
+        "[Zeta]\ntype=Zeta\nPlugIn=z.dll\n[Alpha]\ntype=Alpha\nPlugIn=a.dll\n"
+        "[Mid]\ntype=Mid\nPlugIn=m.dll\n");
   Start(true, &NoGuid);
   const struct {
     std::u16string_view name;

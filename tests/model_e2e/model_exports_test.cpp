@@ -229,7 +229,14 @@ TEST_F(ModelExports, ManagerIsFoundByItsPersistentKeyBeforeAnyListing) {
   EXPECT_EQ(key.view(), kManagerKey);
   EXPECT_THAT(Read(handle, u"Version"), ElementsAre(u"1.0.1"));
   EXPECT_THAT(Read(handle, u"NAME"), ElementsAre(u"Data store manager"));
-  EXPECT_TRUE(Read(handle, u"storetypes").empty());
+  // The relation lists the store types of the fresh store-types file.
+  zolhost::Attribute relation(u"storetypes");
+  zolhost::Request storeTypes(&relation, 1, 1000);
+  EXPECT_EQ(
+      StatusOf([&](int32_t* st) { lib.GetValues(driver, handle, storeTypes.get(), st); }),
+      kUntouched);
+  EXPECT_FALSE(storeTypes.handles().empty());
+  for (Handle* storeType : storeTypes.handles()) storeType->Release();
 
   zolhost::OwnedString unknown(u"<store_type>1</store_type>");
   Handle* none = nullptr;

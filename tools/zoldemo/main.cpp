@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -207,6 +208,128 @@ struct Session {
     return {ok, status == DataCache::Ok ? Quoted(texts) : zolhost::StatusName(status)};
   }
 
+  // The handles of every instance of `entity`, or of a relation attribute of `handle`; the
+  // caller releases them.
+  std::vector<Handle*> List(std::u16string_view entity) {
+    zolhost::Request list;
+    int32_t position = -1;
+    const int32_t status = StatusOf([&](int32_t* st) {
+      lib.GetInstance(driver, Element(entity), nullptr, 0, 1000, &position, &list.get()->values,
+                      st);
+    });
+    std::vector<Handle*> handles = list.handles();
+    list.Clear();
+    if (status != DataCache::Ok)
+      throw std::runtime_error("GetInstance failed: " + zolhost::StatusName(status));
+    return handles;
+  }
+  std::vector<Handle*> Related(Handle* handle, std::u16string_view attribute) {
+    zolhost::Attribute named(attribute);
+    zolhost::Request request(&named, 1, 1000);
+    const int32_t status =
+        StatusOf([&](int32_t* st) { lib.GetValues(driver, handle, request.get(), st); });
+    std::vector<Handle*> handles = request.handles();
+    request.Clear();
+    if (status != DataCache::Ok) {
+      for (Handle* related : handles) related->Release();
+      throw std::runtime_error("GetValues " + zolhost::ToUtf8(attribute) +
+                               " failed: " + zolhost::StatusName(status));
+    }
+    return handles;
+  }
+  std::u16string Text(Handle* handle, std::u16string_view attribute) {
+    zolhost::Attribute named(attribute);
+    zolhost::Request request(&named);
+    const int32_t status =
+        StatusOf([&](int32_t* st) { lib.GetValues(driver, handle, request.get(), st); });
+    const auto texts = request.strings();
+    if (status != DataCache::Ok || texts.size() != 1)
+      throw std::runtime_error("GetValues " + zolhost::ToUtf8(attribute) + " answered " +
+                               zolhost::StatusName(status));
+    return texts[0];
+  }
+
+  // The section names of the store-types file the driver wrote: the store types it must list
+  // (the host version of the parameters shows every one, and a set whose search-index store type
+  // has no installed product loses that section when it is written).
+  std::vector<std::u16string> StoreTypeSections() const {
+    std::ifstream in(File(kStoreTypesFile), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The driver writes the set as UTF-16LE after a byte-order mark; section names are ASCII in
+    // either form, so an 8-bit file left by an earlier run reads the same way.
+    std::u16string text;
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
+      for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                             static_cast<unsigned char>(bytes[i + 1]) << 8));
+    } else {
+      for (char c : bytes) text.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    }
+    std::vector<std::u16string> names;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find(u'\n', start);
+      if (end == std::u16string::npos) end = text.size();
+      std::u16string_view line(text.data() + start, end - start);
+      start = end + 1;
+      const std::size_t first = line.find_first_not_of(u" \t");
+      if (first == std::u16string_view::npos || line[first] != u'[') continue;
+      const std::size_t close = line.find(u']', first);
+      if (close != std::u16string_view::npos)
+        names.emplace_back(line.substr(first + 1, close - first - 1));
+    }
+    return names;
+  }
+
+  // Lists the store types with their aliases and file filters. Each must be one section of the
+  // store-types file, each file filter must lead back to its store type, and every count must
+  // agree with what was listed.
+  Outcome ShowStoreTypes() {
+    std::vector<Handle*> storeTypes = List(u"store_type");
+    std::vector<Handle*> held = storeTypes;
+    std::string detail;
+    bool ok = !storeTypes.empty();
+    std::vector<std::u16string> names;
+    std::size_t filterCount = 0;
+    try {
+      for (Handle* storeType : storeTypes) {
+        const std::u16string name = Text(storeType, u"name");
+        names.push_back(name);
+        std::string line =
+            zolhost::ToUtf8(name) + " (" + zolhost::ToUtf8(Text(storeType, u"alias")) + ")";
+        const std::vector<Handle*> filters = Related(storeType, u"filefilters");
+        held.insert(held.end(), filters.begin(), filters.end());
+        zolhost::Attribute relation(u"filefilters");
+        int32_t counted = -1;
+        StatusOf([&](int32_t* st) { lib.CountValues(driver, storeType, &relation, &counted, st); });
+        ok = ok && counted >= 0 && static_cast<std::size_t>(counted) == filters.size();
+        for (std::size_t i = 0; i < filters.size(); ++i) {
+          const std::vector<Handle*> owner = Related(filters[i], u"storetype");
+          held.insert(held.end(), owner.begin(), owner.end());
+          ok = ok && owner.size() == 1 && owner[0]->IsEqual(storeType);
+          line += (i == 0 ? ": " : ", ") + zolhost::ToUtf8(Text(filters[i], u"description")) +
+                  " *." + zolhost::ToUtf8(Text(filters[i], u"extension"));
+        }
+        filterCount += filters.size();
+        detail += (detail.empty() ? "" : "\n" + std::string(39, ' ')) + line;
+      }
+    } catch (const std::exception& e) {
+      ok = false;
+      detail += std::string(detail.empty() ? "" : "; ") + e.what();
+    }
+    for (Handle* handle : held) handle->Release();
+    std::vector<std::u16string> sections = StoreTypeSections();
+    std::sort(sections.begin(), sections.end());
+    std::vector<std::u16string> listed = names;
+    std::sort(listed.begin(), listed.end());
+    ok = ok && listed == sections;
+    return Outcome{ok,
+                   std::to_string(names.size()) + " store types, " + std::to_string(filterCount) +
+                       " file filters" +
+                       (listed == sections ? "" : ", not the sections of the file"),
+                   detail};
+  }
+
   // Start-up and the questions; each step needs the ones before it to have behaved.
   std::vector<Step> Questions() {
     std::vector<Step> steps = {
@@ -321,6 +444,7 @@ struct Session {
                ok, std::to_string(count) + " (GetValues " + std::to_string(handles.size()) +
                        " handles, CountInstances store_type " + std::to_string(instances) + ")"};
          }},
+        {"store types of " + std::string(kStoreTypesModule), [this] { return ShowStoreTypes(); }},
         {"Refresh",
          [this] {
            lib.Refresh(driver);
@@ -420,7 +544,9 @@ bool RunSteps(const char* heading, const std::vector<Step>& steps, bool stopAtFa
 }
 
 int Run(const std::string& driverPath, const std::string& keptFolder) {
-  zolhost::DriverLibrary lib(driverPath);
+  // By its absolute path: the driver finds "ombra.dll" in its own folder only when it knows
+  // where that is, and never looks in the current directory.
+  zolhost::DriverLibrary lib(fs::absolute(driverPath).string());
   const ConfigurationFolder folder(keptFolder);
   Session session(lib, folder.path());
   folder.Create();
