@@ -16,6 +16,11 @@ namespace EasyPlugin {
 // The state of one element kind. Made on the heap with a count of 1; Release at 0 destroys it.
 // The order of the virtual functions is fixed.
 class ISAXState {
+ protected:
+  // Declared ahead of every other virtual function so that it heads the table. Protected: only
+  // Release destroys a state.
+  virtual ~ISAXState() = default;
+
  public:
   ISAXState(const ISAXState&) = delete;
   ISAXState& operator=(const ISAXState&) = delete;
@@ -36,7 +41,6 @@ class ISAXState {
 
  protected:
   ISAXState() = default;
-  virtual ~ISAXState() = default;
 
  private:
   int32_t references_ = 1;

@@ -86,16 +86,21 @@ HRESULT CLSIDFromString(std::u16string_view text, GUID* out) {
 
 HRESULT CLSIDFromProgID(const StringBase& progId, GUID* out) {
   if (!out) return kClassStringError;
-  if (!progId.empty() && progId[0] == u'{') return CLSIDFromString(progId.view(), out);
-  if (progId.empty()) return kClassNotRegistered;
-  StringBase text;
+  const std::u16string_view text = progId.view();
+  // A text only opened by a brace is no GUID text; it may still name a registered class.
+  if (text.size() >= 2 && text.front() == u'{' && text.back() == u'}') {
+    return CLSIDFromString(text, out);
+  }
+  if (text.empty()) return kClassNotRegistered;
+  StringBase classText;
   try {
-    orv::plinth::RegKey key(orv::plinth::RegKey::ClassesRoot, progId + u"\\CLSID", true, false, StringBase());
-    text = key.ReadString(StringBase());
+    orv::plinth::RegKey key(orv::plinth::RegKey::ClassesRoot, progId + u"\\CLSID", true, false,
+                            StringBase());
+    classText = key.ReadString(StringBase());
   } catch (const orv::plinth::exception::Exception&) {
     return kClassNotRegistered;
   }
-  return CLSIDFromString(text.view(), out) == S_OK ? S_OK : kClassNotRegistered;
+  return CLSIDFromString(classText.view(), out) == S_OK ? S_OK : kClassNotRegistered;
 }
 
 }  // namespace PlgCfg

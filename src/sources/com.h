@@ -27,9 +27,9 @@ StringBase StringFromCLSID(const GUID& clsid);
 // kClassStringError (out unchanged).
 HRESULT CLSIDFromString(std::u16string_view text, GUID* out);
 
-// A text starting with "{" is read as a GUID (CLSIDFromString). Any other text is a ProgID, whose
-// class is the default value of HKEY_CLASSES_ROOT\<ProgID>\CLSID, read as a GUID. S_OK, or
-// kClassStringError / kClassNotRegistered with `out` unchanged.
+// A text that starts with "{" and ends with "}" is read as a GUID (CLSIDFromString). Any other
+// text is a ProgID, whose class is the default value of HKEY_CLASSES_ROOT\<ProgID>\CLSID, read as
+// a GUID. S_OK, or kClassStringError / kClassNotRegistered with `out` unchanged.
 HRESULT CLSIDFromProgID(const StringBase& progId, GUID* out);
 
 }  // namespace PlgCfg

@@ -43,32 +43,48 @@ TEST(GuidCreation, RandomVersionFour) {
   EXPECT_EQ(CoCreateGuid(nullptr), E_FAIL);
 }
 
-TEST(ClassFromProgId, RegistryLookupAndBracedText) {
+// Only a text both opened and closed by a brace is read as a GUID; everything else, a text that
+// merely starts with a brace included, is a ProgID looked up in the registry.
+TEST(ClassFromProgId, BracedTextIsAGuidAnyOtherIsLookedUp) {
   zol::test::Scratch scratch;
   scratch.UseRegistry(
       u"[HKEY_CLASSES_ROOT\\Orv.Viewer.1\\CLSID]\r\n@=\"{0123ABCD-4567-89EF-FEDC-BA9876543210}\"\r\n"
+      u"[HKEY_CLASSES_ROOT\\{Orv.Viewer\\CLSID]\r\n@=\"{0123ABCD-4567-89EF-FEDC-BA9876543210}\"\r\n"
+      u"[HKEY_CLASSES_ROOT\\Orv.Viewer}\\CLSID]\r\n@=\"{0123ABCD-4567-89EF-FEDC-BA9876543210}\"\r\n"
+      u"[HKEY_CLASSES_ROOT\\{\\CLSID]\r\n@=\"{0123ABCD-4567-89EF-FEDC-BA9876543210}\"\r\n"
+      u"[HKEY_CLASSES_ROOT\\{Orv.Braced}\\CLSID]\r\n@=\"{0123ABCD-4567-89EF-FEDC-BA9876543210}\"\r\n"
       u"[HKEY_CLASSES_ROOT\\Orv.Broken\\CLSID]\r\n@=\"not a guid\"\r\n"
       u"[HKEY_CLASSES_ROOT\\Orv.Number\\CLSID]\r\n@=dword:00000001\r\n"
-      u"[HKEY_CLASSES_ROOT\\Orv.NoValue\\CLSID]\r\n\"other\"=\"{0123ABCD-4567-89EF-FEDC-BA9876543210}\"\r\n");
-  GUID guid{};
-  EXPECT_EQ(CLSIDFromProgID(StringBase(u"orv.viewer.1"), &guid), S_OK);
-  EXPECT_EQ(guid, kSample);
-  guid = GUID{};
-  EXPECT_EQ(CLSIDFromProgID(StringBase(kSampleText), &guid), S_OK);
-  EXPECT_EQ(guid, kSample);
+      u"[HKEY_CLASSES_ROOT\\Orv.NoValue\\CLSID]\r\n"
+      u"\"other\"=\"{0123ABCD-4567-89EF-FEDC-BA9876543210}\"\r\n");
   struct Case {
     std::u16string_view progId;
     HRESULT result;
   };
-  const Case failures[] = {
-      {u"Orv.Missing", kClassNotRegistered}, {u"Orv.Broken", kClassNotRegistered},
-      {u"Orv.Number", kClassNotRegistered},  {u"Orv.NoValue", kClassNotRegistered},
-      {u"", kClassNotRegistered},            {u"{not-a-guid}", kClassStringError},
+  const Case cases[] = {
+      // GUID texts.
+      {kSampleText, S_OK},
+      {u"{0123abcd-4567-89ef-fedc-ba9876543210}", S_OK},
+      {u"{not-a-guid}", kClassStringError},
+      {u"{Orv.Braced}", kClassStringError},
+      {u"{}", kClassStringError},
+      // ProgIDs.
+      {u"orv.viewer.1", S_OK},
+      {u"{Orv.Viewer", S_OK},
+      {u"Orv.Viewer}", S_OK},
+      {u"{", S_OK},
+      {u"{0123ABCD-4567-89EF-FEDC-BA9876543210", kClassNotRegistered},
+      {u"Orv.Missing", kClassNotRegistered},
+      {u"Orv.Broken", kClassNotRegistered},
+      {u"Orv.Number", kClassNotRegistered},
+      {u"Orv.NoValue", kClassNotRegistered},
+      {u"", kClassNotRegistered},
   };
-  for (const Case& c : failures) {
-    GUID untouched{};
-    EXPECT_EQ(CLSIDFromProgID(StringBase(c.progId), &untouched), c.result) << StringBase(c.progId).toUtf8();
-    EXPECT_EQ(untouched, GUID{});
+  for (const Case& c : cases) {
+    GUID guid{};
+    EXPECT_EQ(CLSIDFromProgID(StringBase(c.progId), &guid), c.result)
+        << StringBase(c.progId).toUtf8();
+    EXPECT_EQ(guid, c.result == S_OK ? kSample : GUID{}) << StringBase(c.progId).toUtf8();
   }
 }
 
