@@ -21,6 +21,8 @@ step() { echo "== $*"; }
 
 # The store types a fresh configuration shows (IndexService needs a search product to be installed).
 expected=(ATFX CSV DAT FILES TabularText)
+# The "name" of each object of zolcfg's JSON list on standard input, one a line.
+json_names() { sed -n 's/^ *"name": "\(.*\)",\{0,1\}$/\1/p'; }
 # Every expected store type is in the list read from standard input, one name a line.
 check_store_types() {
   local listed
@@ -76,6 +78,7 @@ cmake --build "$scratch/pkg-config" >/dev/null
 run_consumer pkg-config "$scratch/pkg-config"
 
 step "Debian package"
+rm -f "$dir"/zolconfiguration_*.deb
 (cd "$dir" && cpack -G DEB) >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log"; fail "cpack failed"; }
 deb=$(ls "$dir"/zolconfiguration_*.deb)
 dpkg-deb --field "$deb" Package Version Depends
@@ -94,11 +97,11 @@ LD_DEBUG=files LD_DEBUG_OUTPUT=$scratch/ld "$root/usr/bin/zolcfg" --dir "$scratc
 loaded=$(sed -n 's/.*file=\([^ ]*libzolConfiguration\.so\) .*/\1/p' "$scratch"/ld.* | sort -u)
 [ "$loaded" = "$rootlib/libzolConfiguration.so" ] ||
   fail "the unpacked zolcfg loaded ${loaded:-no driver}, not $rootlib/libzolConfiguration.so"
-sed -n 's/^ *"name": "\(.*\)",\{0,1\}$/\1/p' "$scratch/zolcfg.out" | check_store_types "unpacked zolcfg"
+json_names <"$scratch/zolcfg.out" | check_store_types "unpacked zolcfg"
 version=$("$root/usr/bin/zolcfg" --dir "$scratch/config-deb" get storetype CSV version)
 [ "$version" = "$(dpkg-deb --field "$deb" Version)" ] ||
   fail "the unpacked zolcfg shows version \"$version\" for CSV: its sample plug-in is missing"
-echo "unpacked zolcfg: $(sed -n 's/^ *"name": "\(.*\)",\{0,1\}$/\1/p' "$scratch/zolcfg.out" | tr '\n' ' ')"
+echo "unpacked zolcfg: $(json_names <"$scratch/zolcfg.out" | tr '\n' ' ')"
 "$root/usr/bin/zolini" set "$scratch/unpacked.ini" Section Key value
 [ "$("$root/usr/bin/zolini" get "$scratch/unpacked.ini" section KEY)" = value ] ||
   fail "the unpacked zolini does not read back what it wrote"
