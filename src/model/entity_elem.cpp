@@ -73,17 +73,32 @@ bool EntityElem::IsInstanceValid(const InstElem* instance) {
 }
 
 bool EntityElem::AddInstance(const String& key, std::unique_ptr<InstElem> instance) {
-  return instances_.try_emplace(key, std::move(instance)).second;
+  const InstElem* address = instance.get();
+  const auto [entry, added] = instances_.try_emplace(key, std::move(instance));
+  if (added) keysByAddress_.insert_or_assign(address, entry->first);
+  return added;
 }
 
 EntityElem::InstanceMap::iterator EntityElem::FindEntry(const InstElem* instance) {
   if (instance == nullptr) return instances_.end();
-  for (auto entry = instances_.begin(); entry != instances_.end(); ++entry) {
-    if (entry->second.get() == instance) return entry;
-  }
-  return instances_.end();
+  // Only addresses are compared: the instance may be gone, and is never read here.
+  auto indexed = [&] {
+    const auto known = keysByAddress_.find(instance);
+    if (known == keysByAddress_.end()) return instances_.end();
+    const auto entry = instances_.find(known->second);
+    return entry != instances_.end() && entry->second.get() == instance ? entry : instances_.end();
+  };
+  if (const auto entry = indexed(); entry != instances_.end()) return entry;
+  // Entities may add instances to the map themselves; an address the index does not hold makes
+  // it take in the whole map once, so that looking up each of n instances stays below n² steps.
+  keysByAddress_.clear();
+  for (const auto& [key, held] : instances_) keysByAddress_.emplace(held.get(), key);
+  return indexed();
 }
 
-void EntityElem::DiscardEntry(InstanceMap::iterator entry) { instances_.erase(entry); }
+void EntityElem::DiscardEntry(InstanceMap::iterator entry) {
+  keysByAddress_.erase(entry->second.get());
+  instances_.erase(entry);
+}
 
 }  // namespace DataCache

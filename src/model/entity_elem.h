@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <zol/host_interfaces.h>
@@ -78,6 +79,10 @@ class EntityElem {
   ModelRoot* root_;
   AppElementRef element_;
   InstanceMap instances_;
+  // The key of each instance by address, so that FindEntry needs no walk over every instance. An
+  // entry may outlive its instance; a look-up only trusts one whose key still leads to that very
+  // address, and rebuilds the index when it finds none.
+  std::unordered_map<const InstElem*, String> keysByAddress_;
 };
 
 }  // namespace DataCache

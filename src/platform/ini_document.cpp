@@ -314,6 +314,12 @@ std::optional<std::vector<std::u16string>> IniDocument::SectionLines(std::u16str
 
 bool IniDocument::HasSection(std::u16string_view section) const { return FirstSection(section) != kNone; }
 
+std::optional<std::u16string> IniDocument::SectionName(std::u16string_view section) const {
+  const uint32_t ordinal = FirstSection(section);
+  if (ordinal == kNone) return std::nullopt;
+  return Text(HeaderName(LineAt(sections_[ordinal])));
+}
+
 std::string IniDocument::Splice(uint32_t begin, uint32_t end, std::string_view replacement) const {
   std::string out;
   out.reserve(bytes_.size() - (end - begin) * width_ + replacement.size());

@@ -53,6 +53,9 @@ class IniDocument {
   // comments and blank lines left out. Nothing when the section is absent.
   std::optional<std::vector<std::u16string>> SectionLines(std::u16string_view section) const;
   bool HasSection(std::u16string_view section) const;
+  // The name of the section as the file spells it (the first section of that name); nothing when
+  // the section is absent. One hash look-up, whatever the number of sections.
+  std::optional<std::u16string> SectionName(std::u16string_view section) const;
 
   // Sets key=value: replaces the key's line in place, or adds a line after the section's last
   // line that is neither comment nor blank, or appends the section at the end of the file.

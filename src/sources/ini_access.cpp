@@ -37,6 +37,12 @@ bool SectionExists(const StringBase& name, const StringBase& file, bool exact) {
   auto snapshot = IniFiles::Shared().Load(PathOf(file));
   if (snapshot.status != ReadStatus::Ok) return false;
   try {
+    // The section the file's own matching finds answers at once when the comparison asked for
+    // agrees with it; only a name that the two compare differently needs the walk over every
+    // section, which would make opening each of n sections cost n² steps.
+    if (const auto spelled = snapshot.document->SectionName(name.view())) {
+      if (exact ? *spelled == name.view() : orv::plinth::CompareNoCase(*spelled, name.view()) == 0) return true;
+    }
     for (const std::u16string& candidate : snapshot.document->SectionNames()) {
       if (exact ? candidate == name.view() : orv::plinth::CompareNoCase(candidate, name.view()) == 0) return true;
     }

@@ -319,14 +319,14 @@ void Set(Context& context, Kind kind, const std::vector<std::string>& arguments)
   Session& session = context.catalog.session();
   const std::string what = "setting " + name + " of " + target.label + " was refused";
   const WayOut wayOut = [&](int32_t status) -> std::string {
+    if (HasLineBreak(value.text)) return attribute.name == u"name" ? "names cannot hold line breaks" : "values cannot hold line breaks";
     if (status == DataCache::ErrNotAllowed) {
       if (kind == Kind::Store && attribute.name == u"storetype")
         return "a store keeps its store type: delete it and create it again with --type";
-      if (attribute.name == u"name") return LineBreakOr(value.text, "names", "the new name may be taken or not allowed");
+      if (attribute.name == u"name") return "the new name may be taken or not allowed";
       return name + " of a " + Noun(kind) + " cannot be changed";
     }
-    if (status == DataCache::ErrInvalidState)
-      return LineBreakOr(value.text, "values", "the configuration file was not written: check that it is writable");
+    if (status == DataCache::ErrInvalidState) return "the configuration file was not written: check that it is writable";
     return ForAttribute(target, status);
   };
   if (attribute.name == u"defaultfilefilter" && value.handles.empty()) {
@@ -439,7 +439,16 @@ void Delete(Context& context, Kind kind, const std::vector<std::string>& argumen
 
 void Rename(Context& context, Kind kind, const std::string& oldName, const std::string& newName) {
   Expect(kind == Kind::StoreType || kind == Kind::Store, "rename storetype|store OLD NEW");
-  Set(context, kind, {oldName, "name", newName});
+  const Target target = Find(context, kind, {oldName}, std::string("rename ") + Word(kind) + " OLD NEW");
+  InitialValue value;
+  value.attribute = u"name";
+  value.text = Wide(newName, "the new name");
+  Asking("renaming " + target.label + " to " + Quoted(value.text) + " was refused",
+         [&] { context.catalog.session().Set(target.handle, value); },
+         [&](int32_t status) -> std::string {
+           if (status != DataCache::ErrNotAllowed && status != DataCache::ErrInvalidState) return {};
+           return LineBreakOr(value.text, "names", "the new name may be taken or not allowed");
+         });
 }
 
 void Icon(Context& context, const std::string& storeType, const std::string& file) {

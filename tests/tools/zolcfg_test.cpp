@@ -1,0 +1,534 @@
+// zolcfg end to end: the built program run on scratch configuration folders, as a person or a
+// script runs it. Each test checks what it prints, its exit code and what it leaves on the disk.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+const fs::path kProgram = ZOLCFG_PATH;
+const fs::path kBuildFolder = ZOLCFG_BUILD_FOLDER;
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+struct Result {
+  int exit = -1;
+  std::string out;
+  std::string err;
+  Json json() const { return Json::parse(out); }
+};
+
+// A fresh scratch folder with a configuration folder "cfg" in it, removed afterwards.
+class ZolcfgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    root_ = fs::temp_directory_path() / ("zolcfg-test-" + std::to_string(random()));
+    fs::create_directories(root_ / "cfg");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(root_, ignored);
+  }
+
+  fs::path Folder() const { return root_ / "cfg"; }
+  fs::path StoreTypesFile() const { return Folder() / "sources.ini"; }
+  fs::path StoresFile() const { return Folder() / "kvrods.ini"; }
+
+  // Runs zolcfg with the arguments; `environment` entries NAME=VALUE are added to (or, for
+  // NAME=, removed from) the test's own environment. `prefix` runs the program through another.
+  Result RunWith(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                 const std::vector<std::string>& prefix = {}) {
+    const fs::path out = root_ / "stdout", err = root_ / "stderr";
+    std::vector<std::string> argv = prefix;
+    argv.push_back(kProgram.string());
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const pid_t child = fork();
+    if (child == 0) {
+      for (const std::string& setting : environment) {
+        const std::size_t equals = setting.find('=');
+        const std::string name = setting.substr(0, equals), value = setting.substr(equals + 1);
+        value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
+      }
+      if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
+      std::vector<char*> pointers;
+      for (std::string& arg : argv) pointers.push_back(arg.data());
+      pointers.push_back(nullptr);
+      execvp(pointers[0], pointers.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Result result;
+    result.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = ReadBytes(out);
+    result.err = ReadBytes(err);
+    return result;
+  }
+
+  // zolcfg --dir cfg ARGUMENTS...
+  Result Run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--dir", Folder().string()});
+    return RunWith(arguments, {});
+  }
+
+  // Runs a command that must succeed and answers its JSON output.
+  Json JsonOf(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "--json");
+    const Result result = Run(arguments);
+    EXPECT_EQ(result.exit, 0) << result.err;
+    return result.exit == 0 ? result.json() : Json();
+  }
+
+  fs::path root_;
+};
+
+std::vector<std::string> NamesOf(const Json& list) {
+  std::vector<std::string> names;
+  for (const Json& entry : list) names.push_back(entry["name"].get<std::string>());
+  return names;
+}
+
+TEST_F(ZolcfgTest, AFreshFolderShowsTheDefaultStoreTypesWithTheirPlugIns) {
+  const Json listed = JsonOf({"list", "storetypes"});
+  EXPECT_EQ(NamesOf(listed), (std::vector<std::string>{"ATFX", "CSV", "DAT", "FILES", "TabularText"}));
+  EXPECT_TRUE(fs::exists(StoreTypesFile()));
+  EXPECT_EQ(ReadBytes(StoresFile()), "\xFF\xFE");
+
+  // Versions, icons and default configurations come from the sample plug-in modules.
+  const Json csv = JsonOf({"show", "storetype", "CSV"});
+  EXPECT_EQ(csv["name"], "CSV");
+  EXPECT_EQ(csv["version"], ZOLCFG_PROJECT_VERSION);
+  EXPECT_EQ(csv["type"], "C++");
+  EXPECT_EQ(csv["filepath"], (kBuildFolder / "zlpCsv.dll").string());
+  EXPECT_EQ(csv["defaultconfiguration"], "\"zlpCsv.dll\" stpfile 201");
+  EXPECT_EQ(csv["icon"]["size"], fs::file_size(fs::path(ZOLCFG_SOURCE_DIR) / "resources/plugins/plugin.ico"));
+  EXPECT_EQ(csv["refcount"], 0);
+  EXPECT_EQ(csv["manager"], Json::array({"Data store manager"}));
+  EXPECT_EQ(csv["filefilters"], Json::parse(R"([
+      {"description": "Comma separated values", "extension": "csv", "userdefined": "0"},
+      {"description": "Text tables", "extension": "txt", "userdefined": "0"},
+      {"description": "Text tables", "extension": "tab", "userdefined": "0"}])"));
+  EXPECT_EQ(csv["defaultfilefilter"], Json::array({csv["filefilters"][0]}));
+  EXPECT_EQ(csv["storedefinitions"], Json::array());
+
+  // The script-based store type: its version and type come from its parameterization.
+  const Json script = JsonOf({"show", "storetype", "TabularText"});
+  EXPECT_EQ(script["type"], "VBS");
+  EXPECT_EQ(script["scriptfile"], "TabularText.vbs");
+  EXPECT_EQ(script["icon"]["size"], 0);
+
+  const Json manager = JsonOf({"show", "manager"});
+  EXPECT_EQ(manager["version"], "1.0.1");
+  EXPECT_EQ(manager["storetypes"], Json::array({"ATFX", "CSV", "DAT", "FILES", "TabularText"}));
+}
+
+TEST_F(ZolcfgTest, TablesForPeople) {
+  Result listed = Run({"list", "storetypes"});
+  ASSERT_EQ(listed.exit, 0) << listed.err;
+  EXPECT_EQ(listed.out.substr(0, listed.out.find('\n')), "NAME         VERSION              TYPE  DESCRIPTION");
+  EXPECT_NE(listed.out.find("\nCSV          " ZOLCFG_PROJECT_VERSION), std::string::npos) << listed.out;
+
+  const Result shown = Run({"show", "storetype", "csv"});
+  ASSERT_EQ(shown.exit, 0) << shown.err;
+  EXPECT_NE(shown.out.find("\nfilefilters           Comma separated values (*.csv), Text tables (*.txt), Text "
+                           "tables (*.tab)\n"),
+            std::string::npos)
+      << shown.out;
+  EXPECT_NE(shown.out.find("\nicon                  4286 bytes\n"), std::string::npos) << shown.out;
+
+  const Result filters = Run({"list", "filters", "csv"});
+  EXPECT_EQ(filters.out,
+            "STORETYPE  EXTENSION  DESCRIPTION             USERDEFINED\n"
+            "CSV        csv        Comma separated values  no\n"
+            "CSV        txt        Text tables             no\n"
+            "CSV        tab        Text tables             no\n");
+}
+
+TEST_F(ZolcfgTest, AChangeByOneProcessIsSeenByTheNext) {
+  ASSERT_EQ(Run({"set", "storetype", "csv", "description", "Tables of numbers"}).exit, 0);
+  EXPECT_EQ(Run({"get", "storetype", "CSV", "description"}).out, "Tables of numbers\n");
+  ASSERT_EQ(Run({"set", "storetype", "CSV", "caching", "0"}).exit, 0);
+  EXPECT_EQ(Run({"get", "storetype", "CSV", "caching"}).out, "0\n");
+  ASSERT_EQ(Run({"set", "storetype", "CSV", "refcount", "7"}).exit, 0);
+  EXPECT_EQ(JsonOf({"get", "storetype", "CSV", "refcount"}), 7);
+
+  // A default file filter is named by its extension; an empty value clears it.
+  ASSERT_EQ(Run({"set", "storetype", "CSV", "defaultfilefilter", "tab"}).exit, 0);
+  EXPECT_EQ(Run({"get", "storetype", "CSV", "defaultfilefilter"}).out, "Text tables (*.tab)\n");
+  ASSERT_EQ(Run({"set", "storetype", "CSV", "defaultfilefilter", ""}).exit, 0);
+  EXPECT_EQ(JsonOf({"get", "storetype", "CSV", "defaultfilefilter"}), Json::array());
+}
+
+TEST_F(ZolcfgTest, StoresAreCreatedRenamedAndDeletedByNameInAnyLetterCase) {
+  ASSERT_EQ(Run({"create", "store", "Measurements", "--type", "csv", "--parameter", "<file>/data/a.csv</file>"}).exit, 0);
+  Json stores = JsonOf({"list", "stores"});
+  ASSERT_EQ(stores.size(), 1u);
+  EXPECT_EQ(stores[0], Json::parse(R"({"name": "Measurements", "storetype": "CSV", "parameter": "<file>/data/a.csv</file>"})"));
+  EXPECT_EQ(JsonOf({"show", "store", "MEASUREMENTS"}),
+            Json::parse(R"({"name": "Measurements", "storetype": ["CSV"], "parameter": "<file>/data/a.csv</file>",
+                            "protected": "0"})"));
+  EXPECT_EQ(JsonOf({"get", "storetype", "CSV", "storedefinitions"}), Json::array({"Measurements"}));
+
+  ASSERT_EQ(Run({"rename", "store", "measurements", "Trials"}).exit, 0);
+  EXPECT_EQ(NamesOf(JsonOf({"list", "stores"})), std::vector<std::string>{"Trials"});
+  ASSERT_EQ(Run({"set", "store", "trials", "parameter", "<file>/data/b.csv</file>"}).exit, 0);
+  EXPECT_EQ(Run({"get", "store", "Trials", "parameter"}).out, "<file>/data/b.csv</file>\n");
+  ASSERT_EQ(Run({"delete", "store", "TRIALS"}).exit, 0);
+  EXPECT_EQ(JsonOf({"list", "stores"}), Json::array());
+}
+
+TEST_F(ZolcfgTest, StoreTypesAndFileFiltersWithTheEnvironmentFlag) {
+  Result created = Run({"--env", "create", "storetype", "Sensor", "--plugin", "zlpCsv.dll", "description=Sensor logs",
+                        "refcount=2"});
+  ASSERT_EQ(created.exit, 0) << created.err;
+  Json sensor = JsonOf({"show", "storetype", "sensor"});
+  EXPECT_EQ(sensor["description"], "Sensor logs");
+  EXPECT_EQ(sensor["refcount"], 2);
+  EXPECT_EQ(sensor["filefilters"], Json::array());
+
+  ASSERT_EQ(Run({"--env", "create", "filter", "Sensor", "log", "Sensor logs"}).exit, 0);
+  ASSERT_EQ(Run({"--env", "create", "filter", "Sensor", "txt", "Exported text", "--user"}).exit, 0);
+  EXPECT_EQ(JsonOf({"list", "filters", "SENSOR"}), Json::parse(R"([
+      {"storetype": "Sensor", "description": "Sensor logs", "extension": "log", "userdefined": "0"},
+      {"storetype": "Sensor", "description": "Exported text", "extension": "txt", "userdefined": "1"}])"));
+
+  // Deleting a filter needs no flag; renaming a store type takes its stores along.
+  ASSERT_EQ(Run({"delete", "filter", "Sensor", "txt"}).exit, 0);
+  EXPECT_EQ(JsonOf({"list", "filters", "Sensor"}).size(), 1u);
+  ASSERT_EQ(Run({"create", "store", "Probe", "--type", "Sensor"}).exit, 0);
+  ASSERT_EQ(Run({"rename", "storetype", "sensor", "Gauge"}).exit, 0);
+  EXPECT_EQ(JsonOf({"get", "store", "Probe", "storetype"}), Json::array({"Gauge"}));
+
+  // Deleting a store type deletes its stores.
+  ASSERT_EQ(Run({"--env", "delete", "storetype", "Gauge"}).exit, 0);
+  EXPECT_EQ(JsonOf({"list", "stores"}), Json::array());
+  EXPECT_EQ(NamesOf(JsonOf({"list", "storetypes"})).size(), 5u);
+}
+
+TEST_F(ZolcfgTest, RefusalsSayWhatStatusAndTheWayOut) {
+  ASSERT_EQ(Run({"create", "store", "Kept", "--type", "CSV"}).exit, 0);
+  const struct {
+    std::vector<std::string> arguments;
+    int exit;
+    std::string message;  // the whole line on standard error
+  } cases[] = {
+      {{"create", "storetype", "New", "--plugin", "x.dll"},
+       1,
+       "zolcfg: creating store type \"New\" was refused: ErrNotAllowed (69); creating store types needs --env\n"},
+      {{"delete", "storetype", "CSV"},
+       1,
+       "zolcfg: deleting store type \"CSV\" was refused: ErrNotAllowed (69); deleting store types needs --env\n"},
+      {{"create", "filter", "CSV", "dat", "Data"},
+       1,
+       "zolcfg: creating file filter \"dat\" was refused: ErrNotAllowed (69); creating file filters needs --env\n"},
+      {{"set", "storetype", "CSV", "colour", "red"},
+       1,
+       "zolcfg: setting colour of store type \"CSV\" was refused: ErrUnknownAttribute (35); zolcfg show storetype "
+       "CSV lists the attributes\n"},
+      {{"set", "storetype", "CSV", "icon", "x"},
+       1,
+       "zolcfg: setting icon of store type \"CSV\" was refused: ErrInvalidState (65); the configuration file was "
+       "not written: check that it is writable\n"},
+      {{"set", "store", "Kept", "storetype", "DAT"},
+       1,
+       "zolcfg: setting storetype of store \"Kept\" was refused: ErrNotAllowed (69); a store keeps its store type: "
+       "delete it and create it again with --type\n"},
+      {{"set", "manager", "name", "x"},
+       1,
+       "zolcfg: setting name of data store manager was refused: ErrNotAllowed (69); the new name may be taken or "
+       "not allowed\n"},
+      {{"create", "store", "Kept", "--type", "CSV"},
+       1,
+       "zolcfg: creating store \"Kept\" was refused: ErrNotAllowed (69); a store of that name may exist, or the "
+       "stores file cannot be written\n"},
+      {{"show", "storetype", "Nope"}, 1, "zolcfg: no store type named \"Nope\"; zolcfg list storetypes shows them\n"},
+      {{"get", "store", "Nope", "name"}, 1, "zolcfg: no store named \"Nope\"; zolcfg list stores shows them\n"},
+      {{"get", "filter", "CSV", "xyz", "description"},
+       1,
+       "zolcfg: store type \"CSV\" has no file filter \"xyz\"; zolcfg list filters CSV shows them\n"},
+      {{"icon", "TabularText", "x.ico"},
+       1,
+       "zolcfg: store type \"TabularText\" has no icon; zolcfg get storetype TabularText iconfile shows where it is "
+       "looked for\n"},
+      {{"call", "NoSuchMethod"}, 1, "zolcfg: the driver has no method \"NoSuchMethod\"\n"},
+      {{"set", "storetype", "CSV", "refcount", "many"},
+       2,
+       "zolcfg: refcount takes a whole number from -2147483648 to 2147483647, not \"many\"\n"},
+      {{"get", "storetype", "CSV"}, 2, "zolcfg: usage: zolcfg get storetype NAME ATTRIBUTE\n"},
+      {{"create", "store", "X"}, 2, "zolcfg: usage: zolcfg create store NAME --type STORETYPE [--parameter TEXT]\n"},
+      {{"--host-version", "1.x", "list", "stores"},
+       2,
+       "zolcfg: --host-version takes MAJOR.MINOR.UPDATE in decimal, not \"1.x\"\n"},
+      {{"get", "shop", "x", "y"}, 2, "zolcfg: \"shop\" is none of storetype, store, filter, manager\n"},
+  };
+  for (const auto& c : cases) {
+    const Result result = Run(c.arguments);
+    EXPECT_EQ(result.exit, c.exit) << c.arguments[0] << " " << c.arguments[1] << "\n" << result.err;
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(result.out, "");
+  }
+  // Errors of the command line itself are one line too, with exit code 2.
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"frobnicate"}, {"list", "nothing"}, {"show", "filter", "x"}, {}}) {
+    const Result result = Run(arguments);
+    EXPECT_EQ(result.exit, 2);
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(result.err.rfind("zolcfg: ", 0), 0u) << result.err;
+  }
+}
+
+TEST_F(ZolcfgTest, NamesAndValuesWithLineBreaksAreRefusedAndNothingIsWritten) {
+  ASSERT_EQ(Run({"create", "store", "Kept", "--type", "CSV"}).exit, 0);
+  const std::string storeTypes = ReadBytes(StoreTypesFile()), stores = ReadBytes(StoresFile());
+  const struct {
+    std::vector<std::string> arguments;
+    std::string wayOut;
+  } cases[] = {
+      {{"create", "store", "Two\nLines", "--type", "CSV"}, "names cannot hold line breaks"},
+      {{"--env", "create", "storetype", "Two\nLines", "--plugin", "x.dll"}, "names cannot hold line breaks"},
+      {{"rename", "store", "Kept", "Two\r\nLines"}, "names cannot hold line breaks"},
+      {{"rename", "storetype", "CSV", "Two\nLines"}, "names cannot hold line breaks"},
+      {{"set", "storetype", "CSV", "description", "one\n[Injected]\nPlugIn=evil.dll"}, "values cannot hold line breaks"},
+      {{"set", "store", "Kept", "parameter", "a\nb"}, "values cannot hold line breaks"},
+  };
+  for (const auto& c : cases) {
+    const Result result = Run(c.arguments);
+    EXPECT_EQ(result.exit, 1) << result.err;
+    EXPECT_NE(result.err.find(c.wayOut), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
+  EXPECT_TRUE(ReadBytes(StoreTypesFile()) == storeTypes);
+  EXPECT_TRUE(ReadBytes(StoresFile()) == stores);
+}
+
+TEST_F(ZolcfgTest, IconAndMethodCall) {
+  const fs::path icon = root_ / "csv.ico";
+  ASSERT_EQ(Run({"icon", "csv", icon.string()}).exit, 0);
+  EXPECT_EQ(ReadBytes(icon), ReadBytes(fs::path(ZOLCFG_SOURCE_DIR) / "resources/plugins/plugin.ico"));
+
+  const Result called = Run({"call", "NiceDescriptionGet"});
+  ASSERT_EQ(called.exit, 0) << called.err;
+  EXPECT_EQ(called.out,
+            "<method><NiceDescriptionGetresponse><nicename>Nice description</nicename><nicenamelong>Enter a long "
+            "nice desription here</nicenamelong></NiceDescriptionGetresponse></method>\n");
+  EXPECT_EQ(JsonOf({"call", "nicedescriptionget"})["method"], "nicedescriptionget");
+}
+
+TEST_F(ZolcfgTest, ExportedConfigurationImportedIntoAFreshFolderExportsTheSame) {
+  ASSERT_EQ(Run({"--env", "create", "storetype", "Sensor", "--plugin", "zlpCsv.dll", "alias=Sensors",
+                 "exportsupported=0", "model=Dynamic"})
+                .exit,
+            0);
+  ASSERT_EQ(Run({"--env", "create", "filter", "Sensor", "log", "Sensor logs"}).exit, 0);
+  ASSERT_EQ(Run({"--env", "create", "filter", "Sensor", "old", "Sensor logs"}).exit, 0);
+  ASSERT_EQ(Run({"--env", "create", "filter", "CSV", "dsv", "Delimited", "--user"}).exit, 0);
+  ASSERT_EQ(Run({"set", "storetype", "Sensor", "defaultfilefilter", "old"}).exit, 0);
+  ASSERT_EQ(Run({"set", "storetype", "DAT", "description", "Headers and channels"}).exit, 0);
+  ASSERT_EQ(Run({"set", "storetype", "CSV", "defaultfilefilter", ""}).exit, 0);
+  ASSERT_EQ(Run({"create", "store", "Probe", "--type", "Sensor", "--parameter", "<port>4</port>"}).exit, 0);
+  ASSERT_EQ(Run({"create", "store", "Archive", "--type", "CSV"}).exit, 0);
+  ASSERT_EQ(Run({"set", "store", "Archive", "protected", "1"}).exit, 0);
+  const Result exported = Run({"--json", "export"});
+  ASSERT_EQ(exported.exit, 0) << exported.err;
+  const Json document = exported.json();
+  ASSERT_EQ(NamesOf(document["storetypes"]), (std::vector<std::string>{"ATFX", "CSV", "DAT", "FILES", "Sensor", "TabularText"}));
+  EXPECT_EQ(document["storetypes"][4]["storedefinitions"], Json::array({"Probe"}));
+  EXPECT_FALSE(document["storetypes"][4].contains("icon"));
+  EXPECT_EQ(NamesOf(document["stores"]), (std::vector<std::string>{"Archive", "Probe"}));
+  const fs::path file = root_ / "configuration.json";
+  WriteBytes(file, exported.out);
+
+  // Without --env a document that needs store types or file filters created is refused before
+  // anything is written.
+  fs::create_directories(root_ / "fresh");
+  const std::vector<std::string> fresh = {"--dir", (root_ / "fresh").string()};
+  auto runFresh = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), fresh.begin(), fresh.end());
+    return RunWith(arguments, {});
+  };
+  ASSERT_EQ(runFresh({"list", "storetypes"}).exit, 0);
+  const std::string before = ReadBytes(root_ / "fresh/sources.ini");
+  const Result refused = runFresh({"import", file.string()});
+  EXPECT_EQ(refused.exit, 1);
+  EXPECT_EQ(refused.err,
+            "zolcfg: importing needs file filter \"dsv\" of store type \"CSV\" created: ErrNotAllowed (69); "
+            "creating file filters needs --env\n");
+  EXPECT_TRUE(ReadBytes(root_ / "fresh/sources.ini") == before);
+  EXPECT_EQ(ReadBytes(root_ / "fresh/kvrods.ini"), "\xFF\xFE");
+
+  const Result imported = runFresh({"--env", "import", file.string()});
+  ASSERT_EQ(imported.exit, 0) << imported.err;
+  const Result again = runFresh({"export"});
+  ASSERT_EQ(again.exit, 0) << again.err;
+  EXPECT_EQ(again.json(), document);
+  // A second import changes nothing.
+  const std::string settled = ReadBytes(root_ / "fresh/sources.ini");
+  ASSERT_EQ(runFresh({"import", file.string()}).exit, 0);
+  EXPECT_TRUE(ReadBytes(root_ / "fresh/sources.ini") == settled);
+
+  // --prune deletes what the document does not hold.
+  ASSERT_EQ(runFresh({"create", "store", "Extra", "--type", "DAT"}).exit, 0);
+  ASSERT_EQ(runFresh({"--env", "create", "filter", "DAT", "hdr", "Headers"}).exit, 0);
+  ASSERT_EQ(runFresh({"--env", "import", "--prune", file.string()}).exit, 0);
+  EXPECT_EQ(runFresh({"export"}).json(), document);
+}
+
+TEST_F(ZolcfgTest, ImportRefusesADocumentOfAnotherShapeBeforeWriting) {
+  ASSERT_EQ(Run({"list", "storetypes"}).exit, 0);
+  const std::string before = ReadBytes(StoreTypesFile());
+  const struct {
+    std::string document;
+    std::string message;
+  } cases[] = {
+      {"[1, 2", "is not a JSON document"},
+      {"[]", "is not a configuration document: the document is no object"},
+      {R"({"storetypes": {}})", "\"storetypes\" is no array"},
+      {R"({"stores": [{"parameter": "x"}]})", "an entry of \"stores\" has no name"},
+      {R"({"storetypes": [{"name": "CSV", "description": 5}]})", "description of \"CSV\" is no text"},
+      {R"({"storetypes": [{"name": "CSV", "refcount": "5"}]})", "refcount of \"CSV\" is no 32-bit number"},
+      {R"({"storetypes": [{"name": "CSV"}, {"name": "csv"}]})", "\"storetypes\" holds \"CSV\" twice"},
+      {R"({"stores": [{"name": "S", "storetype": ["Nope"]}]})", "store \"S\" names store type \"Nope\", which is not configured"},
+  };
+  const fs::path file = root_ / "document.json";
+  for (const auto& c : cases) {
+    WriteBytes(file, c.document);
+    const Result result = Run({"import", file.string()});
+    EXPECT_EQ(result.exit, 1) << c.document;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+  EXPECT_TRUE(ReadBytes(StoreTypesFile()) == before);
+  EXPECT_EQ(ReadBytes(StoresFile()), "\xFF\xFE");
+}
+
+TEST_F(ZolcfgTest, MissingOrUnusableFoldersAreRefused) {
+  const Result missing = RunWith({"--dir", (root_ / "nowhere").string(), "list", "storetypes"}, {});
+  EXPECT_EQ(missing.exit, 1);
+  EXPECT_EQ(missing.err, "zolcfg: the configuration folder \"" + (root_ / "nowhere").string() +
+                             "\" does not exist; create it, or leave out --dir to use the default folder\n");
+  EXPECT_FALSE(fs::exists(root_ / "nowhere"));
+
+  WriteBytes(root_ / "plain", "x");
+  const Result file = RunWith({"--dir", (root_ / "plain").string(), "list", "storetypes"}, {});
+  EXPECT_EQ(file.exit, 1);
+  EXPECT_NE(file.err.find("is not a folder"), std::string::npos) << file.err;
+
+  // A folder this user may not read; root may read anything, so the program then runs as nobody.
+  const fs::path locked = root_ / "locked";
+  fs::create_directories(locked);
+  fs::permissions(locked, fs::perms::none);
+  fs::permissions(root_, fs::perms::all, fs::perm_options::add);
+  const std::vector<std::string> asNobody =
+      geteuid() == 0 ? std::vector<std::string>{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}
+                     : std::vector<std::string>{};
+  const Result unreadable = RunWith({"--dir", locked.string(), "list", "storetypes"}, {}, asNobody);
+  EXPECT_EQ(unreadable.exit, 1);
+  EXPECT_NE(unreadable.err.find("cannot use the configuration folder"), std::string::npos) << unreadable.err;
+  EXPECT_NE(unreadable.err.find("Permission denied"), std::string::npos) << unreadable.err;
+}
+
+TEST_F(ZolcfgTest, TheDefaultFolderComesFromTheEnvironmentAndIsCreated) {
+  const struct {
+    std::vector<std::string> environment;
+    fs::path folder;
+  } cases[] = {
+      {{"ZOL_CONFIG_DIR=" + (root_ / "explicit").string()}, root_ / "explicit"},
+      {{"ZOL_CONFIG_DIR=", "XDG_CONFIG_HOME=" + (root_ / "xdg").string()}, root_ / "xdg/zol"},
+      {{"ZOL_CONFIG_DIR=", "XDG_CONFIG_HOME=", "HOME=" + (root_ / "home").string()}, root_ / "home/.config/zol"},
+  };
+  for (const auto& c : cases) {
+    const Result result = RunWith({"--json", "list", "storetypes"}, c.environment);
+    EXPECT_EQ(result.exit, 0) << result.err;
+    EXPECT_EQ(result.json().size(), 5u);
+    EXPECT_TRUE(fs::exists(c.folder / "sources.ini")) << c.folder;
+  }
+}
+
+TEST_F(ZolcfgTest, DamagedFilesNeverCrashTheProgram) {
+  // A store-types file that is no INI text at all, and one of 100 MB.
+  std::string garbage(4096, '\0');
+  for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 131) % 256);
+  WriteBytes(StoreTypesFile(), "[CSV\n=\n[]\n==x\n\xFF\xFE[" + garbage);
+  WriteBytes(StoresFile(), garbage);
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {"list", "storetypes"}, {"list", "stores"}, {"list", "filters"}, {"export"}, {"show", "manager"}}) {
+    const Result result = Run(arguments);
+    EXPECT_EQ(result.exit, 0) << arguments[0] << ": " << result.err;
+  }
+
+  std::string big = "[Big]\ntype=Big\nPlugIn=zlpCsv.dll\nDescription=large\nPadding=";
+  big.append(100u << 20, 'x');
+  big += "\n[Small]\ntype=Small\nPlugIn=zlpDat.dll\n";
+  WriteBytes(StoreTypesFile(), big);
+  const Json listed = JsonOf({"list", "storetypes"});
+  EXPECT_EQ(NamesOf(listed), (std::vector<std::string>{"Big", "Small"}));
+  EXPECT_EQ(JsonOf({"get", "storetype", "big", "description"}), "large");
+}
+
+TEST_F(ZolcfgTest, DamagedModulesBesideTheDriverGiveNoStoreTypesAndNoIcons) {
+  // The driver library in a folder of its own, with a damaged ombra.dll and a damaged plug-in.
+  const fs::path bin = root_ / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(kBuildFolder / "libzolConfiguration.so", bin / "libzolConfiguration.so");
+  std::string ombra = ReadBytes(kBuildFolder / "ombra.dll");
+  WriteBytes(bin / "ombra.dll", ombra.substr(0, ombra.size() / 3));
+  const std::vector<std::string> driver = {"--driver", (bin / "libzolConfiguration.so").string()};
+  auto runWith = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), driver.begin(), driver.end());
+    arguments.insert(arguments.begin(), {"--dir", Folder().string()});
+    return RunWith(arguments, {});
+  };
+  const Result listed = runWith({"--json", "list", "storetypes"});
+  EXPECT_EQ(listed.exit, 0) << listed.err;
+  EXPECT_EQ(listed.json(), Json::array());
+
+  fs::copy_file(kBuildFolder / "ombra.dll", bin / "ombra.dll", fs::copy_options::overwrite_existing);
+  fs::remove(StoreTypesFile());
+  std::string plugIn = ReadBytes(kBuildFolder / "zlpCsv.dll");
+  for (std::size_t i = 64; i < plugIn.size(); i += 7) plugIn[i] = static_cast<char>(0xA5);
+  WriteBytes(bin / "zlpCsv.dll", plugIn);
+  const Result shown = runWith({"--json", "show", "storetype", "CSV"});
+  ASSERT_EQ(shown.exit, 0) << shown.err;
+  EXPECT_EQ(shown.json()["icon"]["size"], 0);
+  const Result icon = runWith({"icon", "CSV", (root_ / "csv.ico").string()});
+  EXPECT_EQ(icon.exit, 1);
+
+  // A driver library that is no library at all.
+  WriteBytes(bin / "libzolConfiguration.so", "not a library");
+  const Result unloadable = runWith({"list", "stores"});
+  EXPECT_EQ(unloadable.exit, 1);
+  EXPECT_EQ(unloadable.err.rfind("zolcfg: cannot load the driver library: ", 0), 0u) << unloadable.err;
+}
+
+TEST_F(ZolcfgTest, EveryCommandHasHelp) {
+  for (const char* command :
+       {"list", "show", "get", "set", "create", "delete", "rename", "icon", "call", "export", "import"}) {
+    const Result result = RunWith({command, "--help"}, {});
+    EXPECT_EQ(result.exit, 0) << command;
+    EXPECT_NE(result.out.find(std::string("Usage: zolcfg ") + command), std::string::npos) << result.out;
+  }
+  EXPECT_NE(RunWith({"--help"}, {}).out.find("Subcommands:"), std::string::npos);
+}
+
+}  // namespace
