@@ -2,11 +2,18 @@
 // keys. The input is UTF-16 code units; the first half configures a model root bound to a
 // substitute host model, the second half is looked up as a persistent key. Failures must come
 // back as status codes, never as crashes or other exceptions.
+//
+// Looking a key up populates the entities, which creates missing configuration files: the three
+// file paths are therefore fixed to a private scratch folder ahead of the input (the first element
+// of a name wins), so that no input can make the target write anywhere else.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <zol/status.h>
 #include <zolhost/app_model.h>
@@ -26,6 +33,33 @@ void Tolerating(Call&& call) {
   }
 }
 
+// The file tags in a folder made for this process, removed when it ends.
+class Scratch {
+ public:
+  Scratch() {
+    std::random_device random;
+    folder_ = std::filesystem::temp_directory_path() /
+              ("zol-fuzz-model-keys-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(folder_);
+    for (const auto& [tag, file] : {std::pair{"store_types", "types.ini"},
+                                    std::pair{"stores", "stores.ini"},
+                                    std::pair{"additional_store_types", "extra.ini"}}) {
+      const std::string element = std::string("<") + tag + ">" + (folder_ / file).string() + "</" +
+                                  tag + ">";
+      prefix_.append(element.begin(), element.end());
+    }
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  const std::u16string& prefix() const { return prefix_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::u16string prefix_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -35,9 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::u16string_view parameters = all.substr(0, all.size() / 2);
   const std::u16string_view key = all.substr(all.size() / 2);
 
+  static const Scratch scratch;
+  const std::u16string pinned = scratch.prefix() + std::u16string(parameters);
+
   zolhost::Model model;
   ModelRoot root;
-  Tolerating([&] { DataCache::ConfigureModel(root, parameters); });
+  Tolerating([&] { DataCache::ConfigureModel(root, pinned); });
   Tolerating([&] { DataCache::BindModel(root, &model); });
   Tolerating([&] { root.GetInstanceByPersistentKey(orv::plinth::StringBase(key)); });
   return 0;

@@ -119,26 +119,29 @@ void E_STORE_TYPE_ZOL::RemoveStoreType(InstElem* instance) {
   auto* storeType = dynamic_cast<I_STORE_TYPE_ZOL*>(instance);
   if (storeType == nullptr) throw ErrNotAllowed;
   const String key = entry->first;
+  // The store definitions go by the name the section reads; the section itself is the one the
+  // store type is listed under. A stale store type, whose section is gone, reads an empty name and
+  // owns no store definitions: it leaves the model without any file being written.
   const String name = storeType->GetName();
-  if (!name.empty()) {
-    // The store definitions are taken while their store type still resolves: once the section
-    // is gone they read an empty store type.
-    const std::vector<InstElem*> stores = storeType->StoreDefinitions();
-    // The section goes first: it is the step that can be refused, and a refusal must leave the
-    // store definitions in place.
-    PlgCfg::iSourceManager& sources = GetModelRoot().GetSourceManager();
-    if (!LivesInStoreTypesFile(name) || !sources.DeleteStoreType(name)) throw ErrNotAllowed;
-    if (auto* storeDefinitions = FindEntity<E_STORE>(GetModelRoot(), kStoreDefinitionEntity)) {
-      for (InstElem* store : stores) {
-        // One that cannot be deleted stays, as it would after the store type vanished from the
-        // file: the store type is gone already and its deletion has been done.
-        if (storeDefinitions->IsInstanceValid(store)) {
-          try {
-            storeDefinitions->DeleteInstance(store);
-          } catch (cErrCodeDa) {
-          }
-        }
-      }
+  const String section = storeType->ListedName();
+  // Taken while their store type still resolves: once the section is gone they read an empty one.
+  const std::vector<InstElem*> stores =
+      name.empty() ? std::vector<InstElem*>() : storeType->StoreDefinitions();
+  // The section goes first: it is the step that can be refused, and a refusal must leave the
+  // store definitions in place. A store type of the additional file alone cannot be deleted.
+  if (LivesInStoreTypesFile(section)) {
+    if (!GetModelRoot().GetSourceManager().DeleteStoreType(section)) throw ErrNotAllowed;
+  } else if (!name.empty()) {
+    throw ErrNotAllowed;
+  }
+  auto* storeDefinitions = FindEntity<E_STORE>(GetModelRoot(), kStoreDefinitionEntity);
+  for (InstElem* store : stores) {
+    // One that cannot be deleted stays, as it would after its store type vanished from the file
+    // by other means: the store type's own deletion has been done.
+    if (storeDefinitions == nullptr || !storeDefinitions->IsInstanceValid(store)) continue;
+    try {
+      storeDefinitions->DeleteInstance(store);
+    } catch (const cErrCodeDa&) {
     }
   }
   Discard(key);

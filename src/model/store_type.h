@@ -59,8 +59,9 @@ class E_STORE_TYPE_ZOL final : public EntityElem {
   // Deletes a store type from the configuration and the model. Not a store type of this entity:
   // ErrNotAllowed (69) or ErrInvalidInstance (34). The steps are ordered so that a failure
   // reported with 69 has changed nothing at all (the store-types file, the stores file and the
-  // model stay as they were): the section must be in the store-types file itself (not only in the
-  // additional file, and with the INI storage kind) and must be deletable; only then are the
+  // model stay as they were): the section the store type is listed under must be in the
+  // store-types file itself (not only in the additional file, and with the INI storage kind) and
+  // must be deletable; only then are the
   // store definitions of the store type deleted from the stores file (one that cannot be deleted
   // stays, with its instance) and the instance taken out with its file filters. A stale store
   // type, whose section is gone and whose name reads empty, owns no store definitions: it leaves

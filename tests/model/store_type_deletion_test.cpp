@@ -101,6 +101,18 @@ TEST_F(StoreTypeDeletionTest, AStaleStoreTypeOwnsNoStoreDefinitions) {
   EXPECT_TRUE(Stores().GetStoresOfType(StringBase()).empty());
 }
 
+TEST_F(StoreTypeDeletionTest, ASectionWithoutItsTypeKeyIsStillDeleted) {
+  Write("types.ini", std::string(kTypes) + "[Untyped]\nPlugIn=u.dll\n");
+  Start();
+  InstElem& untyped = StoreType(u"Untyped");
+  EXPECT_EQ(Text(untyped, u"name"), u"");
+  StoreTypes().DeleteInstance(&untyped);
+  EXPECT_EQ(Read("types.ini"), kTypes);
+  EXPECT_EQ(Read("stores.ini"), kStores);
+  root().Refresh();
+  EXPECT_EQ(StoreTypes().CountInstances(StringBase()), 2);
+}
+
 TEST_F(StoreTypeDeletionTest, AnExternalEditMeetsTheDeletion) {
   Start();
   InstElem& csv = StoreType(u"Csv");

@@ -287,7 +287,8 @@ struct Session {
   Outcome ShowStoreTypes() {
     std::vector<Handle*> storeTypes = List(u"store_type");
     std::vector<Handle*> held = storeTypes;
-    std::string detail;
+    std::vector<std::string> lines;  // shown in name order: the driver lists in key order
+    std::string failure;
     bool ok = !storeTypes.empty();
     std::vector<std::u16string> names;
     std::size_t filterCount = 0;
@@ -311,12 +312,17 @@ struct Session {
                   " *." + zolhost::ToUtf8(Text(filters[i], u"extension"));
         }
         filterCount += filters.size();
-        detail += (detail.empty() ? "" : "\n" + std::string(39, ' ')) + line;
+        lines.push_back(std::move(line));
       }
     } catch (const std::exception& e) {
       ok = false;
-      detail += std::string(detail.empty() ? "" : "; ") + e.what();
+      failure = e.what();
     }
+    std::sort(lines.begin(), lines.end());
+    if (!failure.empty()) lines.push_back(failure);
+    std::string detail;
+    for (const std::string& line : lines)
+      detail += (detail.empty() ? "" : "\n" + std::string(39, ' ')) + line;
     for (Handle* handle : held) handle->Release();
     std::vector<std::u16string> sections = StoreTypeSections();
     std::sort(sections.begin(), sections.end());
