@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs a 64-bit Windows program under Wine, headless and quiet, and exits with its exit code.
+# Usage: scripts/wine-run.sh program.exe [arguments...]
+# The Wine prefix is $WINEPREFIX, else build-windows/wine beside the sources; it is made on first
+# use, once even when several programs start at the same time (as under ctest -j).
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+export WINEPREFIX=${WINEPREFIX:-$repo/build-windows/wine}
+export WINEARCH=win64
+# Wine's own diagnostics would mix with the program's output.
+export WINEDEBUG=${WINEDEBUG:--all}
+# No display: no graphics driver is tried, and no Mono or Gecko installer is offered while the
+# prefix is made.
+unset DISPLAY WAYLAND_DISPLAY
+disabled="mscoree,mshtml,winex11.drv,winewayland.drv="
+export WINEDLLOVERRIDES="$disabled${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      "$wine" wineboot --init >/dev/null 2>&1
+      # wineboot returns before the registry is written out; the server writes it when it ends.
+      "$(dirname "$wine")/wineserver" -w
+    fi
+  ) 9>"$WINEPREFIX.lock"
+fi
+exec "$wine" "$@"
