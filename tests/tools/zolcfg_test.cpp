@@ -1,7 +1,6 @@
 // zolcfg end to end: the built program run on scratch configuration folders, as a person or a
 // script runs it. Each test checks what it prints, its exit code and what it leaves on the disk.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,7 +58,8 @@ class ZolcfgTest : public ::testing::Test {
 
   // Runs zolcfg with the arguments; `environment` entries NAME=VALUE are added to (or, for
   // NAME=, removed from) the test's own environment. `prefix` runs the program through another.
-  Result RunWith(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+  Result RunWith(const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment,
                  const std::vector<std::string>& prefix = {}) {
     const fs::path out = root_ / "stdout", err = root_ / "stderr";
     std::vector<std::string> argv = prefix;
@@ -112,7 +113,8 @@ std::vector<std::string> NamesOf(const Json& list) {
 
 TEST_F(ZolcfgTest, AFreshFolderShowsTheDefaultStoreTypesWithTheirPlugIns) {
   const Json listed = JsonOf({"list", "storetypes"});
-  EXPECT_EQ(NamesOf(listed), (std::vector<std::string>{"ATFX", "CSV", "DAT", "FILES", "TabularText"}));
+  EXPECT_EQ(NamesOf(listed),
+            (std::vector<std::string>{"ATFX", "CSV", "DAT", "FILES", "TabularText"}));
   EXPECT_TRUE(fs::exists(StoreTypesFile()));
   EXPECT_EQ(ReadBytes(StoresFile()), "\xFF\xFE");
 
@@ -123,7 +125,8 @@ TEST_F(ZolcfgTest, AFreshFolderShowsTheDefaultStoreTypesWithTheirPlugIns) {
   EXPECT_EQ(csv["type"], "C++");
   EXPECT_EQ(csv["filepath"], (kBuildFolder / "zlpCsv.dll").string());
   EXPECT_EQ(csv["defaultconfiguration"], "\"zlpCsv.dll\" stpfile 201");
-  EXPECT_EQ(csv["icon"]["size"], fs::file_size(fs::path(ZOLCFG_SOURCE_DIR) / "resources/plugins/plugin.ico"));
+  EXPECT_EQ(csv["icon"]["size"],
+            fs::file_size(fs::path(ZOLCFG_SOURCE_DIR) / "resources/plugins/plugin.ico"));
   EXPECT_EQ(csv["refcount"], 0);
   EXPECT_EQ(csv["manager"], Json::array({"Data store manager"}));
   EXPECT_EQ(csv["filefilters"], Json::parse(R"([
@@ -147,13 +150,16 @@ TEST_F(ZolcfgTest, AFreshFolderShowsTheDefaultStoreTypesWithTheirPlugIns) {
 TEST_F(ZolcfgTest, TablesForPeople) {
   Result listed = Run({"list", "storetypes"});
   ASSERT_EQ(listed.exit, 0) << listed.err;
-  EXPECT_EQ(listed.out.substr(0, listed.out.find('\n')), "NAME         VERSION              TYPE  DESCRIPTION");
-  EXPECT_NE(listed.out.find("\nCSV          " ZOLCFG_PROJECT_VERSION), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.substr(0, listed.out.find('\n')),
+            "NAME         VERSION              TYPE  DESCRIPTION");
+  EXPECT_NE(listed.out.find("\nCSV          " ZOLCFG_PROJECT_VERSION), std::string::npos)
+      << listed.out;
 
   const Result shown = Run({"show", "storetype", "csv"});
   ASSERT_EQ(shown.exit, 0) << shown.err;
-  EXPECT_NE(shown.out.find("\nfilefilters           Comma separated values (*.csv), Text tables (*.txt), Text "
-                           "tables (*.tab)\n"),
+  EXPECT_NE(shown.out.find(
+                "\nfilefilters           Comma separated values (*.csv), Text tables (*.txt), Text "
+                "tables (*.tab)\n"),
             std::string::npos)
       << shown.out;
   EXPECT_NE(shown.out.find("\nicon                  4286 bytes\n"), std::string::npos) << shown.out;
@@ -182,12 +188,20 @@ TEST_F(ZolcfgTest, AChangeByOneProcessIsSeenByTheNext) {
 }
 
 TEST_F(ZolcfgTest, StoresAreCreatedRenamedAndDeletedByNameInAnyLetterCase) {
-  ASSERT_EQ(Run({"create", "store", "Measurements", "--type", "csv", "--parameter", "<file>/data/a.csv</file>"}).exit, 0);
+  ASSERT_EQ(Run({"create", "store", "Measurements", "--type", "csv", "--parameter",
+                 "<file>/data/a.csv</file>"})
+                .exit,
+            0);
   Json stores = JsonOf({"list", "stores"});
   ASSERT_EQ(stores.size(), 1u);
-  EXPECT_EQ(stores[0], Json::parse(R"({"name": "Measurements", "storetype": "CSV", "parameter": "<file>/data/a.csv</file>"})"));
-  EXPECT_EQ(JsonOf({"show", "store", "MEASUREMENTS"}),
-            Json::parse(R"({"name": "Measurements", "storetype": ["CSV"], "parameter": "<file>/data/a.csv</file>",
+  EXPECT_EQ(
+      stores[0],
+      Json::parse(
+          R"({"name": "Measurements", "storetype": "CSV", "parameter": "<file>/data/a.csv</file>"})"));
+  EXPECT_EQ(
+      JsonOf({"show", "store", "MEASUREMENTS"}),
+      Json::parse(
+          R"({"name": "Measurements", "storetype": ["CSV"], "parameter": "<file>/data/a.csv</file>",
                             "protected": "0"})"));
   EXPECT_EQ(JsonOf({"get", "storetype", "CSV", "storedefinitions"}), Json::array({"Measurements"}));
 
@@ -200,8 +214,8 @@ TEST_F(ZolcfgTest, StoresAreCreatedRenamedAndDeletedByNameInAnyLetterCase) {
 }
 
 TEST_F(ZolcfgTest, StoreTypesAndFileFiltersWithTheEnvironmentFlag) {
-  Result created = Run({"--env", "create", "storetype", "Sensor", "--plugin", "zlpCsv.dll", "description=Sensor logs",
-                        "refcount=2"});
+  Result created = Run({"--env", "create", "storetype", "Sensor", "--plugin", "zlpCsv.dll",
+                        "description=Sensor logs", "refcount=2"});
   ASSERT_EQ(created.exit, 0) << created.err;
   Json sensor = JsonOf({"show", "storetype", "sensor"});
   EXPECT_EQ(sensor["description"], "Sensor logs");
@@ -236,52 +250,70 @@ TEST_F(ZolcfgTest, RefusalsSayWhatStatusAndTheWayOut) {
   } cases[] = {
       {{"create", "storetype", "New", "--plugin", "x.dll"},
        1,
-       "zolcfg: creating store type \"New\" was refused: ErrNotAllowed (69); creating store types needs --env\n"},
+       "zolcfg: creating store type \"New\" was refused: ErrNotAllowed (69); creating store types "
+       "needs --env\n"},
       {{"delete", "storetype", "CSV"},
        1,
-       "zolcfg: deleting store type \"CSV\" was refused: ErrNotAllowed (69); deleting store types needs --env\n"},
+       "zolcfg: deleting store type \"CSV\" was refused: ErrNotAllowed (69); deleting store types "
+       "needs --env\n"},
       {{"create", "filter", "CSV", "dat", "Data"},
        1,
-       "zolcfg: creating file filter \"dat\" was refused: ErrNotAllowed (69); creating file filters needs --env\n"},
+       "zolcfg: creating file filter \"dat\" was refused: ErrNotAllowed (69); creating file "
+       "filters needs --env\n"},
       {{"set", "storetype", "CSV", "colour", "red"},
        1,
-       "zolcfg: setting colour of store type \"CSV\" was refused: ErrUnknownAttribute (35); zolcfg show storetype "
+       "zolcfg: setting colour of store type \"CSV\" was refused: ErrUnknownAttribute (35); zolcfg "
+       "show storetype "
        "CSV lists the attributes\n"},
       {{"set", "storetype", "CSV", "icon", "x"},
        1,
-       "zolcfg: setting icon of store type \"CSV\" was refused: ErrInvalidState (65); the configuration file was "
+       "zolcfg: setting icon of store type \"CSV\" was refused: ErrInvalidState (65); the "
+       "configuration file was "
        "not written: check that it is writable\n"},
       {{"set", "store", "Kept", "storetype", "DAT"},
        1,
-       "zolcfg: setting storetype of store \"Kept\" was refused: ErrNotAllowed (69); a store keeps its store type: "
+       "zolcfg: setting storetype of store \"Kept\" was refused: ErrNotAllowed (69); a store keeps "
+       "its store type: "
        "delete it and create it again with --type\n"},
       {{"set", "manager", "name", "x"},
        1,
-       "zolcfg: setting name of data store manager was refused: ErrNotAllowed (69); the new name may be taken or "
+       "zolcfg: setting name of data store manager was refused: ErrNotAllowed (69); the new name "
+       "may be taken or "
        "not allowed\n"},
       {{"create", "store", "Kept", "--type", "CSV"},
        1,
-       "zolcfg: creating store \"Kept\" was refused: ErrNotAllowed (69); a store of that name may exist, or the "
+       "zolcfg: creating store \"Kept\" was refused: ErrNotAllowed (69); a store of that name may "
+       "exist, or the "
        "stores file cannot be written\n"},
-      {{"show", "storetype", "Nope"}, 1, "zolcfg: no store type named \"Nope\"; zolcfg list storetypes shows them\n"},
-      {{"get", "store", "Nope", "name"}, 1, "zolcfg: no store named \"Nope\"; zolcfg list stores shows them\n"},
+      {{"show", "storetype", "Nope"},
+       1,
+       "zolcfg: no store type named \"Nope\"; zolcfg list storetypes shows them\n"},
+      {{"get", "store", "Nope", "name"},
+       1,
+       "zolcfg: no store named \"Nope\"; zolcfg list stores shows them\n"},
       {{"get", "filter", "CSV", "xyz", "description"},
        1,
-       "zolcfg: store type \"CSV\" has no file filter \"xyz\"; zolcfg list filters CSV shows them\n"},
+       "zolcfg: store type \"CSV\" has no file filter \"xyz\"; zolcfg list filters CSV shows "
+       "them\n"},
       {{"icon", "TabularText", "x.ico"},
        1,
-       "zolcfg: store type \"TabularText\" has no icon; zolcfg get storetype TabularText iconfile shows where it is "
+       "zolcfg: store type \"TabularText\" has no icon; zolcfg get storetype TabularText iconfile "
+       "shows where it is "
        "looked for\n"},
       {{"call", "NoSuchMethod"}, 1, "zolcfg: the driver has no method \"NoSuchMethod\"\n"},
       {{"set", "storetype", "CSV", "refcount", "many"},
        2,
        "zolcfg: refcount takes a whole number from -2147483648 to 2147483647, not \"many\"\n"},
       {{"get", "storetype", "CSV"}, 2, "zolcfg: usage: zolcfg get storetype NAME ATTRIBUTE\n"},
-      {{"create", "store", "X"}, 2, "zolcfg: usage: zolcfg create store NAME --type STORETYPE [--parameter TEXT]\n"},
+      {{"create", "store", "X"},
+       2,
+       "zolcfg: usage: zolcfg create store NAME --type STORETYPE [--parameter TEXT]\n"},
       {{"--host-version", "1.x", "list", "stores"},
        2,
        "zolcfg: --host-version takes MAJOR.MINOR.UPDATE in decimal, not \"1.x\"\n"},
-      {{"get", "shop", "x", "y"}, 2, "zolcfg: \"shop\" is none of storetype, store, filter, manager\n"},
+      {{"get", "shop", "x", "y"},
+       2,
+       "zolcfg: \"shop\" is none of storetype, store, filter, manager\n"},
   };
   for (const auto& c : cases) {
     const Result result = Run(c.arguments);
@@ -290,13 +322,28 @@ TEST_F(ZolcfgTest, RefusalsSayWhatStatusAndTheWayOut) {
     EXPECT_EQ(result.out, "");
   }
   // Errors of the command line itself are one line too, with exit code 2.
-  for (const std::vector<std::string>& arguments :
-       std::vector<std::vector<std::string>>{{"frobnicate"}, {"list", "nothing"}, {"show", "filter", "x"}, {}}) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"frobnicate"}, {"list", "nothing"}, {"show", "filter", "x"}, {}}) {
     const Result result = Run(arguments);
     EXPECT_EQ(result.exit, 2);
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_EQ(result.err.rfind("zolcfg: ", 0), 0u) << result.err;
   }
+}
+
+TEST_F(ZolcfgTest, AReadOnlyStoreTypesFileRefusesChanges) {
+  ASSERT_EQ(Run({"list", "storetypes"}).exit, 0);
+  const std::string before = ReadBytes(StoreTypesFile());
+  // No write permission bit at all: refused for root too.
+  fs::permissions(StoreTypesFile(),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const Result result = Run({"set", "storetype", "CSV", "alias", "Tables"});
+  EXPECT_EQ(result.exit, 1);
+  EXPECT_EQ(result.err,
+            "zolcfg: setting alias of store type \"CSV\" was refused: ErrInvalidState (65); the "
+            "configuration file was not written: check that it is writable\n");
+  EXPECT_TRUE(ReadBytes(StoreTypesFile()) == before);
+  EXPECT_EQ(JsonOf({"get", "storetype", "CSV", "alias"}), "Comma separated values");
 }
 
 TEST_F(ZolcfgTest, NamesAndValuesWithLineBreaksAreRefusedAndNothingIsWritten) {
@@ -307,10 +354,12 @@ TEST_F(ZolcfgTest, NamesAndValuesWithLineBreaksAreRefusedAndNothingIsWritten) {
     std::string wayOut;
   } cases[] = {
       {{"create", "store", "Two\nLines", "--type", "CSV"}, "names cannot hold line breaks"},
-      {{"--env", "create", "storetype", "Two\nLines", "--plugin", "x.dll"}, "names cannot hold line breaks"},
+      {{"--env", "create", "storetype", "Two\nLines", "--plugin", "x.dll"},
+       "names cannot hold line breaks"},
       {{"rename", "store", "Kept", "Two\r\nLines"}, "names cannot hold line breaks"},
       {{"rename", "storetype", "CSV", "Two\nLines"}, "names cannot hold line breaks"},
-      {{"set", "storetype", "CSV", "description", "one\n[Injected]\nPlugIn=evil.dll"}, "values cannot hold line breaks"},
+      {{"set", "storetype", "CSV", "description", "one\n[Injected]\nPlugIn=evil.dll"},
+       "values cannot hold line breaks"},
       {{"set", "store", "Kept", "parameter", "a\nb"}, "values cannot hold line breaks"},
   };
   for (const auto& c : cases) {
@@ -326,19 +375,21 @@ TEST_F(ZolcfgTest, NamesAndValuesWithLineBreaksAreRefusedAndNothingIsWritten) {
 TEST_F(ZolcfgTest, IconAndMethodCall) {
   const fs::path icon = root_ / "csv.ico";
   ASSERT_EQ(Run({"icon", "csv", icon.string()}).exit, 0);
-  EXPECT_EQ(ReadBytes(icon), ReadBytes(fs::path(ZOLCFG_SOURCE_DIR) / "resources/plugins/plugin.ico"));
+  EXPECT_EQ(ReadBytes(icon),
+            ReadBytes(fs::path(ZOLCFG_SOURCE_DIR) / "resources/plugins/plugin.ico"));
 
   const Result called = Run({"call", "NiceDescriptionGet"});
   ASSERT_EQ(called.exit, 0) << called.err;
   EXPECT_EQ(called.out,
-            "<method><NiceDescriptionGetresponse><nicename>Nice description</nicename><nicenamelong>Enter a long "
+            "<method><NiceDescriptionGetresponse><nicename>Nice "
+            "description</nicename><nicenamelong>Enter a long "
             "nice desription here</nicenamelong></NiceDescriptionGetresponse></method>\n");
   EXPECT_EQ(JsonOf({"call", "nicedescriptionget"})["method"], "nicedescriptionget");
 }
 
 TEST_F(ZolcfgTest, ExportedConfigurationImportedIntoAFreshFolderExportsTheSame) {
-  ASSERT_EQ(Run({"--env", "create", "storetype", "Sensor", "--plugin", "zlpCsv.dll", "alias=Sensors",
-                 "exportsupported=0", "model=Dynamic"})
+  ASSERT_EQ(Run({"--env", "create", "storetype", "Sensor", "--plugin", "zlpCsv.dll",
+                 "alias=Sensors", "exportsupported=0", "model=Dynamic"})
                 .exit,
             0);
   ASSERT_EQ(Run({"--env", "create", "filter", "Sensor", "log", "Sensor logs"}).exit, 0);
@@ -347,13 +398,16 @@ TEST_F(ZolcfgTest, ExportedConfigurationImportedIntoAFreshFolderExportsTheSame) 
   ASSERT_EQ(Run({"set", "storetype", "Sensor", "defaultfilefilter", "old"}).exit, 0);
   ASSERT_EQ(Run({"set", "storetype", "DAT", "description", "Headers and channels"}).exit, 0);
   ASSERT_EQ(Run({"set", "storetype", "CSV", "defaultfilefilter", ""}).exit, 0);
-  ASSERT_EQ(Run({"create", "store", "Probe", "--type", "Sensor", "--parameter", "<port>4</port>"}).exit, 0);
+  ASSERT_EQ(
+      Run({"create", "store", "Probe", "--type", "Sensor", "--parameter", "<port>4</port>"}).exit,
+      0);
   ASSERT_EQ(Run({"create", "store", "Archive", "--type", "CSV"}).exit, 0);
   ASSERT_EQ(Run({"set", "store", "Archive", "protected", "1"}).exit, 0);
   const Result exported = Run({"--json", "export"});
   ASSERT_EQ(exported.exit, 0) << exported.err;
   const Json document = exported.json();
-  ASSERT_EQ(NamesOf(document["storetypes"]), (std::vector<std::string>{"ATFX", "CSV", "DAT", "FILES", "Sensor", "TabularText"}));
+  ASSERT_EQ(NamesOf(document["storetypes"]),
+            (std::vector<std::string>{"ATFX", "CSV", "DAT", "FILES", "Sensor", "TabularText"}));
   EXPECT_EQ(document["storetypes"][4]["storedefinitions"], Json::array({"Probe"}));
   EXPECT_FALSE(document["storetypes"][4].contains("icon"));
   EXPECT_EQ(NamesOf(document["stores"]), (std::vector<std::string>{"Archive", "Probe"}));
@@ -373,7 +427,8 @@ TEST_F(ZolcfgTest, ExportedConfigurationImportedIntoAFreshFolderExportsTheSame) 
   const Result refused = runFresh({"import", file.string()});
   EXPECT_EQ(refused.exit, 1);
   EXPECT_EQ(refused.err,
-            "zolcfg: importing needs file filter \"dsv\" of store type \"CSV\" created: ErrNotAllowed (69); "
+            "zolcfg: importing needs file filter \"dsv\" of store type \"CSV\" created: "
+            "ErrNotAllowed (69); "
             "creating file filters needs --env\n");
   EXPECT_TRUE(ReadBytes(root_ / "fresh/sources.ini") == before);
   EXPECT_EQ(ReadBytes(root_ / "fresh/kvrods.ini"), "\xFF\xFE");
@@ -406,10 +461,14 @@ TEST_F(ZolcfgTest, ImportRefusesADocumentOfAnotherShapeBeforeWriting) {
       {"[]", "is not a configuration document: the document is no object"},
       {R"({"storetypes": {}})", "\"storetypes\" is no array"},
       {R"({"stores": [{"parameter": "x"}]})", "an entry of \"stores\" has no name"},
-      {R"({"storetypes": [{"name": "CSV", "description": 5}]})", "description of \"CSV\" is no text"},
-      {R"({"storetypes": [{"name": "CSV", "refcount": "5"}]})", "refcount of \"CSV\" is no 32-bit number"},
-      {R"({"storetypes": [{"name": "CSV"}, {"name": "csv"}]})", "\"storetypes\" holds \"CSV\" twice"},
-      {R"({"stores": [{"name": "S", "storetype": ["Nope"]}]})", "store \"S\" names store type \"Nope\", which is not configured"},
+      {R"({"storetypes": [{"name": "CSV", "description": 5}]})",
+       "description of \"CSV\" is no text"},
+      {R"({"storetypes": [{"name": "CSV", "refcount": "5"}]})",
+       "refcount of \"CSV\" is no 32-bit number"},
+      {R"({"storetypes": [{"name": "CSV"}, {"name": "csv"}]})",
+       "\"storetypes\" holds \"CSV\" twice"},
+      {R"({"stores": [{"name": "S", "storetype": ["Nope"]}]})",
+       "store \"S\" names store type \"Nope\", which is not configured"},
   };
   const fs::path file = root_ / "document.json";
   for (const auto& c : cases) {
@@ -425,8 +484,9 @@ TEST_F(ZolcfgTest, ImportRefusesADocumentOfAnotherShapeBeforeWriting) {
 TEST_F(ZolcfgTest, MissingOrUnusableFoldersAreRefused) {
   const Result missing = RunWith({"--dir", (root_ / "nowhere").string(), "list", "storetypes"}, {});
   EXPECT_EQ(missing.exit, 1);
-  EXPECT_EQ(missing.err, "zolcfg: the configuration folder \"" + (root_ / "nowhere").string() +
-                             "\" does not exist; create it, or leave out --dir to use the default folder\n");
+  EXPECT_EQ(missing.err,
+            "zolcfg: the configuration folder \"" + (root_ / "nowhere").string() +
+                "\" does not exist; create it, or leave out --dir to use the default folder\n");
   EXPECT_FALSE(fs::exists(root_ / "nowhere"));
 
   WriteBytes(root_ / "plain", "x");
@@ -440,12 +500,50 @@ TEST_F(ZolcfgTest, MissingOrUnusableFoldersAreRefused) {
   fs::permissions(locked, fs::perms::none);
   fs::permissions(root_, fs::perms::all, fs::perm_options::add);
   const std::vector<std::string> asNobody =
-      geteuid() == 0 ? std::vector<std::string>{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}
-                     : std::vector<std::string>{};
+      geteuid() == 0
+          ? std::vector<std::string>{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}
+          : std::vector<std::string>{};
   const Result unreadable = RunWith({"--dir", locked.string(), "list", "storetypes"}, {}, asNobody);
   EXPECT_EQ(unreadable.exit, 1);
-  EXPECT_NE(unreadable.err.find("cannot use the configuration folder"), std::string::npos) << unreadable.err;
+  EXPECT_NE(unreadable.err.find("cannot use the configuration folder"), std::string::npos)
+      << unreadable.err;
   EXPECT_NE(unreadable.err.find("Permission denied"), std::string::npos) << unreadable.err;
+}
+
+TEST_F(ZolcfgTest, FilesPlugInFolderAndHostVersionFromTheCommandLine) {
+  // Explicit files, an additional store-types file of script-based store types.
+  const fs::path types = root_ / "types.ini", stores = root_ / "stores.ini",
+                 extra = root_ / "extra.ini";
+  WriteBytes(
+      extra,
+      "[Scripted]\ntype=Scripted\nPlugIn=zlpEasy.dll\n[Native]\ntype=Native\nPlugIn=zlpCsv.dll\n");
+  const std::vector<std::string> files = {"--store-types", types.string(), "--stores",
+                                          stores.string(), "--additional", extra.string()};
+  auto runOn = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), files.begin(), files.end());
+    return RunWith(arguments, {});
+  };
+  Result listed = runOn({"--json", "list", "storetypes"});
+  ASSERT_EQ(listed.exit, 0) << listed.err;
+  EXPECT_EQ(NamesOf(listed.json()),
+            (std::vector<std::string>{"ATFX", "CSV", "DAT", "FILES", "Scripted"}));
+  ASSERT_EQ(runOn({"create", "store", "S", "--type", "Scripted"}).exit, 0);
+  EXPECT_TRUE(fs::exists(types));
+  EXPECT_NE(ReadBytes(stores).find("S\0c\0r\0i\0p\0t\0e\0d"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Folder() / "sources.ini"));
+
+  // An older host is not shown DAT and the script-based store types.
+  listed = runOn({"--json", "--host-version", "1.0.0", "list", "storetypes"});
+  ASSERT_EQ(listed.exit, 0) << listed.err;
+  EXPECT_EQ(NamesOf(listed.json()), (std::vector<std::string>{"ATFX", "CSV", "FILES"}));
+
+  // A plug-in folder without the modules: no plug-in path, no icon.
+  fs::create_directories(root_ / "empty");
+  const Result shown =
+      Run({"--json", "--bin", (root_ / "empty").string(), "show", "storetype", "CSV"});
+  ASSERT_EQ(shown.exit, 0) << shown.err;
+  EXPECT_EQ(shown.json()["filepath"], "");
+  EXPECT_EQ(shown.json()["icon"]["size"], 0);
 }
 
 TEST_F(ZolcfgTest, TheDefaultFolderComesFromTheEnvironmentAndIsCreated) {
@@ -455,7 +553,8 @@ TEST_F(ZolcfgTest, TheDefaultFolderComesFromTheEnvironmentAndIsCreated) {
   } cases[] = {
       {{"ZOL_CONFIG_DIR=" + (root_ / "explicit").string()}, root_ / "explicit"},
       {{"ZOL_CONFIG_DIR=", "XDG_CONFIG_HOME=" + (root_ / "xdg").string()}, root_ / "xdg/zol"},
-      {{"ZOL_CONFIG_DIR=", "XDG_CONFIG_HOME=", "HOME=" + (root_ / "home").string()}, root_ / "home/.config/zol"},
+      {{"ZOL_CONFIG_DIR=", "XDG_CONFIG_HOME=", "HOME=" + (root_ / "home").string()},
+       root_ / "home/.config/zol"},
   };
   for (const auto& c : cases) {
     const Result result = RunWith({"--json", "list", "storetypes"}, c.environment);
@@ -471,8 +570,11 @@ TEST_F(ZolcfgTest, DamagedFilesNeverCrashTheProgram) {
   for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 131) % 256);
   WriteBytes(StoreTypesFile(), "[CSV\n=\n[]\n==x\n\xFF\xFE[" + garbage);
   WriteBytes(StoresFile(), garbage);
-  for (const auto& arguments : std::vector<std::vector<std::string>>{
-           {"list", "storetypes"}, {"list", "stores"}, {"list", "filters"}, {"export"}, {"show", "manager"}}) {
+  for (const auto& arguments : std::vector<std::vector<std::string>>{{"list", "storetypes"},
+                                                                     {"list", "stores"},
+                                                                     {"list", "filters"},
+                                                                     {"export"},
+                                                                     {"show", "manager"}}) {
     const Result result = Run(arguments);
     EXPECT_EQ(result.exit, 0) << arguments[0] << ": " << result.err;
   }
@@ -503,7 +605,8 @@ TEST_F(ZolcfgTest, DamagedModulesBesideTheDriverGiveNoStoreTypesAndNoIcons) {
   EXPECT_EQ(listed.exit, 0) << listed.err;
   EXPECT_EQ(listed.json(), Json::array());
 
-  fs::copy_file(kBuildFolder / "ombra.dll", bin / "ombra.dll", fs::copy_options::overwrite_existing);
+  fs::copy_file(kBuildFolder / "ombra.dll", bin / "ombra.dll",
+                fs::copy_options::overwrite_existing);
   fs::remove(StoreTypesFile());
   std::string plugIn = ReadBytes(kBuildFolder / "zlpCsv.dll");
   for (std::size_t i = 64; i < plugIn.size(); i += 7) plugIn[i] = static_cast<char>(0xA5);
@@ -518,15 +621,17 @@ TEST_F(ZolcfgTest, DamagedModulesBesideTheDriverGiveNoStoreTypesAndNoIcons) {
   WriteBytes(bin / "libzolConfiguration.so", "not a library");
   const Result unloadable = runWith({"list", "stores"});
   EXPECT_EQ(unloadable.exit, 1);
-  EXPECT_EQ(unloadable.err.rfind("zolcfg: cannot load the driver library: ", 0), 0u) << unloadable.err;
+  EXPECT_EQ(unloadable.err.rfind("zolcfg: cannot load the driver library: ", 0), 0u)
+      << unloadable.err;
 }
 
 TEST_F(ZolcfgTest, EveryCommandHasHelp) {
-  for (const char* command :
-       {"list", "show", "get", "set", "create", "delete", "rename", "icon", "call", "export", "import"}) {
+  for (const char* command : {"list", "show", "get", "set", "create", "delete", "rename", "icon",
+                              "call", "export", "import"}) {
     const Result result = RunWith({command, "--help"}, {});
     EXPECT_EQ(result.exit, 0) << command;
-    EXPECT_NE(result.out.find(std::string("Usage: zolcfg ") + command), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(std::string("Usage: zolcfg ") + command), std::string::npos)
+        << result.out;
   }
   EXPECT_NE(RunWith({"--help"}, {}).out.find("Subcommands:"), std::string::npos);
 }

@@ -48,7 +48,7 @@ constexpr AttributeInfo kStore[] = {
 };
 
 constexpr AttributeInfo kFilter[] = {
-    {u"description", Shape::Text}, {u"extension", Shape::Text}, {u"userdefined", Shape::Text},
+    {u"description", Shape::Text}, {u"extension", Shape::Text},     {u"userdefined", Shape::Text},
     {u"protected", Shape::Text},   {u"storetype", Shape::Relation},
 };
 

@@ -19,16 +19,17 @@ std::u16string FirstText(const Value& value) {
 // Relations to store types and stores list names in name order, whatever order the driver keeps
 // its instances in; file filters keep the order of the store type's filter texts.
 void SortNames(Json& names) {
-  if (!std::all_of(names.begin(), names.end(), [](const Json& name) { return name.is_string(); })) return;
-  std::sort(names.begin(), names.end(), [](const Json& a, const Json& b) {
-    return CompareNames(TextOf(a), TextOf(b)) < 0;
-  });
+  if (!std::all_of(names.begin(), names.end(), [](const Json& name) { return name.is_string(); }))
+    return;
+  std::sort(names.begin(), names.end(),
+            [](const Json& a, const Json& b) { return CompareNames(TextOf(a), TextOf(b)) < 0; });
 }
 
 }  // namespace
 
 std::u16string TextOf(const Json& value) {
-  return value.is_string() ? Wide(value.get_ref<const std::string&>(), "a text of the document") : std::u16string();
+  return value.is_string() ? Wide(value.get_ref<const std::string&>(), "a text of the document")
+                           : std::u16string();
 }
 
 Handle Catalog::Manager() {
@@ -75,7 +76,8 @@ std::vector<std::pair<Json, Handle>> Catalog::Filters(const Handle& storeType) {
   return filters;
 }
 
-Handle Catalog::Filter(const Handle& storeType, std::u16string_view storeTypeName, std::u16string_view extension,
+Handle Catalog::Filter(const Handle& storeType, std::u16string_view storeTypeName,
+                       std::u16string_view extension,
                        std::optional<std::u16string_view> description) {
   for (auto& [shown, handle] : Filters(storeType)) {
     if (SameName(TextOf(shown["extension"]), extension) &&
@@ -96,7 +98,8 @@ Json Catalog::Reference(const Handle& handle) {
     std::vector<Value> values = session_.GetAll(handle, kFilterFields, refused);
     shown = Json::object();
     for (std::size_t i = 0; i < values.size(); ++i) {
-      shown[Narrow(kFilterFields[i])] = refused[i] != 0 ? Json() : Json(Narrow(FirstText(values[i])));
+      shown[Narrow(kFilterFields[i])] =
+          refused[i] != 0 ? Json() : Json(Narrow(FirstText(values[i])));
     }
   } else {
     shown = Narrow(NameOf(handle));

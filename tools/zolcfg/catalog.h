@@ -3,7 +3,6 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -37,13 +36,17 @@ class Catalog {
   // Refusal naming the way to list the names when there is none.
   Handle StoreType(std::u16string_view name);
   Handle Store(std::u16string_view name);
+  // Makes the driver build the file filters of every store type at once. Reading many store
+  // types' filters one store type after another then finds them built: the driver checks a handle
+  // fastest among instances it built together.
+  void PrepareFilters() { session_.List(Entity::Filter); }
   // The file filters of the store type, built-in first, each with its description, extension
   // and user-defined flag.
   std::vector<std::pair<Json, Handle>> Filters(const Handle& storeType);
   // The store type's file filter with that extension (and description, when given), letter case
   // ignored; throws Refusal when there is none.
-  Handle Filter(const Handle& storeType, std::u16string_view storeTypeName, std::u16string_view extension,
-                std::optional<std::u16string_view> description);
+  Handle Filter(const Handle& storeType, std::u16string_view storeTypeName,
+                std::u16string_view extension, std::optional<std::u16string_view> description);
 
   // The value of one attribute as JSON: a text, a number, {"size": bytes} for the icon, an
   // array for a relation. Throws DriverStatus when the driver refuses.

@@ -83,13 +83,14 @@ void Expect(bool ok, const std::string& usage) {
 struct Target {
   Kind kind;
   Handle handle;
-  std::u16string name;     // the name it was found by
-  std::string label;       // `store type "CSV"`, `data store manager`, ...
-  std::string showLine;    // the show command that lists its attributes
-  std::size_t used = 0;    // arguments taken
+  std::u16string name;   // the name it was found by
+  std::string label;     // `store type "CSV"`, `data store manager`, ...
+  std::string showLine;  // the show command that lists its attributes
+  std::size_t used = 0;  // arguments taken
 };
 
-Target Find(Context& context, Kind kind, const std::vector<std::string>& arguments, const std::string& usage) {
+Target Find(Context& context, Kind kind, const std::vector<std::string>& arguments,
+            const std::string& usage) {
   Catalog& catalog = context.catalog;
   Target target{kind, {}, {}, Noun(kind), {}, 0};
   switch (kind) {
@@ -140,7 +141,8 @@ int32_t ParseNumber(const std::string& text, const std::string& attribute) {
   int32_t number = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
   if (error != std::errc() || end != text.data() + text.size() || text.empty())
-    throw UsageError(attribute + " takes a whole number from -2147483648 to 2147483647, not \"" + text + "\"");
+    throw UsageError(attribute + " takes a whole number from -2147483648 to 2147483647, not \"" +
+                     text + "\"");
   return number;
 }
 
@@ -204,10 +206,12 @@ void ListStoreTypes(Context& context) {
       if (refused[i] != 0) {
         row[Narrow(columns[i])] = nullptr;
       } else {
-        row[Narrow(columns[i])] = values[i].texts.empty() ? std::string() : Narrow(values[i].texts[0]);
+        row[Narrow(columns[i])] =
+            values[i].texts.empty() ? std::string() : Narrow(values[i].texts[0]);
       }
     }
-    rows.push_back({Narrow(name), Readable(row["version"]), Readable(row["type"]), Readable(row["description"])});
+    rows.push_back({Narrow(name), Readable(row["version"]), Readable(row["type"]),
+                    Readable(row["description"])});
     listed.push_back(std::move(row));
   }
   if (context.json) return PrintJson(listed);
@@ -241,6 +245,7 @@ void ListFilters(Context& context, const std::optional<std::string>& storeType) 
     storeTypes.emplace_back(std::move(name), std::move(handle));
   } else {
     storeTypes = context.catalog.StoreTypes();
+    context.catalog.PrepareFilters();
   }
   Json listed = Json::array();
   std::vector<std::vector<std::string>> rows;
@@ -276,7 +281,8 @@ void List(Context& context, const std::string& what, const std::optional<std::st
 }
 
 void Show(Context& context, Kind kind, const std::vector<std::string>& names) {
-  const std::string usage = std::string("show ") + Word(kind) + (kind == Kind::Manager ? "" : " NAME");
+  const std::string usage =
+      std::string("show ") + Word(kind) + (kind == Kind::Manager ? "" : " NAME");
   Expect(kind != Kind::Filter, "show storetype|store NAME, or show manager");
   const Target target = Find(context, kind, names, usage);
   Expect(target.used == names.size(), usage);
@@ -285,7 +291,8 @@ void Show(Context& context, Kind kind, const std::vector<std::string>& names) {
   for (const Reading& reading : context.catalog.ReadAll(target.handle, EntityOf(kind))) {
     const std::string name = Narrow(reading.attribute->name);
     shown[name] = reading.value;
-    rows.push_back({name, reading.refused != 0 ? RefusedText(reading.refused) : Readable(reading.value)});
+    rows.push_back(
+        {name, reading.refused != 0 ? RefusedText(reading.refused) : Readable(reading.value)});
   }
   if (context.json) return PrintJson(shown);
   PrintTable({"ATTRIBUTE", "VALUE"}, rows);
@@ -293,11 +300,14 @@ void Show(Context& context, Kind kind, const std::vector<std::string>& names) {
 
 void Get(Context& context, Kind kind, const std::vector<std::string>& arguments) {
   const std::string usage = std::string("get ") + Word(kind) +
-                            (kind == Kind::Manager ? "" : kind == Kind::Filter ? " STORETYPE EXTENSION" : " NAME") +
+                            (kind == Kind::Manager  ? ""
+                             : kind == Kind::Filter ? " STORETYPE EXTENSION"
+                                                    : " NAME") +
                             " ATTRIBUTE";
   const Target target = Find(context, kind, arguments, usage);
   Expect(arguments.size() == target.used + 1, usage);
-  const AttributeInfo attribute = AttributeNamed(kind, Wide(arguments[target.used], "the attribute"));
+  const AttributeInfo attribute =
+      AttributeNamed(kind, Wide(arguments[target.used], "the attribute"));
   const Json value = Asking(
       "reading " + arguments[target.used] + " of " + target.label + " was refused",
       [&] { return context.catalog.Read(target.handle, attribute); },
@@ -307,7 +317,9 @@ void Get(Context& context, Kind kind, const std::vector<std::string>& arguments)
 
 void Set(Context& context, Kind kind, const std::vector<std::string>& arguments) {
   const std::string usage = std::string("set ") + Word(kind) +
-                            (kind == Kind::Manager ? "" : kind == Kind::Filter ? " STORETYPE EXTENSION" : " NAME") +
+                            (kind == Kind::Manager  ? ""
+                             : kind == Kind::Filter ? " STORETYPE EXTENSION"
+                                                    : " NAME") +
                             " ATTRIBUTE VALUE";
   const Target target = Find(context, kind, arguments, usage);
   Expect(arguments.size() == target.used + 2, usage);
@@ -319,24 +331,30 @@ void Set(Context& context, Kind kind, const std::vector<std::string>& arguments)
   Session& session = context.catalog.session();
   const std::string what = "setting " + name + " of " + target.label + " was refused";
   const WayOut wayOut = [&](int32_t status) -> std::string {
-    if (HasLineBreak(value.text)) return attribute.name == u"name" ? "names cannot hold line breaks" : "values cannot hold line breaks";
+    if (HasLineBreak(value.text))
+      return attribute.name == u"name" ? "names cannot hold line breaks"
+                                       : "values cannot hold line breaks";
     if (status == DataCache::ErrNotAllowed) {
       if (kind == Kind::Store && attribute.name == u"storetype")
         return "a store keeps its store type: delete it and create it again with --type";
       if (attribute.name == u"name") return "the new name may be taken or not allowed";
       return name + " of a " + Noun(kind) + " cannot be changed";
     }
-    if (status == DataCache::ErrInvalidState) return "the configuration file was not written: check that it is writable";
+    if (status == DataCache::ErrInvalidState)
+      return "the configuration file was not written: check that it is writable";
     return ForAttribute(target, status);
   };
   if (attribute.name == u"defaultfilefilter" && value.handles.empty()) {
     // No filter named: the default file filter is cleared.
-    return Asking(what, [&] { session.SetChannelLength(target.handle, attribute.name, 0); }, wayOut);
+    return Asking(
+        what, [&] { session.SetChannelLength(target.handle, attribute.name, 0); }, wayOut);
   }
-  Asking(what, [&] { session.Set(target.handle, value); }, wayOut);
+  Asking(
+      what, [&] { session.Set(target.handle, value); }, wayOut);
 }
 
-void Create(Context& context, Kind kind, const std::vector<std::string>& arguments, const CreateOptions& options) {
+void Create(Context& context, Kind kind, const std::vector<std::string>& arguments,
+            const CreateOptions& options) {
   Session& session = context.catalog.session();
   std::vector<InitialValue> values;
   std::vector<Handle> held;
@@ -360,35 +378,41 @@ void Create(Context& context, Kind kind, const std::vector<std::string>& argumen
   switch (kind) {
     case Kind::StoreType: {
       const std::string usage = "create storetype NAME --plugin FILE [ATTRIBUTE=VALUE...]";
-      Expect(!arguments.empty() && !options.plugin.empty() && options.type.empty() && !options.user, usage);
+      Expect(!arguments.empty() && !options.plugin.empty() && options.type.empty() && !options.user,
+             usage);
       name = Wide(arguments[0], "the name");
       values.push_back(text(u"name", name));
       values.push_back(text(u"filepath", Wide(options.plugin, "the plug-in file")));
       for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::size_t equals = arguments[i].find('=');
         Expect(equals != std::string::npos && equals > 0, usage);
-        const AttributeInfo attribute = AttributeNamed(kind, Wide(arguments[i].substr(0, equals), "the attribute"));
-        values.push_back(ValueFor(context, nullptr, attribute, arguments[i].substr(equals + 1), held));
+        const AttributeInfo attribute =
+            AttributeNamed(kind, Wide(arguments[i].substr(0, equals), "the attribute"));
+        values.push_back(
+            ValueFor(context, nullptr, attribute, arguments[i].substr(equals + 1), held));
       }
       wayOut = [&](int32_t status) -> std::string {
         if (status != DataCache::ErrNotAllowed) return {};
         if (!context.env) return "creating store types needs --env";
-        return LineBreakOr(name, "names",
-                           "the name may be taken, reserved or hold one of / ' . ; = + < > | [ ] \" \\, or an "
-                           "attribute could not be set");
+        return LineBreakOr(
+            name, "names",
+            "the name may be taken, reserved or hold one of / ' . ; = + < > | [ ] \" \\, or an "
+            "attribute could not be set");
       };
       break;
     }
     case Kind::Store: {
-      Expect(arguments.size() == 1 && !options.type.empty() && options.plugin.empty() && !options.user,
-             "create store NAME --type STORETYPE [--parameter TEXT]");
+      Expect(
+          arguments.size() == 1 && !options.type.empty() && options.plugin.empty() && !options.user,
+          "create store NAME --type STORETYPE [--parameter TEXT]");
       name = Wide(arguments[0], "the name");
       values.push_back(text(u"name", name));
       values.push_back(text(u"parameter", Wide(options.parameter, "the parameter")));
       values.push_back(storeTypeValue(options.type));
       wayOut = [&](int32_t status) -> std::string {
         if (status != DataCache::ErrNotAllowed) return {};
-        return LineBreakOr(name, "names", "a store of that name may exist, or the stores file cannot be written");
+        return LineBreakOr(name, "names",
+                           "a store of that name may exist, or the stores file cannot be written");
       };
       break;
     }
@@ -410,7 +434,8 @@ void Create(Context& context, Kind kind, const std::vector<std::string>& argumen
       throw UsageError("there is one data store manager; it cannot be created");
   }
   what = std::string("creating ") + Noun(kind) + " " + Quoted(name) + " was refused";
-  Asking(what, [&] { session.Create(EntityOf(kind), values); }, wayOut);
+  Asking(
+      what, [&] { session.Create(EntityOf(kind), values); }, wayOut);
 }
 
 void Delete(Context& context, Kind kind, const std::vector<std::string>& arguments) {
@@ -423,32 +448,38 @@ void Delete(Context& context, Kind kind, const std::vector<std::string>& argumen
     const Handle storeType = context.catalog.StoreType(storeTypeName);
     const std::u16string extension = Wide(arguments[1], "the extension");
     const std::u16string description = Wide(arguments[2], "the description");
-    target = {kind, context.catalog.Filter(storeType, storeTypeName, extension, description), extension,
-              "file filter " + Quoted(extension) + " of store type " + Quoted(storeTypeName), {}, 3};
+    target = {
+        kind,      context.catalog.Filter(storeType, storeTypeName, extension, description),
+        extension, "file filter " + Quoted(extension) + " of store type " + Quoted(storeTypeName),
+        {},        3};
   } else {
     target = Find(context, kind, arguments, usage);
   }
   Expect(arguments.size() == target.used, usage);
-  Asking("deleting " + target.label + " was refused", [&] { context.catalog.session().Delete(target.handle); },
-         [&](int32_t status) -> std::string {
-           if (status == DataCache::ErrNotAllowed && kind == Kind::StoreType && !context.env)
-             return "deleting store types needs --env";
-           return {};
-         });
+  Asking(
+      "deleting " + target.label + " was refused",
+      [&] { context.catalog.session().Delete(target.handle); },
+      [&](int32_t status) -> std::string {
+        if (status == DataCache::ErrNotAllowed && kind == Kind::StoreType && !context.env)
+          return "deleting store types needs --env";
+        return {};
+      });
 }
 
 void Rename(Context& context, Kind kind, const std::string& oldName, const std::string& newName) {
   Expect(kind == Kind::StoreType || kind == Kind::Store, "rename storetype|store OLD NEW");
-  const Target target = Find(context, kind, {oldName}, std::string("rename ") + Word(kind) + " OLD NEW");
+  const Target target =
+      Find(context, kind, {oldName}, std::string("rename ") + Word(kind) + " OLD NEW");
   InitialValue value;
   value.attribute = u"name";
   value.text = Wide(newName, "the new name");
-  Asking("renaming " + target.label + " to " + Quoted(value.text) + " was refused",
-         [&] { context.catalog.session().Set(target.handle, value); },
-         [&](int32_t status) -> std::string {
-           if (status != DataCache::ErrNotAllowed && status != DataCache::ErrInvalidState) return {};
-           return LineBreakOr(value.text, "names", "the new name may be taken or not allowed");
-         });
+  Asking(
+      "renaming " + target.label + " to " + Quoted(value.text) + " was refused",
+      [&] { context.catalog.session().Set(target.handle, value); },
+      [&](int32_t status) -> std::string {
+        if (status != DataCache::ErrNotAllowed && status != DataCache::ErrInvalidState) return {};
+        return LineBreakOr(value.text, "names", "the new name may be taken or not allowed");
+      });
 }
 
 void Icon(Context& context, const std::string& storeType, const std::string& file) {
@@ -471,10 +502,10 @@ void Call(Context& context, const std::string& method, const std::string& parame
   const std::u16string name = Wide(method, "the method");
   if (name.empty() || name.find_first_of(u"<>/ \t\r\n") != std::u16string::npos)
     throw UsageError("a method name is one word without '<', '>' or '/'");
-  const std::u16string request = u"<method><" + name + u">" + Wide(parameters, "the parameters") + u"</" + name +
-                                 u"></method>";
-  const auto [handled, response] =
-      Asking("method " + method + " was refused", [&] { return context.catalog.session().Call(request); });
+  const std::u16string request = u"<method><" + name + u">" + Wide(parameters, "the parameters") +
+                                 u"</" + name + u"></method>";
+  const auto [handled, response] = Asking("method " + method + " was refused",
+                                          [&] { return context.catalog.session().Call(request); });
   if (!handled) throw Refusal("the driver has no method " + Quoted(name));
   if (context.json) return PrintJson(Json{{"method", method}, {"response", Narrow(response)}});
   PrintText(Narrow(response) + "\n");

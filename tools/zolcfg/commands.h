@@ -31,7 +31,8 @@ struct CreateOptions {
   std::string parameter;
   bool user = false;
 };
-void Create(Context& context, Kind kind, const std::vector<std::string>& arguments, const CreateOptions& options);
+void Create(Context& context, Kind kind, const std::vector<std::string>& arguments,
+            const CreateOptions& options);
 void Delete(Context& context, Kind kind, const std::vector<std::string>& arguments);
 void Rename(Context& context, Kind kind, const std::string& oldName, const std::string& newName);
 void Icon(Context& context, const std::string& storeType, const std::string& file);

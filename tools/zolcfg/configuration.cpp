@@ -33,12 +33,15 @@ fs::path DefaultFolder() {
   } else if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
     folder = fs::path(home) / ".config" / "zol";
   } else {
-    throw Refusal("no configuration folder: neither ZOL_CONFIG_DIR, XDG_CONFIG_HOME nor HOME is set",
-                  0, "name one with --dir");
+    throw Refusal(
+        "no configuration folder: neither ZOL_CONFIG_DIR, XDG_CONFIG_HOME nor HOME is set", 0,
+        "name one with --dir");
   }
   std::error_code error;
   fs::create_directories(folder, error);
-  if (error) throw Refusal("cannot create the configuration folder " + Shown(folder) + ": " + error.message());
+  if (error)
+    throw Refusal("cannot create the configuration folder " + Shown(folder) + ": " +
+                  error.message());
   return fs::absolute(folder);
 }
 
@@ -48,7 +51,9 @@ void CheckFolder(const fs::path& folder, const std::string& wayOut) {
   const fs::file_status status = fs::status(folder, error);
   if (status.type() == fs::file_type::not_found)
     throw Refusal("the configuration folder " + Shown(folder) + " does not exist", 0, wayOut);
-  if (error) throw Refusal("cannot look at the configuration folder " + Shown(folder) + ": " + error.message());
+  if (error)
+    throw Refusal("cannot look at the configuration folder " + Shown(folder) + ": " +
+                  error.message());
   if (status.type() != fs::file_type::directory)
     throw Refusal(Shown(folder) + " is not a folder", 0, wayOut);
   if (access(folder.c_str(), R_OK | W_OK | X_OK) != 0)
@@ -63,7 +68,8 @@ void CheckFile(const fs::path& file) {
   std::error_code error;
   const fs::file_status status = fs::status(file, error);
   if (status.type() == fs::file_type::not_found) return;
-  if (status.type() == fs::file_type::directory) throw Refusal(Shown(file) + " is a folder, not a file");
+  if (status.type() == fs::file_type::directory)
+    throw Refusal(Shown(file) + " is a folder, not a file");
   if (access(file.c_str(), R_OK) != 0)
     throw Refusal("cannot read " + Shown(file) + ": " + Reason(errno));
 }
@@ -93,7 +99,8 @@ void ParseHostVersion(const std::string& text, Configuration& out) {
   for (std::size_t i = 0; i < 3; ++i) {
     const std::size_t end = text.find('.', position);
     const std::string part = text.substr(position, end == std::string::npos ? end : end - position);
-    if (part.empty() || part.size() > 6 || part.find_first_not_of("0123456789") != std::string::npos)
+    if (part.empty() || part.size() > 6 ||
+        part.find_first_not_of("0123456789") != std::string::npos)
       throw UsageError("--host-version takes MAJOR.MINOR.UPDATE in decimal, not \"" + text + "\"");
     *parts[i] = std::stoi(part);
     if (end == std::string::npos) return;
@@ -106,8 +113,9 @@ void ParseHostVersion(const std::string& text, Configuration& out) {
 std::u16string Tagged(std::u16string_view tag, const fs::path& path) {
   const std::string text = path.string();
   if (text.find_first_of("<>") != std::string::npos)
-    throw Refusal("the path " + Shown(path) + " holds '<' or '>', which the driver's parameters cannot carry",
-                  0, "use a path without them");
+    throw Refusal(
+        "the path " + Shown(path) + " holds '<' or '>', which the driver's parameters cannot carry",
+        0, "use a path without them");
   const std::optional<std::u16string> wide = zolhost::FromUtf8(text);
   if (!wide) throw Refusal("the path " + Shown(path) + " is not UTF-8");
   return u"<" + std::u16string(tag) + u">" + *wide + u"</" + std::u16string(tag) + u">";
@@ -143,7 +151,8 @@ Configuration Resolve(const LocationOptions& options) {
     folder = DefaultFolder();
     CheckFolder(folder, {});
   }
-  out.storeTypes = options.storeTypes.empty() ? folder / kStoreTypesName : fs::absolute(options.storeTypes);
+  out.storeTypes =
+      options.storeTypes.empty() ? folder / kStoreTypesName : fs::absolute(options.storeTypes);
   out.stores = options.stores.empty() ? folder / kStoresName : fs::absolute(options.stores);
   if (!options.additional.empty()) out.additional = fs::absolute(options.additional);
   for (const fs::path* file : {&out.storeTypes, &out.stores, &out.additional}) {

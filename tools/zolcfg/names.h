@@ -17,7 +17,9 @@ std::string Quoted(std::u16string_view text);
 // Names of store types and stores in the driver's order: collation in the user's locale with
 // letter case ignored (root collation where the locale's own tells case apart): -1, 0 or 1.
 int CompareNames(std::u16string_view a, std::u16string_view b);
-inline bool SameName(std::u16string_view a, std::u16string_view b) { return CompareNames(a, b) == 0; }
+inline bool SameName(std::u16string_view a, std::u16string_view b) {
+  return CompareNames(a, b) == 0;
+}
 
 // True when the text holds a line break, which no name or value of the configuration can hold.
 bool HasLineBreak(std::u16string_view text) noexcept;

@@ -9,8 +9,9 @@ namespace {
 
 // Characters of a UTF-8 text: every byte that does not continue a sequence.
 std::size_t Width(const std::string& text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 }  // namespace
@@ -26,17 +27,20 @@ std::string Readable(const Json& value) {
   }
   if (value.contains("size")) return value["size"].dump() + " bytes";
   if (value.contains("extension")) {
-    std::string shown = Readable(value["description"]) + " (*." + Readable(value["extension"]) + ")";
+    std::string shown =
+        Readable(value["description"]) + " (*." + Readable(value["extension"]) + ")";
     return value.value("userdefined", "") == "1" ? shown + " [user-defined]" : shown;
   }
   return value.dump();
 }
 
-void PrintTable(const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& rows) {
+void PrintTable(const std::vector<std::string>& header,
+                const std::vector<std::vector<std::string>>& rows) {
   std::vector<std::size_t> widths(header.size());
   for (std::size_t c = 0; c < header.size(); ++c) widths[c] = Width(header[c]);
   for (const auto& row : rows) {
-    for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
+    for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c)
+      widths[c] = std::max(widths[c], Width(row[c]));
   }
   std::string out;
   auto line = [&](const std::vector<std::string>& cells) {
@@ -44,6 +48,8 @@ void PrintTable(const std::vector<std::string>& header, const std::vector<std::v
       out += cells[c];
       if (c + 1 < cells.size()) out.append(widths[c] - Width(cells[c]) + 2, ' ');
     }
+    // An empty last cell leaves no padding behind.
+    while (!out.empty() && out.back() == ' ') out.pop_back();
     out += '\n';
   };
   line(header);

@@ -13,7 +13,8 @@ namespace zolcfg {
 std::string Readable(const Json& value);
 
 // Prints rows as columns padded to their widest cell (by characters), headed by `header`.
-void PrintTable(const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& rows);
+void PrintTable(const std::vector<std::string>& header,
+                const std::vector<std::vector<std::string>>& rows);
 
 // Prints the JSON document (two-space indentation) and a line break.
 void PrintJson(const Json& document);

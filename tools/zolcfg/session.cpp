@@ -95,7 +95,8 @@ zol::AppElement* Session::Element(Entity entity) { return model_.element(EntityN
 zol::AppAttribute* Session::Attribute(std::u16string_view name) {
   auto found = attributes_.find(name);
   if (found == attributes_.end())
-    found = attributes_.emplace(std::u16string(name), std::make_unique<zolhost::Attribute>(name)).first;
+    found =
+        attributes_.emplace(std::u16string(name), std::make_unique<zolhost::Attribute>(name)).first;
   return found->second.get();
 }
 
@@ -121,13 +122,6 @@ std::vector<Handle> Session::List(Entity entity) {
   }
 }
 
-Handle Session::ByKey(std::u16string_view key) {
-  zolhost::OwnedString text(key);
-  DataCache::IPluginInstanceDa* found = nullptr;
-  Run([&](int32_t* st) { library_.GetInstanceByPersistentInstanceKey(driver_, text.get(), &found, st); });
-  return Handle(found);
-}
-
 Value Session::Take(zolhost::Request& request) {
   Value value;
   const zol::ValueSeq& seq = request.values().values;
@@ -141,7 +135,8 @@ Value Session::Take(zolhost::Request& request) {
     }
     case DataCache::DT_ID: {
       value.kind = Value::Kind::Handles;
-      for (DataCache::IPluginInstanceDa* handle : request.handles()) value.handles.emplace_back(handle);
+      for (DataCache::IPluginInstanceDa* handle : request.handles())
+        value.handles.emplace_back(handle);
       break;
     }
     case DataCache::DT_BYTE: {
@@ -171,7 +166,8 @@ Value Session::Get(const Handle& handle, std::u16string_view attribute) {
   return Take(request);
 }
 
-std::vector<Value> Session::GetAll(const Handle& handle, std::span<const std::u16string_view> attributes,
+std::vector<Value> Session::GetAll(const Handle& handle,
+                                   std::span<const std::u16string_view> attributes,
                                    std::vector<int32_t>& refused) {
   std::vector<std::unique_ptr<zolhost::Request>> requests;
   std::vector<zol::AttrValues*> list;
@@ -184,7 +180,8 @@ std::vector<Value> Session::GetAll(const Handle& handle, std::span<const std::u1
   refused.assign(attributes.size(), DataCache::Ok);
   try {
     Run([&](int32_t* st) {
-      library_.MakeIntern(driver_, handle.get(), static_cast<int32_t>(list.size()), list.data(), st);
+      library_.MakeIntern(driver_, handle.get(), static_cast<int32_t>(list.size()), list.data(),
+                          st);
     });
     for (std::size_t i = 0; i < requests.size(); ++i) values[i] = Take(*requests[i]);
     return values;
@@ -210,7 +207,8 @@ void Session::Fill(zolhost::Request& request, const InitialValue& value) {
       break;
     case Value::Kind::Handles:
       if (!value.handles.empty())
-        request.SetPlain(DataCache::DT_ID, value.handles.data(), static_cast<int32_t>(value.handles.size()));
+        request.SetPlain(DataCache::DT_ID, value.handles.data(),
+                         static_cast<int32_t>(value.handles.size()));
       break;
     default:
       request.SetStrings({value.text});
@@ -221,11 +219,13 @@ void Session::Fill(zolhost::Request& request, const InitialValue& value) {
 void Session::Set(const Handle& handle, const InitialValue& value) {
   zolhost::Request request(Attribute(value.attribute), 1, 1);
   Fill(request, value);
-  if (value.kind == Value::Kind::Handles) request.get()->count = static_cast<int32_t>(value.handles.size());
+  if (value.kind == Value::Kind::Handles)
+    request.get()->count = static_cast<int32_t>(value.handles.size());
   Run([&](int32_t* st) { library_.SetValues(driver_, handle.get(), request.get(), st); });
 }
 
-void Session::SetChannelLength(const Handle& handle, std::u16string_view attribute, uint32_t length) {
+void Session::SetChannelLength(const Handle& handle, std::u16string_view attribute,
+                               uint32_t length) {
   zol::AppAttribute* named = Attribute(attribute);
   Run([&](int32_t* st) { library_.SetChannelLength(driver_, handle.get(), named, length, st); });
 }
@@ -247,12 +247,6 @@ Handle Session::Create(Entity entity, const std::vector<InitialValue>& values) {
 
 void Session::Delete(const Handle& handle) {
   Run([&](int32_t* st) { library_.DeleteInstance(driver_, handle.get(), st); });
-}
-
-std::u16string Session::PersistentKey(const Handle& handle) {
-  zolhost::OwnedString key;
-  Run([&](int32_t* st) { library_.GetPersistentInstanceKey(driver_, handle.get(), key.get(), st); });
-  return std::u16string(key.view());
 }
 
 std::pair<bool, std::u16string> Session::Call(std::u16string_view request) {

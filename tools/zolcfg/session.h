@@ -91,8 +91,6 @@ class Session {
 
   // Every instance of the entity, in the driver's order.
   std::vector<Handle> List(Entity entity);
-  // The instance with that persistent key; throws DriverStatus when there is none.
-  Handle ByKey(std::u16string_view key);
   // The values of one attribute.
   Value Get(const Handle& handle, std::u16string_view attribute);
   // The values of several attributes in one request list (MakeIntern). When the driver refuses
@@ -108,8 +106,6 @@ class Session {
   Handle Create(Entity entity, const std::vector<InitialValue>& values);
   // Deletes the handle's instance.
   void Delete(const Handle& handle);
-  // The persistent key of the handle's instance.
-  std::u16string PersistentKey(const Handle& handle);
   // Runs a method request; answers whether a method handled it and the text the driver left.
   std::pair<bool, std::u16string> Call(std::u16string_view request);
 

@@ -22,10 +22,26 @@ constexpr std::u16string_view kNotExported[] = {u"icon", u"storedefinitions"};
 // first, since the version and type of a script-based store type follow from them, and the
 // protection last.
 constexpr std::u16string_view kImported[] = {
-    u"name",      u"filepath",   u"easypluginparam",      u"version",         u"description",
-    u"alias",     u"defaultconfiguration", u"iconfile",    u"helpfile",        u"helpid",
-    u"guifilepath", u"guiprogid", u"guiclsid",             u"exportsupported", u"caching",
-    u"filtercasesensitive", u"system", u"editmode",       u"refcount",        u"model",
+    u"name",
+    u"filepath",
+    u"easypluginparam",
+    u"version",
+    u"description",
+    u"alias",
+    u"defaultconfiguration",
+    u"iconfile",
+    u"helpfile",
+    u"helpid",
+    u"guifilepath",
+    u"guiprogid",
+    u"guiclsid",
+    u"exportsupported",
+    u"caching",
+    u"filtercasesensitive",
+    u"system",
+    u"editmode",
+    u"refcount",
+    u"model",
     u"protected",
 };
 constexpr std::u16string_view kImportedOfStores[] = {u"name", u"parameter", u"protected"};
@@ -34,9 +50,9 @@ constexpr std::u16string_view kImportedOfStores[] = {u"name", u"parameter", u"pr
 using Named = std::vector<std::pair<std::u16string, Handle>>;
 
 Handle* FindNamed(Named& named, std::u16string_view name) {
-  const auto found = std::lower_bound(named.begin(), named.end(), name, [](const auto& entry, std::u16string_view n) {
-    return CompareNames(entry.first, n) < 0;
-  });
+  const auto found = std::lower_bound(
+      named.begin(), named.end(), name,
+      [](const auto& entry, std::u16string_view n) { return CompareNames(entry.first, n) < 0; });
   return found != named.end() && SameName(found->first, name) ? &found->second : nullptr;
 }
 
@@ -85,9 +101,11 @@ class DocumentCheck {
         names.push_back(TextOf(entry["name"]));
         CheckEntry(entry, std::string(part) == "storetypes" ? Entity::StoreType : Entity::Store);
       }
-      std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return CompareNames(a, b) < 0; });
+      std::sort(names.begin(), names.end(),
+                [](const auto& a, const auto& b) { return CompareNames(a, b) < 0; });
       const auto twice = std::adjacent_find(names.begin(), names.end(), SameName);
-      Require(twice == names.end(), std::string("\"") + part + "\" holds " + Quoted(twice == names.end() ? u"" : *twice) + " twice");
+      Require(twice == names.end(), std::string("\"") + part + "\" holds " +
+                                        Quoted(twice == names.end() ? u"" : *twice) + " twice");
     }
   }
 
@@ -109,7 +127,8 @@ class DocumentCheck {
           TextOf(value);  // refuses text that is not UTF-8 before anything is written
           break;
         case Shape::Number:
-          Require(value.is_number_integer() && value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX,
+          Require(value.is_number_integer() && value.get<int64_t>() >= INT32_MIN &&
+                      value.get<int64_t>() <= INT32_MAX,
                   where + " is no 32-bit number");
           break;
         case Shape::Relation:
@@ -138,11 +157,13 @@ bool SameFilter(const Json& a, const Json& b) {
 }
 
 // One store type's file filters that the document holds and the configuration lacks.
-std::vector<Json> MissingFilters(const Json& wanted, const std::vector<std::pair<Json, Handle>>& current) {
+std::vector<Json> MissingFilters(const Json& wanted,
+                                 const std::vector<std::pair<Json, Handle>>& current) {
   std::vector<Json> missing;
   if (!wanted.is_array()) return missing;
   for (const Json& filter : wanted) {
-    const bool there = std::any_of(current.begin(), current.end(), [&](const auto& c) { return SameFilter(c.first, filter); });
+    const bool there = std::any_of(current.begin(), current.end(),
+                                   [&](const auto& c) { return SameFilter(c.first, filter); });
     if (!there) missing.push_back(filter);
   }
   return missing;
@@ -150,7 +171,8 @@ std::vector<Json> MissingFilters(const Json& wanted, const std::vector<std::pair
 
 class Importer {
  public:
-  Importer(Context& context, bool prune) : context_(context), catalog_(context.catalog), prune_(prune) {}
+  Importer(Context& context, bool prune)
+      : context_(context), catalog_(context.catalog), prune_(prune) {}
 
   void Run(const Json& document) {
     const Json none = Json::array();
@@ -186,27 +208,31 @@ class Importer {
       wantedNames.push_back(name);
       Handle* existing = FindNamed(current, name);
       if (existing == nullptr)
-        throw Refusal("importing needs store type " + Quoted(name) + " created", DataCache::ErrNotAllowed,
-                      "creating store types needs --env");
+        throw Refusal("importing needs store type " + Quoted(name) + " created",
+                      DataCache::ErrNotAllowed, "creating store types needs --env");
       if (!wanted.contains("filefilters")) continue;
-      const std::vector<Json> missing = MissingFilters(wanted["filefilters"], catalog_.Filters(*existing));
+      const std::vector<Json> missing =
+          MissingFilters(wanted["filefilters"], catalog_.Filters(*existing));
       if (!missing.empty())
-        throw Refusal("importing needs file filter " + Quoted(TextOf(missing.front()["extension"])) + " of store type " +
+        throw Refusal("importing needs file filter " +
+                          Quoted(TextOf(missing.front()["extension"])) + " of store type " +
                           Quoted(name) + " created",
                       DataCache::ErrNotAllowed, "creating file filters needs --env");
     }
     if (!prune_) return;
     for (const auto& [name, handle] : current) {
-      const bool kept = std::any_of(wantedNames.begin(), wantedNames.end(), [&](const auto& n) { return SameName(n, name); });
+      const bool kept = std::any_of(wantedNames.begin(), wantedNames.end(),
+                                    [&](const auto& n) { return SameName(n, name); });
       if (!kept)
-        throw Refusal("importing with --prune needs store type " + Quoted(name) + " deleted", DataCache::ErrNotAllowed,
-                      "deleting store types needs --env");
+        throw Refusal("importing with --prune needs store type " + Quoted(name) + " deleted",
+                      DataCache::ErrNotAllowed, "deleting store types needs --env");
     }
   }
 
   void Prune(const Json& storeTypes, const Json& stores, Named& current) {
     auto inDocument = [](const Json& entries, std::u16string_view name) {
-      return std::any_of(entries.begin(), entries.end(), [&](const Json& e) { return SameName(TextOf(e["name"]), name); });
+      return std::any_of(entries.begin(), entries.end(),
+                         [&](const Json& e) { return SameName(TextOf(e["name"]), name); });
     };
     for (auto& [name, handle] : Stores(catalog_)) {
       if (!inDocument(stores, name))
@@ -221,8 +247,8 @@ class Importer {
   }
 
   // Writes the attribute when the document holds a value for it that differs from the current one.
-  void Update(const Handle& handle, Entity entity, std::u16string_view attributeName, const Json& wanted,
-              const std::string& label) {
+  void Update(const Handle& handle, Entity entity, std::u16string_view attributeName,
+              const Json& wanted, const std::string& label) {
     const std::string key = Narrow(attributeName);
     if (!wanted.contains(key) || wanted[key].is_null()) return;
     const AttributeInfo* attribute = FindAttribute(entity, attributeName);
@@ -242,7 +268,8 @@ class Importer {
     } else {
       write.text = TextOf(value);
     }
-    Ask("setting " + key + " of " + label, [&] { catalog_.session().Set(handle, write); },
+    Ask(
+        "setting " + key + " of " + label, [&] { catalog_.session().Set(handle, write); },
         HasLineBreak(write.text) ? "values cannot hold line breaks" : "");
   }
 
@@ -258,12 +285,18 @@ class Importer {
       nameValue.text = name;
       plugIn.attribute = u"filepath";
       plugIn.text = TextOf(wanted.value("filepath", Json("")));
-      Ask("creating " + label, [&] { created = session.Create(Entity::StoreType, {nameValue, plugIn}); },
+      Ask(
+          "creating " + label,
+          [&] {
+            created = session.Create(Entity::StoreType, {nameValue, plugIn});
+          },
           HasLineBreak(name) ? "names cannot hold line breaks" : "");
       handle = &created;
     }
-    for (std::u16string_view attribute : kImported) Update(*handle, Entity::StoreType, attribute, wanted, label);
-    if (wanted.contains("filefilters") && wanted["filefilters"].is_array()) ImportFilters(*handle, wanted, label);
+    for (std::u16string_view attribute : kImported)
+      Update(*handle, Entity::StoreType, attribute, wanted, label);
+    if (wanted.contains("filefilters") && wanted["filefilters"].is_array())
+      ImportFilters(*handle, wanted, label);
     if (wanted.contains("defaultfilefilter") && !wanted["defaultfilefilter"].is_null())
       ImportDefaultFilter(*handle, wanted["defaultfilefilter"], label);
   }
@@ -273,7 +306,8 @@ class Importer {
     const Json& filters = wanted["filefilters"];
     if (prune_) {
       for (auto& [shown, handle] : catalog_.Filters(storeType)) {
-        const bool kept = std::any_of(filters.begin(), filters.end(), [&](const Json& f) { return SameFilter(shown, f); });
+        const bool kept = std::any_of(filters.begin(), filters.end(),
+                                      [&](const Json& f) { return SameFilter(shown, f); });
         if (!kept)
           Ask("deleting file filter " + Quoted(TextOf(shown["extension"])) + " of " + label,
               [&] { session.Delete(handle); });
@@ -327,7 +361,8 @@ class Importer {
       Ask("setting the default file filter of " + label, [&] { session.Set(storeType, write); });
       return;
     }
-    throw Refusal("importing: the default file filter " + Quoted(TextOf(wantedList[0]["extension"])) + " of " + label +
+    throw Refusal("importing: the default file filter " +
+                  Quoted(TextOf(wantedList[0]["extension"])) + " of " + label +
                   " is none of its file filters");
   }
 
@@ -335,12 +370,14 @@ class Importer {
     const std::u16string name = TextOf(wanted["name"]);
     const std::string label = "store " + Quoted(name);
     const Json& type = wanted.value("storetype", Json());
-    const std::u16string typeName = TextOf(type.is_array() ? (type.empty() ? Json() : type[0]) : type);
+    const std::u16string typeName =
+        TextOf(type.is_array() ? (type.empty() ? Json() : type[0]) : type);
     Handle* existing = FindNamed(stores, name);
     if (existing == nullptr) {
       Handle* storeType = FindNamed(storeTypes, typeName);
       if (storeType == nullptr)
-        throw Refusal("importing: " + label + " names store type " + Quoted(typeName) + ", which is not configured");
+        throw Refusal("importing: " + label + " names store type " + Quoted(typeName) +
+                      ", which is not configured");
       std::vector<InitialValue> values(3);
       values[0].attribute = u"name";
       values[0].text = name;
@@ -350,17 +387,20 @@ class Importer {
       values[2].kind = Value::Kind::Handles;
       values[2].handles.push_back(storeType->get());
       Handle created;
-      Ask("creating " + label, [&] { created = catalog_.session().Create(Entity::Store, values); },
+      Ask(
+          "creating " + label, [&] { created = catalog_.session().Create(Entity::Store, values); },
           HasLineBreak(name) ? "names cannot hold line breaks" : "");
       Update(created, Entity::Store, u"protected", wanted, label);
       return;
     }
     const Json current = catalog_.Read(*existing, {u"storetype", Shape::Relation});
-    if (!typeName.empty() && !(current.is_array() && current.size() == 1 && SameName(TextOf(current[0]), typeName)))
-      throw Refusal("importing: " + label + " has store type " + Readable(current) + ", the document says " +
-                        Quoted(typeName),
+    if (!typeName.empty() &&
+        !(current.is_array() && current.size() == 1 && SameName(TextOf(current[0]), typeName)))
+      throw Refusal("importing: " + label + " has store type " + Readable(current) +
+                        ", the document says " + Quoted(typeName),
                     0, "a store keeps its store type: delete it first");
-    for (std::u16string_view attribute : kImportedOfStores) Update(*existing, Entity::Store, attribute, wanted, label);
+    for (std::u16string_view attribute : kImportedOfStores)
+      Update(*existing, Entity::Store, attribute, wanted, label);
   }
 
   Context& context_;
@@ -375,6 +415,7 @@ void Export(Context& context) {
   const Handle manager = catalog.Manager();
   catalog.Reference(manager);
   Named storeTypes = catalog.StoreTypes();
+  catalog.PrepareFilters();
   Json types = Json::array();
   std::unordered_map<std::string, std::size_t> byName;
   for (auto& [name, handle] : storeTypes) {
