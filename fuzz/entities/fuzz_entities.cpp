@@ -33,14 +33,13 @@ using Handle = DataCache::IPluginInstanceDa;
 constexpr std::u16string_view kEntities[] = {u"data_store_manager", u"file_filter",
                                              u"store_definition", u"store_type"};
 constexpr std::u16string_view kAttributes[] = {
-    u"name",        u"alias",         u"description",      u"filefilters",   u"defaultfilefilter",
-    u"storedefinitions", u"manager",  u"storetypes",       u"storetype",     u"extension",
-    u"protected",   u"userdefined",   u"parameter",        u"filepath",      u"version",
-    u"type",        u"icon",          u"scriptfile",       u"exportsupported", u"model",
-    u"caching",     u"refcount",      u"easypluginparam",  u"instance_attributes", u"unknown"};
-constexpr std::u16string_view kRelations[] = {u"filefilters", u"defaultfilefilter",
-                                              u"storedefinitions", u"manager", u"storetypes",
-                                              u"storetype"};
+    u"name", u"alias", u"description", u"filefilters", u"defaultfilefilter", u"storedefinitions",
+    u"manager", u"storetypes", u"storetype", u"extension", u"protected", u"userdefined",
+    u"parameter", u"filepath", u"version", u"type", u"icon", u"scriptfile", u"exportsupported",
+    u"model", u"caching", u"refcount", u"easypluginparam", u"instance_attributes", u"unknown"};
+constexpr std::u16string_view kRelations[] = {u"filefilters",      u"defaultfilefilter",
+                                              u"storedefinitions", u"manager",
+                                              u"storetypes",       u"storetype"};
 // Characters that matter to the filter texts, tagged keys and INI lines, and a few others.
 constexpr char16_t kAlphabet[] = u"abcTxt |;.*<>/:\\=[]\"1 e";
 
@@ -126,14 +125,30 @@ class Session {
   void Run(Input& input, const Scratch& scratch) {
     for (int step = 0; step < 48 && !input.empty(); ++step) {
       switch (input.Pick(11)) {
-        case 0: List(kEntities[input.Pick(std::size(kEntities))]); break;
-        case 1: CreateStoreType(input); break;
-        case 2: CreateFileFilter(input); break;
-        case 3: CreateStoreDefinition(input); break;
-        case 4: Delete(input); break;
-        case 5: Set(input); break;
-        case 6: Read(input); break;
-        case 7: driver_.Refresh(); break;
+        case 0:
+          List(kEntities[input.Pick(std::size(kEntities))]);
+          break;
+        case 1:
+          CreateStoreType(input);
+          break;
+        case 2:
+          CreateFileFilter(input);
+          break;
+        case 3:
+          CreateStoreDefinition(input);
+          break;
+        case 4:
+          Delete(input);
+          break;
+        case 5:
+          Set(input);
+          break;
+        case 6:
+          Read(input);
+          break;
+        case 7:
+          driver_.Refresh();
+          break;
         case 8:
           if (input.Pick(2) == 0) {
             scratch.Write("types.ini", kEdits[input.Pick(std::size(kEdits))]);
@@ -141,8 +156,12 @@ class Session {
             scratch.Write("stores.ini", kStoreEdits[input.Pick(std::size(kStoreEdits))]);
           }
           break;
-        case 9: Channel(input); break;
-        default: ByKey(input); break;
+        case 9:
+          Channel(input);
+          break;
+        default:
+          ByKey(input);
+          break;
       }
       CheckHandles();
     }
@@ -197,7 +216,8 @@ class Session {
   }
 
   void CreateStoreType(Input& input) {
-    zolhost::Attribute name(u"name"), path(u"filepath"), extra(kAttributes[input.Pick(std::size(kAttributes))]);
+    zolhost::Attribute name(u"name"), path(u"filepath"),
+        extra(kAttributes[input.Pick(std::size(kAttributes))]);
     zolhost::Request nameValue(&name), pathValue(&path), extraValue(&extra);
     nameValue.SetStrings({input.Text()});
     pathValue.SetStrings({u"x.dll"});
@@ -277,14 +297,21 @@ class Session {
   void Channel(Input& input) {
     Handle* handle = Held(input);
     if (handle == nullptr) return;
-    zolhost::Attribute attribute(input.Pick(2) == 0 ? u"defaultfilefilter"
-                                                    : kAttributes[input.Pick(std::size(kAttributes))]);
+    zolhost::Attribute attribute(input.Pick(2) == 0
+                                     ? u"defaultfilefilter"
+                                     : kAttributes[input.Pick(std::size(kAttributes))]);
     const auto a = static_cast<uint32_t>(input.Pick(3)), b = static_cast<uint32_t>(input.Pick(3));
     int32_t st = 0;
     switch (input.Pick(3)) {
-      case 0: driver_.SetChannelLength(handle, &attribute, a, &st); break;
-      case 1: driver_.DeleteInChannel(handle, &attribute, a, b, &st); break;
-      default: driver_.InsertInChannel(handle, &attribute, a, b, &st); break;
+      case 0:
+        driver_.SetChannelLength(handle, &attribute, a, &st);
+        break;
+      case 1:
+        driver_.DeleteInChannel(handle, &attribute, a, b, &st);
+        break;
+      default:
+        driver_.InsertInChannel(handle, &attribute, a, b, &st);
+        break;
     }
   }
 
@@ -331,6 +358,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(zolhost::LiveAllocations() == live);
   Check(zolhost::BadReleases() == 0);
   for (const char* file : {"types.ini", "stores.ini"})
-    PlgCfg::ini::SectionNames(orv::plinth::StringBase(orv::plinth::Utf8ToUtf16(scratch.Path(file))));
+    PlgCfg::ini::SectionNames(
+        orv::plinth::StringBase(orv::plinth::Utf8ToUtf16(scratch.Path(file))));
   return 0;
 }

@@ -1,5 +1,6 @@
 // The attributes of a script-based store type, read from its parameterization document.
 #include <gmock/gmock.h>
+
 #include <xercesc/util/PlatformUtils.hpp>
 
 #include "easyplugin/easy_plugin_helper.h"
