@@ -57,3 +57,14 @@ function(zol_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# zol_quick_start(TARGET): link options for a command-line tool that runs once per call, where the
+# dynamic loader's work is most of a short run: the C++ runtime linked in (relocating the shared
+# libstdc++ costs more than all the tool does on a small file), unused sections dropped. Not for a
+# program that loads the driver library, which brings the shared runtime along. Sanitizer and
+# fuzz builds keep the shared runtime, which their own runtimes expect.
+function(zol_quick_start target)
+  if(NOT ZOL_SANITIZE AND NOT ZOL_FUZZ)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,-O1,--as-needed,--gc-sections)
+  endif()
+endfunction()

@@ -1,5 +1,6 @@
 // Speed of the INI engine: a cached key read against one stat of the file, listing section
-// names, and one write to a 1,000-section file with and without the flushes to disk.
+// names, parsing, one look-up in a freshly parsed file, and one write to a 1,000-section file
+// with and without the flushes to disk.
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +88,21 @@ void BM_ParseFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_ParseFile)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// What a process that asks one question pays after reading the file: the header scan, one look-up
+// of a key in the last section.
+void BM_ParseAndReadOneKey(benchmark::State& state) {
+  const int sections = static_cast<int>(state.range(0));
+  const std::string& path = FileWithSections(sections);
+  std::string bytes;
+  FileStamp stamp;
+  PosixFileSystem().Read(path, bytes, stamp);
+  const std::string last = "section" + std::to_string(sections - 1);
+  const std::u16string section(last.begin(), last.end());
+  for (auto _ : state) benchmark::DoNotOptimize(IniDocument(bytes).Value(section, u"filter"));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ParseAndReadOneKey)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Arg 0: flushes off (the engine's own work), 1: file and folder flushed to disk.
 void BM_WriteOneKeyOf1000Sections(benchmark::State& state) {

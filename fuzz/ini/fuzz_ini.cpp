@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ini_document.h"
@@ -63,10 +64,23 @@ std::u16string AsRead(std::u16string_view value) {
   return v;
 }
 
+// The document made from an edit reads as the edited bytes parsed afresh.
+void CheckEditedDocument(const IniDocument& before, zol::platform::ini::EditResult result) {
+  if (result.status != EditStatus::Changed) return;
+  const IniDocument parsed(result.bytes);
+  const IniDocument edited(before, std::move(result));
+  const auto names = parsed.SectionNames();
+  Require(edited.SectionNames() == names);
+  for (size_t i = 0; i < names.size() && i < 16; ++i)
+    Require(edited.SectionLines(names[i]) == parsed.SectionLines(names[i]));
+  Require(edited.WithKey(u"new", u"k", u"v").bytes == parsed.WithKey(u"new", u"k", u"v").bytes);
+}
+
 void CheckKeyWrite(const IniDocument& before, const std::u16string& section, const std::u16string& key,
                    const std::u16string& value) {
   auto result = before.WithKey(section, key, value);
   if (result.status != EditStatus::Changed) return;
+  CheckEditedDocument(before, result);
   IniDocument after(result.bytes);
   Require(after.isUtf16() == before.isUtf16());
   // Only the written line differs: what is left of the old body around the change is one line's
@@ -100,19 +114,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::u16string section = DecodeUtf8(input.ConsumeRandomLengthString(24));
   const std::u16string key = DecodeUtf8(input.ConsumeRandomLengthString(24));
   const std::u16string value = DecodeUtf8(input.ConsumeRandomLengthString(48));
-  const IniDocument document(input.ConsumeRemainingBytesAsString());
+  const std::string bytes = input.ConsumeRemainingBytesAsString();
+  const IniDocument document(bytes);
+  // The first look-up of a document scans the headers; later ones use the index.
+  const auto firstAnswer = document.Value(section, key);
 
   auto names = document.SectionNames();
   for (size_t i = 0; i < names.size() && i < 8; ++i) {
     Require(document.HasSection(names[i]));
     document.SectionLines(names[i]);
   }
-  document.Value(section, key);
+  Require(document.Value(section, key) == firstAnswer);
   CheckKeyWrite(document, section, key, value);
 
   auto removed = document.WithoutSection(section);
+  CheckEditedDocument(document, removed);
   if (removed.status == EditStatus::Changed) Require(IniDocument(removed.bytes).SectionNames().size() <= names.size());
   auto renamed = document.WithSectionRenamed(section, key);
+  CheckEditedDocument(document, renamed);
   if (renamed.status == EditStatus::Changed) {
     IniDocument after(renamed.bytes);
     // Only a header with an empty name goes unlisted.

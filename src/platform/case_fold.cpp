@@ -1,17 +1,19 @@
 #include "platform/case_fold.h"
 
-#include <unicode/uchar.h>
 #include <unicode/utf16.h>
+
+#include "platform/icu_common.h"
 
 namespace zol::platform {
 
-std::u16string FoldCase(std::u16string_view text) {
+std::u16string FoldCaseUnicode(std::u16string_view text) {
+  const auto fold = Icu().foldCase;
   std::u16string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     UChar32 c;
     U16_NEXT(text.data(), i, text.size(), c);
-    UChar32 folded = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+    UChar32 folded = fold(c, U_FOLD_CASE_DEFAULT);
     if (U_IS_BMP(folded)) {
       out += static_cast<char16_t>(folded);
     } else {

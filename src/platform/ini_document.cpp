@@ -1,5 +1,7 @@
 #include "platform/ini_document.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/case_fold.h"
@@ -31,6 +33,17 @@ bool StartsLikeHeader(std::u16string_view key) {
   return false;
 }
 
+// "[name]". Appended piece by piece: GCC 12 takes the text + string form for an overlapping copy
+// (a false -Wrestrict) in optimised builds.
+std::u16string Bracketed(std::u16string_view name) {
+  std::u16string header;
+  header.reserve(name.size() + 2);
+  header += u'[';
+  header += name;
+  header += u']';
+  return header;
+}
+
 std::u16string StripQuotes(std::u16string value) {
   if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
     return value.substr(1, value.size() - 2);
@@ -49,6 +62,27 @@ uint32_t Mix(uint32_t h) {
 }  // namespace
 
 IniDocument::IniDocument(std::string bytes) : bytes_(std::move(bytes)) {
+  ReadLayout();
+  if (!tooLarge_) AddHeaders(0, units_);
+}
+
+IniDocument::IniDocument(const IniDocument& before, EditResult&& edit) : bytes_(std::move(edit.bytes)) {
+  ReadLayout();
+  if (tooLarge_) return;
+  // An edit replaces whole lines, or the text of one line from its start: every line outside the
+  // splice is what it was. Headers before it stay, those after it move by the change in length,
+  // and only the new text is searched.
+  const EditSplice& splice = edit.splice;
+  const auto& old = before.sections_;
+  const auto kept = std::lower_bound(old.begin(), old.end(), splice.begin);
+  sections_.reserve(old.size() + 1);
+  sections_.assign(old.begin(), kept);
+  AddHeaders(splice.begin, splice.begin + splice.length);
+  for (auto it = std::lower_bound(kept, old.end(), splice.end); it != old.end(); ++it)
+    sections_.push_back(*it - splice.end + splice.begin + splice.length);
+}
+
+void IniDocument::ReadLayout() {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes_.data());
   const size_t n = bytes_.size();
   if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
@@ -63,12 +97,35 @@ IniDocument::IniDocument(std::string bytes) : bytes_(std::move(bytes)) {
     return;
   }
   units_ = static_cast<uint32_t>(units);
-  Parse();
+  const Line first = LineAt(0);
+  lineBreak_ = first.end > first.contentEnd ? std::string(Raw(first.contentEnd, first.end))
+                                            : Encode(u"\r\n");
+}
+
+uint32_t IniDocument::NextBracket(uint32_t from, uint32_t end) const {
+  if (width_ == 1) {
+    const char* body = bytes_.data() + bodyBegin_;
+    const void* found = from < end ? std::memchr(body + from, '[', end - from) : nullptr;
+    return found ? static_cast<uint32_t>(static_cast<const char*>(found) - body) : end;
+  }
+  while (from < end && Unit(from) != u'[') ++from;
+  return from;
+}
+
+void IniDocument::AddHeaders(uint32_t begin, uint32_t end) {
+  // A header is a line whose first non-blank unit is "[": a "[" starts one when only blanks stand
+  // between it and the start of its line. Other lines are passed over at the speed of memchr.
+  for (uint32_t at = NextBracket(begin, end); at < end; at = NextBracket(at + 1, end)) {
+    uint32_t lineBegin = at;
+    while (lineBegin > 0 && IsBlank(Unit(lineBegin - 1))) --lineBegin;
+    if (lineBegin == 0 || IsBreak(Unit(lineBegin - 1))) sections_.push_back(lineBegin);
+  }
 }
 
 size_t IniDocument::memoryUse() const {
+  std::lock_guard<std::mutex> guard(indexMutex_);
   return sizeof *this + bytes_.capacity() + lineBreak_.capacity() + sections_.capacity() * sizeof(uint32_t) +
-         (sectionSlots_.capacity() + keySlots_.capacity()) * sizeof(Slot);
+         (sectionSlots_.capacity() + keySlots_.capacity()) * sizeof(Slot) + keysIndexed_.capacity() / 8;
 }
 
 char16_t IniDocument::Unit(uint32_t index) const {
@@ -80,15 +137,8 @@ std::string_view IniDocument::Raw(uint32_t begin, uint32_t end) const {
   return std::string_view(bytes_).substr(ByteOf(begin), static_cast<size_t>(end - begin) * width_);
 }
 
-bool IniDocument::IsAscii(Span span) const {
-  for (uint32_t i = span.begin; i < span.end; ++i) {
-    if (Unit(i) >= 0x80) return false;
-  }
-  return true;
-}
-
 std::u16string IniDocument::Text(Span span) const {
-  if (width_ == 1 && !IsAscii(span)) return DecodeUtf8(Raw(span.begin, span.end));
+  if (width_ == 1) return DecodeUtf8(Raw(span.begin, span.end));  // widens plain ASCII itself
   std::u16string text;
   text.reserve(span.end - span.begin);
   for (uint32_t i = span.begin; i < span.end; ++i) text.push_back(Unit(i));
@@ -162,40 +212,26 @@ uint32_t IniDocument::SectionEnd(uint32_t ordinal) const {
   return ordinal + 1 < sections_.size() ? sections_[ordinal + 1] : units_;
 }
 
-uint32_t IniDocument::FoldedHash(Span span) const {
-  if (!IsAscii(span)) return HashFolded(FoldCase(Text(span)));
-  // Plain ASCII folds to lower case; hashed unit by unit as HashFolded does, without a copy.
-  uint32_t hash = kHashSeed;
-  for (uint32_t i = span.begin; i < span.end; ++i) {
-    char16_t c = Unit(i);
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
-    hash = HashFolded(std::u16string_view(&c, 1), hash);
+bool IniDocument::NameIs(Span name, std::u16string_view folded) const {
+  // ASCII folds unit by unit, so an ASCII unit that differs settles it; the first unit beyond
+  // ASCII hands the whole name to the full folding.
+  for (uint32_t i = 0;; ++i) {
+    if (name.begin + i == name.end) return i == folded.size();
+    const char16_t c = Unit(name.begin + i);
+    if (c >= 0x80) return FoldCase(Text(name)) == folded;
+    if (i == folded.size() || FoldAscii(c) != folded[i]) return false;
   }
-  return hash;
 }
 
-void IniDocument::Parse() {
-  bool inFirstOfName = false;  // keys count only in the first section of a name
-  uint32_t ordinal = kNone;
-  for (uint32_t begin = 0; begin < units_;) {
-    Line line = LineAt(begin);
-    if (lineBreak_.empty() && line.end > line.contentEnd)
-      lineBreak_ = std::string(Raw(line.contentEnd, line.end));
-    switch (KindOf(line)) {
-      case Kind::Header:
-        ordinal = static_cast<uint32_t>(sections_.size());
-        sections_.push_back(line.begin);
-        inFirstOfName = AddSection(ordinal, HeaderName(line));
-        break;
-      case Kind::Key:
-        if (inFirstOfName) AddKey(ordinal, line.begin, KeyName(line));
-        break;
-      default:
-        break;
-    }
-    begin = line.end;
+uint32_t IniDocument::FoldedHash(Span span) const {
+  // Plain ASCII is folded and hashed as it is read, without a copy.
+  uint32_t hash = kHashSeed;
+  for (uint32_t i = span.begin; i < span.end; ++i) {
+    const char16_t c = Unit(i);
+    if (c >= 0x80) return HashFolded(FoldCase(Text(span)));
+    hash = HashUnit(hash, FoldAscii(c));
   }
-  if (lineBreak_.empty()) lineBreak_ = Encode(u"\r\n");
+  return hash;
 }
 
 void IniDocument::Grow(std::vector<Slot>& slots) {
@@ -210,33 +246,6 @@ void IniDocument::Grow(std::vector<Slot>& slots) {
   }
 }
 
-uint32_t IniDocument::FindSection(std::u16string_view folded, uint32_t hash) const {
-  if (sectionSlots_.empty()) return kNone;
-  const size_t mask = sectionSlots_.size() - 1;
-  for (size_t i = hash & mask; sectionSlots_[i].value != kNone; i = (i + 1) & mask) {
-    const Slot& s = sectionSlots_[i];
-    if (s.hash == hash && FoldCase(Text(HeaderName(LineAt(sections_[s.value])))) == folded) return s.value;
-  }
-  return kNone;
-}
-
-bool IniDocument::AddSection(uint32_t ordinal, Span name) {
-  // The folded name is made only when another section's hash is the same.
-  uint32_t hash = FoldedHash(name);
-  if (HasSlot(sectionSlots_, hash) && FindSection(FoldCase(Text(name)), hash) != kNone) return false;
-  if ((sectionCount_ + 1) * 2 > sectionSlots_.size()) Grow(sectionSlots_);
-  const size_t mask = sectionSlots_.size() - 1;
-  size_t i = hash & mask;
-  while (sectionSlots_[i].value != kNone) i = (i + 1) & mask;
-  sectionSlots_[i] = Slot{hash, ordinal};
-  ++sectionCount_;
-  return true;
-}
-
-uint32_t IniDocument::KeyHash(uint32_t ordinal, uint32_t nameHash) {
-  return Mix(nameHash ^ Mix(ordinal + 0x9E3779B9u));
-}
-
 bool IniDocument::HasSlot(const std::vector<Slot>& slots, uint32_t hash) {
   if (slots.empty()) return false;
   const size_t mask = slots.size() - 1;
@@ -246,7 +255,64 @@ bool IniDocument::HasSlot(const std::vector<Slot>& slots, uint32_t hash) {
   return false;
 }
 
+uint32_t IniDocument::KeyHash(uint32_t ordinal, uint32_t nameHash) {
+  return Mix(nameHash ^ Mix(ordinal + 0x9E3779B9u));
+}
+
+uint32_t IniDocument::FindSection(std::u16string_view folded) const {
+  if (!sectionsIndexed_) {
+    if (!scannedOnce_) {
+      // One question, as a command-line tool asks, is answered sooner by comparing the headers in
+      // turn than by hashing them all; the second builds the index.
+      scannedOnce_ = true;
+      for (uint32_t ordinal = 0; ordinal < sections_.size(); ++ordinal) {
+        if (NameIs(HeaderName(LineAt(sections_[ordinal])), folded)) return ordinal;
+      }
+      return kNone;
+    }
+    IndexSections();
+  }
+  return SectionSlot(folded, HashFolded(folded));
+}
+
+uint32_t IniDocument::SectionSlot(std::u16string_view folded, uint32_t hash) const {
+  if (sectionSlots_.empty()) return kNone;
+  const size_t mask = sectionSlots_.size() - 1;
+  for (size_t i = hash & mask; sectionSlots_[i].value != kNone; i = (i + 1) & mask) {
+    const Slot& s = sectionSlots_[i];
+    if (s.hash == hash && NameIs(HeaderName(LineAt(sections_[s.value])), folded)) return s.value;
+  }
+  return kNone;
+}
+
+void IniDocument::IndexSections() const {
+  size_t size = 16;  // at most half full, so that it never grows while being filled
+  while (size < sections_.size() * 2) size *= 2;
+  sectionSlots_.assign(size, Slot{0, kNone});
+  for (uint32_t ordinal = 0; ordinal < sections_.size(); ++ordinal)
+    AddSection(ordinal, HeaderName(LineAt(sections_[ordinal])));
+  sectionsIndexed_ = true;
+}
+
+void IniDocument::AddSection(uint32_t ordinal, Span name) const {
+  // The folded name is made only when another section's hash is the same.
+  uint32_t hash = FoldedHash(name);
+  if (HasSlot(sectionSlots_, hash) && SectionSlot(FoldCase(Text(name)), hash) != kNone) return;
+  if ((sectionCount_ + 1) * 2 > sectionSlots_.size()) Grow(sectionSlots_);
+  const size_t mask = sectionSlots_.size() - 1;
+  size_t i = hash & mask;
+  while (sectionSlots_[i].value != kNone) i = (i + 1) & mask;
+  sectionSlots_[i] = Slot{hash, ordinal};
+  ++sectionCount_;
+}
+
 uint32_t IniDocument::FindKey(uint32_t ordinal, std::u16string_view folded) const {
+  if (keysIndexed_.empty()) keysIndexed_.resize(sections_.size());
+  if (!keysIndexed_[ordinal]) IndexKeys(ordinal);
+  return KeySlot(ordinal, folded);
+}
+
+uint32_t IniDocument::KeySlot(uint32_t ordinal, std::u16string_view folded) const {
   if (keySlots_.empty()) return kNone;
   const uint32_t hash = KeyHash(ordinal, HashFolded(folded));
   const uint32_t begin = sections_[ordinal];
@@ -254,15 +320,25 @@ uint32_t IniDocument::FindKey(uint32_t ordinal, std::u16string_view folded) cons
   const size_t mask = keySlots_.size() - 1;
   for (size_t i = hash & mask; keySlots_[i].value != kNone; i = (i + 1) & mask) {
     const Slot& s = keySlots_[i];
-    if (s.hash == hash && s.value > begin && s.value < end && FoldCase(Text(KeyName(LineAt(s.value)))) == folded)
+    if (s.hash == hash && s.value > begin && s.value < end && NameIs(KeyName(LineAt(s.value)), folded))
       return s.value;
   }
   return kNone;
 }
 
-void IniDocument::AddKey(uint32_t ordinal, uint32_t lineBegin, Span name) {
+void IniDocument::IndexKeys(uint32_t ordinal) const {
+  keysIndexed_[ordinal] = true;
+  const uint32_t end = SectionEnd(ordinal);
+  for (uint32_t begin = LineAt(sections_[ordinal]).end; begin < end;) {
+    Line line = LineAt(begin);
+    if (KindOf(line) == Kind::Key) AddKey(ordinal, line.begin, KeyName(line));
+    begin = line.end;
+  }
+}
+
+void IniDocument::AddKey(uint32_t ordinal, uint32_t lineBegin, Span name) const {
   const uint32_t hash = KeyHash(ordinal, FoldedHash(name));
-  if (HasSlot(keySlots_, hash) && FindKey(ordinal, FoldCase(Text(name))) != kNone) return;  // first key wins
+  if (HasSlot(keySlots_, hash) && KeySlot(ordinal, FoldCase(Text(name))) != kNone) return;  // first key wins
   if ((keyCount_ + 1) * 2 > keySlots_.size()) Grow(keySlots_);
   const size_t mask = keySlots_.size() - 1;
   size_t i = hash & mask;
@@ -272,14 +348,21 @@ void IniDocument::AddKey(uint32_t ordinal, uint32_t lineBegin, Span name) {
 }
 
 uint32_t IniDocument::FirstSection(std::u16string_view callerName) const {
-  std::u16string folded = FoldCase(TrimSpaces(callerName));
-  return FindSection(folded, HashFolded(folded));
+  const std::u16string folded = FoldCase(TrimSpaces(callerName));
+  std::lock_guard<std::mutex> guard(indexMutex_);
+  return FindSection(folded);
+}
+
+uint32_t IniDocument::FirstKey(uint32_t ordinal, std::u16string_view callerName) const {
+  const std::u16string folded = FoldCase(TrimSpaces(callerName));
+  std::lock_guard<std::mutex> guard(indexMutex_);
+  return FindKey(ordinal, folded);
 }
 
 std::optional<std::u16string> IniDocument::Value(std::u16string_view section, std::u16string_view key) const {
   uint32_t ordinal = FirstSection(section);
   if (ordinal == kNone) return std::nullopt;
-  uint32_t line = FindKey(ordinal, FoldCase(TrimSpaces(key)));
+  uint32_t line = FirstKey(ordinal, key);
   if (line == kNone) return std::nullopt;
   return StripQuotes(Text(ValueText(LineAt(line))));
 }
@@ -320,13 +403,14 @@ std::optional<std::u16string> IniDocument::SectionName(std::u16string_view secti
   return Text(HeaderName(LineAt(sections_[ordinal])));
 }
 
-std::string IniDocument::Splice(uint32_t begin, uint32_t end, std::string_view replacement) const {
-  std::string out;
+EditResult IniDocument::Splice(uint32_t begin, uint32_t end, std::string_view replacement) const {
+  EditResult result(EditStatus::Changed, {}, {begin, end, static_cast<uint32_t>(replacement.size() / width_)});
+  std::string& out = result.bytes;
   out.reserve(bytes_.size() - (end - begin) * width_ + replacement.size());
   out.append(bytes_, 0, ByteOf(begin));
   out.append(replacement);
   out.append(bytes_, ByteOf(end));
-  return out;
+  return result;
 }
 
 EditResult IniDocument::WithKey(std::u16string_view section, std::u16string_view key,
@@ -345,18 +429,19 @@ EditResult IniDocument::WithKey(std::u16string_view section, std::u16string_view
     bool hasContent = units_ > 0 || bodyBegin_ > 0;
     bool endsLine = units_ > 0 && IsBreak(Unit(units_ - 1));
     std::string added = hasContent && !endsLine ? lineBreak_ : std::string();
-    added += Encode(u"[" + std::u16string(section) + u"]") + lineBreak_ + Encode(keyLine) + lineBreak_;
-    return {EditStatus::Changed, Splice(units_, units_, added)};
+    added += Encode(Bracketed(section)) + lineBreak_ + Encode(keyLine) + lineBreak_;
+    return Splice(units_, units_, added);
   }
 
-  uint32_t existing = FindKey(ordinal, FoldCase(key));
+  uint32_t existing = FirstKey(ordinal, key);
   if (existing != kNone) {
     Line line = LineAt(existing);
     Span name = KeyName(line);  // the key keeps its spelling in the file
     std::string replacement(Raw(name.begin, name.end));
-    replacement += Encode(u"=" + std::u16string(value));
+    replacement += Encode(u"=");
+    replacement += Encode(value);
     if (replacement == Raw(line.begin, line.contentEnd)) return {EditStatus::Unchanged, {}};
-    return {EditStatus::Changed, Splice(line.begin, line.contentEnd, replacement)};
+    return Splice(line.begin, line.contentEnd, replacement);
   }
 
   // After the section's last line that is neither comment nor blank, so that comments closing
@@ -374,7 +459,7 @@ EditResult IniDocument::WithKey(std::u16string_view section, std::u16string_view
   // A lone CR ending the new line would join an LF after it into one break, swallowing the
   // (blank) line that LF ends.
   if (anchor.end < units_ && Unit(anchor.end) == kLf && lineBreak_ == Encode(u"\r")) added += Encode(u"\n");
-  return {EditStatus::Changed, Splice(anchor.end, anchor.end, added)};
+  return Splice(anchor.end, anchor.end, added);
 }
 
 EditResult IniDocument::WithoutSection(std::u16string_view section) const {
@@ -389,7 +474,7 @@ EditResult IniDocument::WithoutSection(std::u16string_view section) const {
     if (KindOf(line) == Kind::Comment) kept += Raw(line.begin, line.end);
     at = line.end;
   }
-  return {EditStatus::Changed, Splice(begin, end, kept)};
+  return Splice(begin, end, kept);
 }
 
 EditResult IniDocument::WithSectionRenamed(std::u16string_view oldName, std::u16string_view newName) const {
@@ -401,9 +486,9 @@ EditResult IniDocument::WithSectionRenamed(std::u16string_view oldName, std::u16
   uint32_t holder = FirstSection(newName);
   if (holder != kNone && holder != ordinal) return {EditStatus::NameTaken, {}};
   Line header = LineAt(sections_[ordinal]);
-  std::string replacement = Encode(u"[" + std::u16string(newName) + u"]");
+  std::string replacement = Encode(Bracketed(newName));
   if (replacement == Raw(header.begin, header.contentEnd)) return {EditStatus::Unchanged, {}};
-  return {EditStatus::Changed, Splice(header.begin, header.contentEnd, replacement)};
+  return Splice(header.begin, header.contentEnd, replacement);
 }
 
 }  // namespace zol::platform::ini

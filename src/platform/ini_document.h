@@ -1,16 +1,21 @@
 // One INI file in memory: parsed once, queried by section and key, edited into new bytes.
 //
 // The document keeps the file's bytes as they are and, beside them, only the offsets of the
-// section headers and two small hash indexes (folded section name -> first section of that name;
-// section and folded key name -> first key line of that name in the first such section). Lines
-// are found again in the bytes when needed. An edit never changes the document: it answers the
-// bytes of the edited file, in which every line the edit does not touch is kept byte for byte.
+// section headers, found by one fast scan. Two hash indexes are built as questions come: folded
+// section name -> first section of that name, once a second section is looked up (one look-up
+// scans the headers); section and folded key name -> first key line of that name, filled for a
+// section the first time one of its keys is looked up. Lines are found again in the bytes when
+// needed. An edit never changes the document: it answers the bytes of the edited file, in which
+// every line the edit does not touch is kept byte for byte, and the document of those bytes is
+// made from it without scanning them again.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zol::platform::ini {
@@ -24,9 +29,21 @@ enum class EditStatus {
   TooLarge,        // the file is beyond what the engine handles (4 GiB)
 };
 
+// Where an edit put its text: the code units [begin, end) of the old body became `length` new ones.
+struct EditSplice {
+  uint32_t begin = 0;
+  uint32_t end = 0;
+  uint32_t length = 0;
+};
+
 struct EditResult {
+  EditResult() = default;
+  EditResult(EditStatus status, std::string bytes, EditSplice splice = {})
+      : status(status), bytes(std::move(bytes)), splice(splice) {}
+
   EditStatus status = EditStatus::Unchanged;
   std::string bytes;
+  EditSplice splice;  // when Changed
 };
 
 class IniDocument {
@@ -34,6 +51,11 @@ class IniDocument {
   // Parses `bytes`: UTF-16LE when they start with FF FE, else 8-bit UTF-8 (a leading UTF-8
   // byte-order mark is kept aside). Any bytes are accepted.
   explicit IniDocument(std::string bytes);
+  // The document of `edit`, a Changed result of an edit of `before`: its bytes, with the section
+  // headers taken over from `before` instead of being searched for again.
+  IniDocument(const IniDocument& before, EditResult&& edit);
+  IniDocument(const IniDocument&) = delete;
+  IniDocument& operator=(const IniDocument&) = delete;
 
   const std::string& bytes() const { return bytes_; }
   bool isUtf16() const { return width_ == 2; }
@@ -99,19 +121,28 @@ class IniDocument {
   Span ValueText(const Line& line) const;
   uint32_t SectionEnd(uint32_t ordinal) const;
 
-  uint32_t FindSection(std::u16string_view folded, uint32_t hash) const;
+  // The caller holds indexMutex_ for the look-ups and index builders below.
+  uint32_t FindSection(std::u16string_view folded) const;
   uint32_t FindKey(uint32_t ordinal, std::u16string_view folded) const;
+  uint32_t SectionSlot(std::u16string_view folded, uint32_t hash) const;
+  uint32_t KeySlot(uint32_t ordinal, std::u16string_view folded) const;
+  void IndexSections() const;
+  void IndexKeys(uint32_t ordinal) const;
+  void AddSection(uint32_t ordinal, Span name) const;
+  void AddKey(uint32_t ordinal, uint32_t lineBegin, Span name) const;
+
   uint32_t FirstSection(std::u16string_view callerName) const;
-  void Parse();
-  bool AddSection(uint32_t ordinal, Span name);
-  void AddKey(uint32_t ordinal, uint32_t lineBegin, Span name);
+  uint32_t FirstKey(uint32_t ordinal, std::u16string_view callerName) const;
+  bool NameIs(Span name, std::u16string_view folded) const;
   uint32_t FoldedHash(Span name) const;
-  bool IsAscii(Span span) const;
+  void ReadLayout();
+  uint32_t NextBracket(uint32_t from, uint32_t end) const;
+  void AddHeaders(uint32_t begin, uint32_t end);
   static void Grow(std::vector<Slot>& slots);
   static bool HasSlot(const std::vector<Slot>& slots, uint32_t hash);
   static uint32_t KeyHash(uint32_t ordinal, uint32_t nameHash);
 
-  std::string Splice(uint32_t begin, uint32_t end, std::string_view replacement) const;
+  EditResult Splice(uint32_t begin, uint32_t end, std::string_view replacement) const;
 
   std::string bytes_;
   size_t bodyBegin_ = 0;    // after the byte-order mark
@@ -120,10 +151,16 @@ class IniDocument {
   bool tooLarge_ = false;
   std::string lineBreak_;   // encoded break of new lines: the file's first, else CR LF
   std::vector<uint32_t> sections_;  // begin of each header line, in file order
-  std::vector<Slot> sectionSlots_;
-  std::vector<Slot> keySlots_;
-  uint32_t sectionCount_ = 0;  // entries in sectionSlots_
-  uint32_t keyCount_ = 0;      // entries in keySlots_
+
+  // Built as look-ups come, from threads that share the document.
+  mutable std::mutex indexMutex_;
+  mutable bool scannedOnce_ = false;       // the one look-up answered by a scan has been made
+  mutable bool sectionsIndexed_ = false;
+  mutable std::vector<Slot> sectionSlots_;
+  mutable std::vector<Slot> keySlots_;
+  mutable std::vector<bool> keysIndexed_;  // per section: its keys are in keySlots_
+  mutable uint32_t sectionCount_ = 0;      // entries in sectionSlots_
+  mutable uint32_t keyCount_ = 0;          // entries in keySlots_
 };
 
 }  // namespace zol::platform::ini

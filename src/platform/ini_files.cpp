@@ -192,7 +192,7 @@ WriteStatus IniFiles::Change(const std::string& path, const EditFn& edit) {
       FileStamp stamp;
       if (files_.Stat(target, stamp) == FsStatus::Ok) {
         std::lock_guard<std::mutex> guard(mutex_);
-        Remember(path, stamp, std::make_shared<const IniDocument>(std::move(result.bytes)));
+        Remember(path, stamp, std::make_shared<const IniDocument>(*current.document, std::move(result)));
       }
     }
     return written;

@@ -15,8 +15,16 @@ bool IsUtf8(std::string_view bytes);
 // UTF-8 form of UTF-16 text; a lone surrogate becomes U+FFFD.
 std::string EncodeUtf8(std::u16string_view text);
 
-// Hash of text that is already folded; `seed` continues a hash of the text before it.
+// Hash of text that is already folded, one code unit at a time (FNV-1a over its two bytes);
+// HashUnit continues a hash by one unit, so that a name can be hashed as it is folded.
 constexpr uint32_t kHashSeed = 2166136261u;
-uint32_t HashFolded(std::u16string_view folded, uint32_t seed = kHashSeed);
+inline uint32_t HashUnit(uint32_t hash, char16_t unit) {
+  hash = (hash ^ (unit & 0xFFu)) * 16777619u;
+  return (hash ^ (unit >> 8)) * 16777619u;
+}
+inline uint32_t HashFolded(std::u16string_view folded, uint32_t seed = kHashSeed) {
+  for (char16_t unit : folded) seed = HashUnit(seed, unit);
+  return seed;
+}
 
 }  // namespace zol::platform::ini

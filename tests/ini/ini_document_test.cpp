@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ini_test_util.h"
@@ -29,7 +31,10 @@ class ReadKeyTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadKeyTest, ReadsAsTheFileSays) {
   const ReadCase& c = GetParam();
-  EXPECT_EQ(IniDocument(c.file).Value(c.section, c.key), c.value) << c.what;
+  IniDocument d(c.file);
+  EXPECT_EQ(d.Value(c.section, c.key), c.value) << c.what;
+  // A first look-up scans the headers, later ones go through the index: both answer alike.
+  EXPECT_EQ(d.Value(c.section, c.key), c.value) << c.what;
 }
 
 const ReadCase kReadCases[] = {
@@ -105,12 +110,31 @@ EditResult Apply(const IniDocument& d, const EditCase& c) {
 
 class EditTest : public ::testing::TestWithParam<EditCase> {};
 
+// The two documents answer every question alike: section names, each section's lines and keys,
+// and where the next write would put a new section.
+void ExpectSameReading(const IniDocument& a, const IniDocument& b, const char* what) {
+  ASSERT_EQ(a.SectionNames(), b.SectionNames()) << what;
+  for (const std::u16string& name : a.SectionNames()) {
+    auto lines = a.SectionLines(name);
+    ASSERT_EQ(lines, b.SectionLines(name)) << what;
+    for (const std::u16string& line : *lines) {
+      std::u16string key = line.substr(0, line.find(u'='));
+      EXPECT_EQ(a.Value(name, key), b.Value(name, key)) << what;
+    }
+  }
+  EXPECT_EQ(a.WithKey(u"new", u"k", u"v").bytes, b.WithKey(u"new", u"k", u"v").bytes) << what;
+}
+
 TEST_P(EditTest, ChangesOnlyWhatItMust) {
   const EditCase& c = GetParam();
-  EditResult r = Apply(IniDocument(c.before), c);
+  IniDocument before(c.before);
+  EditResult r = Apply(before, c);
   EXPECT_EQ(r.status, c.status) << c.what;
   if (c.status == EditStatus::Changed) {
     EXPECT_EQ(r.bytes, c.after) << c.what;
+    // The document made from the edit reads as the edited bytes parsed afresh.
+    IniDocument parsed(r.bytes);
+    ExpectSameReading(IniDocument(before, std::move(r)), parsed, c.what);
   }
 }
 
@@ -215,6 +239,35 @@ TEST(IniDocumentSize, ManySectionsCostAFewTimesTheFile) {
   EXPECT_LT(d.memoryUse(), 4 * bytes.size());
   EXPECT_EQ(d.Value(u"SECTION99999", u"KEY"), u"value");
   EXPECT_EQ(d.SectionNames().size(), 100000u);
+}
+
+TEST(IniDocumentThreads, ThreadsSharingADocumentBuildItsIndexesSafely) {
+  // The indexes grow while threads ask: each thread reads keys of its own sections, all at once.
+  constexpr int kThreads = 4, kSections = 2000;
+  std::string bytes;
+  for (int i = 0; i < kSections; ++i) {
+    bytes += "[s";
+    bytes += std::to_string(i);
+    bytes += "]\nk=";
+    bytes += std::to_string(i);
+    bytes += "\n";
+  }
+  const IniDocument d(bytes);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = t; i < kSections; i += kThreads) {
+        std::string name = "S";
+        name += std::to_string(i);
+        std::string value = std::to_string(i);
+        const std::u16string expected(value.begin(), value.end());
+        if (d.Value(std::u16string(name.begin(), name.end()), u"K") != expected) ++wrong;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(IniDocumentSize, LongValueReadsWhole) {

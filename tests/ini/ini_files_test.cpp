@@ -281,6 +281,15 @@ TEST_F(IniFilesTest, CacheSeesChangesOfOtherProcessesAtOnce) {
   EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"3");
 }
 
+// The `k`-th key that writer `writer` adds: prefix, writer, "k", k.
+std::string WriterKey(char prefix, int writer, int k) {
+  std::string key(1, prefix);  // appended: GCC 12 takes "text" + string for an overlapping copy
+  key += std::to_string(writer);
+  key += 'k';
+  key += std::to_string(k);
+  return key;
+}
+
 TEST_F(IniFilesTest, ThreadsWritingAtOnceLoseNothing) {
   constexpr int kThreads = 4, kKeys = 50;
   IniFiles files(fs_);  // the default wait
@@ -289,7 +298,7 @@ TEST_F(IniFilesTest, ThreadsWritingAtOnceLoseNothing) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int k = 0; k < kKeys; ++k) {
-        std::string key = "t" + std::to_string(t) + "k" + std::to_string(k);
+        std::string key = WriterKey('t', t, k);
         if (files.WriteKey(path_, u"s", std::u16string(key.begin(), key.end()), u"v") != WriteStatus::Ok) ++failures;
         if (!files.Load(path_).document) ++failures;
       }
@@ -310,7 +319,7 @@ TEST_F(IniFilesTest, ProcessesWritingAtOnceLoseNothing) {
       PosixFileSystem fs(Flushing::Off);
       IniFiles files(fs);
       for (int k = 0; k < kKeys; ++k) {
-        std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
+        std::string key = WriterKey('p', p, k);
         if (files.WriteKey(path_, u"s", std::u16string(key.begin(), key.end()), u"v") != WriteStatus::Ok) ::_exit(1);
       }
       ::_exit(0);
@@ -326,7 +335,7 @@ TEST_F(IniFilesTest, ProcessesWritingAtOnceLoseNothing) {
   ASSERT_TRUE(s.document);
   for (int p = 0; p < kProcesses; ++p) {
     for (int k = 0; k < kKeys; ++k) {
-      std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
+      std::string key = WriterKey('p', p, k);
       EXPECT_TRUE(s.document->Value(u"s", std::u16string(key.begin(), key.end()))) << key;
     }
   }

@@ -76,7 +76,8 @@ TEST(WideString, CopyAndMoveAreIndependent) {
 
 TEST(WideString, SelfReferenceSurvivesGrowth) {
   StringBase s(u"abc");
-  s = s;  // copy onto itself
+  const StringBase& same = s;  // through a reference, which clang does not flag as a slip
+  s = same;                     // copy onto itself
   EXPECT_EQ(u"abc", s.view());
   for (int i = 0; i < 5; ++i) s.append(s.view());  // forces reallocation while reading itself
   EXPECT_EQ(3u * 32u, s.length());
