@@ -46,6 +46,12 @@ TEST_F(IniAccessTest, SectionExistsExactOrByCollation) {
   EXPECT_FALSE(SectionExists(S("abc"), file_, true));
   EXPECT_TRUE(SectionExists(S("abc"), file_, false));
   EXPECT_FALSE(SectionExists(S("abd"), file_, false));
+  // The file's index finds the first section of a folded name; another spelling further on, and
+  // a name that only the collation takes as equal (a full-width letter), are still found.
+  WriteBytes(path_, "[abc]\n[Abc]\n[\xEF\xBC\xB8yz]\n");
+  EXPECT_TRUE(SectionExists(S("Abc"), file_, true));
+  EXPECT_TRUE(SectionExists(S("xyz"), file_, false));
+  EXPECT_FALSE(SectionExists(S("xyz"), file_, true));
 }
 
 TEST_F(IniAccessTest, LongListsSectionsAndValuesHaveNoLimit) {

@@ -277,9 +277,8 @@ TEST_F(ZolcfgTest, RefusalsSayWhatStatusAndTheWayOut) {
        "delete it and create it again with --type\n"},
       {{"set", "manager", "name", "x"},
        1,
-       "zolcfg: setting name of data store manager was refused: ErrNotAllowed (69); the new name "
-       "may be taken or "
-       "not allowed\n"},
+       "zolcfg: setting name of data store manager was refused: ErrNotAllowed (69); the data store "
+       "manager cannot be changed\n"},
       {{"create", "store", "Kept", "--type", "CSV"},
        1,
        "zolcfg: creating store \"Kept\" was refused: ErrNotAllowed (69); a store of that name may "

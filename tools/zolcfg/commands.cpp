@@ -126,11 +126,12 @@ Target Find(Context& context, Kind kind, const std::vector<std::string>& argumen
 }
 
 // The attribute as zolcfg knows it; a name it does not know is passed on as a text attribute and
-// the driver decides.
+// the driver decides. Such an attribute refers to `name`, which must outlive it.
 AttributeInfo AttributeNamed(Kind kind, const std::u16string& name) {
   const AttributeInfo* known = FindAttribute(EntityOf(kind), name);
   return known != nullptr ? *known : AttributeInfo{name, Shape::Text};
 }
+AttributeInfo AttributeNamed(Kind kind, std::u16string&& name) = delete;
 
 std::string ForAttribute(const Target& target, int32_t status) {
   if (status == DataCache::ErrUnknownAttribute) return target.showLine + " lists the attributes";
@@ -306,8 +307,8 @@ void Get(Context& context, Kind kind, const std::vector<std::string>& arguments)
                             " ATTRIBUTE";
   const Target target = Find(context, kind, arguments, usage);
   Expect(arguments.size() == target.used + 1, usage);
-  const AttributeInfo attribute =
-      AttributeNamed(kind, Wide(arguments[target.used], "the attribute"));
+  const std::u16string attributeName = Wide(arguments[target.used], "the attribute");
+  const AttributeInfo attribute = AttributeNamed(kind, attributeName);
   const Json value = Asking(
       "reading " + arguments[target.used] + " of " + target.label + " was refused",
       [&] { return context.catalog.Read(target.handle, attribute); },
@@ -325,7 +326,8 @@ void Set(Context& context, Kind kind, const std::vector<std::string>& arguments)
   Expect(arguments.size() == target.used + 2, usage);
   const std::string& name = arguments[target.used];
   const std::string& text = arguments[target.used + 1];
-  const AttributeInfo attribute = AttributeNamed(kind, Wide(name, "the attribute"));
+  const std::u16string attributeName = Wide(name, "the attribute");
+  const AttributeInfo attribute = AttributeNamed(kind, attributeName);
   std::vector<Handle> held;
   const InitialValue value = ValueFor(context, &target, attribute, text, held);
   Session& session = context.catalog.session();
@@ -337,6 +339,7 @@ void Set(Context& context, Kind kind, const std::vector<std::string>& arguments)
     if (status == DataCache::ErrNotAllowed) {
       if (kind == Kind::Store && attribute.name == u"storetype")
         return "a store keeps its store type: delete it and create it again with --type";
+      if (kind == Kind::Manager) return "the data store manager cannot be changed";
       if (attribute.name == u"name") return "the new name may be taken or not allowed";
       return name + " of a " + Noun(kind) + " cannot be changed";
     }
@@ -386,8 +389,8 @@ void Create(Context& context, Kind kind, const std::vector<std::string>& argumen
       for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::size_t equals = arguments[i].find('=');
         Expect(equals != std::string::npos && equals > 0, usage);
-        const AttributeInfo attribute =
-            AttributeNamed(kind, Wide(arguments[i].substr(0, equals), "the attribute"));
+        const std::u16string attributeName = Wide(arguments[i].substr(0, equals), "the attribute");
+        const AttributeInfo attribute = AttributeNamed(kind, attributeName);
         values.push_back(
             ValueFor(context, nullptr, attribute, arguments[i].substr(equals + 1), held));
       }
