@@ -220,7 +220,8 @@ class Importer {
                       DataCache::ErrNotAllowed, "creating file filters needs --env");
     }
     if (!prune_) return;
-    for (const auto& [name, handle] : current) {
+    for (const auto& entry : current) {
+      const std::u16string& name = entry.first;
       const bool kept = std::any_of(wantedNames.begin(), wantedNames.end(),
                                     [&](const auto& n) { return SameName(n, name); });
       if (!kept)
@@ -234,13 +235,15 @@ class Importer {
       return std::any_of(entries.begin(), entries.end(),
                          [&](const Json& e) { return SameName(TextOf(e["name"]), name); });
     };
-    for (auto& [name, handle] : Stores(catalog_)) {
-      if (!inDocument(stores, name))
-        Ask("deleting store " + Quoted(name), [&] { catalog_.session().Delete(handle); });
+    for (auto& [storeName, storeHandle] : Stores(catalog_)) {
+      const Handle& handle = storeHandle;
+      if (!inDocument(stores, storeName))
+        Ask("deleting store " + Quoted(storeName), [&] { catalog_.session().Delete(handle); });
     }
-    for (auto& [name, handle] : current) {
-      if (!inDocument(storeTypes, name))
-        Ask("deleting store type " + Quoted(name), [&] { catalog_.session().Delete(handle); });
+    for (auto& [typeName, typeHandle] : current) {
+      const Handle& handle = typeHandle;
+      if (!inDocument(storeTypes, typeName))
+        Ask("deleting store type " + Quoted(typeName), [&] { catalog_.session().Delete(handle); });
     }
     catalog_.Forget();
     current = catalog_.StoreTypes();
@@ -305,7 +308,9 @@ class Importer {
     Session& session = catalog_.session();
     const Json& filters = wanted["filefilters"];
     if (prune_) {
-      for (auto& [shown, handle] : catalog_.Filters(storeType)) {
+      for (auto& filter : catalog_.Filters(storeType)) {
+        const Json& shown = filter.first;
+        const Handle& handle = filter.second;
         const bool kept = std::any_of(filters.begin(), filters.end(),
                                       [&](const Json& f) { return SameFilter(shown, f); });
         if (!kept)
