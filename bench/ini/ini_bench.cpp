@@ -83,7 +83,7 @@ void BM_ParseFile(benchmark::State& state) {
   const std::string& path = FileWithSections(static_cast<int>(state.range(0)));
   std::string bytes;
   FileStamp stamp;
-  PosixFileSystem().Read(path, bytes, stamp);
+  PosixFileSystem().Read(path, IniFiles::kMaxFileBytes, bytes, stamp);
   for (auto _ : state) benchmark::DoNotOptimize(IniDocument(bytes).bytes().size());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
@@ -96,7 +96,7 @@ void BM_ParseAndReadOneKey(benchmark::State& state) {
   const std::string& path = FileWithSections(sections);
   std::string bytes;
   FileStamp stamp;
-  PosixFileSystem().Read(path, bytes, stamp);
+  PosixFileSystem().Read(path, IniFiles::kMaxFileBytes, bytes, stamp);
   const std::string last = "section" + std::to_string(sections - 1);
   const std::u16string section(last.begin(), last.end());
   for (auto _ : state) benchmark::DoNotOptimize(IniDocument(bytes).Value(section, u"filter"));

@@ -1,5 +1,5 @@
-// Any bytes parse without harm; an edit changes no byte outside the line it writes, and what it
-// writes reads back.
+// Any bytes parse without harm; an edit changes no byte outside the line it writes, and whatever
+// it writes reads back under the names written (names that would not are refused).
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -11,21 +11,13 @@
 
 #include "platform/ini_document.h"
 #include "platform/ini_text.h"
+#include "fuzz_require.h"
 
 namespace {
 
 using zol::platform::ini::DecodeUtf8;
 using zol::platform::ini::EditStatus;
 using zol::platform::ini::IniDocument;
-
-// Stops the run, naming the broken rule.
-#define Require(condition)                                          \
-  do {                                                              \
-    if (!(condition)) {                                             \
-      std::fprintf(stderr, "broken at line %d: %s\n", __LINE__, #condition); \
-      std::abort();                                                 \
-    }                                                               \
-  } while (false)
 
 // The code units of a file's body: bytes of an 8-bit file, 16-bit units of a UTF-16 one.
 std::u16string UnitsOf(const IniDocument& d) {
@@ -101,10 +93,8 @@ void CheckKeyWrite(const IniDocument& before, const std::u16string& section, con
     if (after.SectionLines(names[i]) == before.SectionLines(names[i])) continue;
     Require(after.SectionLines(names[i]) == after.SectionLines(section));  // it is the written one
   }
-  // Reads back, unless the caller's names carry blanks that the file trims, or the key is a comment.
-  std::u16string_view s = Trim(section, false), k = Trim(key, false);
-  if (s == Trim(s, true) && k == Trim(k, true) && (k.empty() || k.front() != u';'))
-    Require(after.Value(section, key) == AsRead(value));
+  // Every write that is made reads back under the names written.
+  Require(after.Value(section, key) == AsRead(value));
 }
 
 }  // namespace
@@ -137,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Only a header with an empty name goes unlisted.
     size_t listed = names.size() + !Trim(key, true).empty() - !Trim(section, false).empty();
     Require(after.SectionNames().size() == listed);
-    Require(after.HasSection(key) || Trim(key, true) != Trim(key, false));
+    Require(after.HasSection(key));
   }
   return 0;
 }

@@ -119,13 +119,36 @@ void E_FILE_FILTER_ZOL::DropFileFiltersOf(const I_STORE_TYPE_ZOL& storeType) {
   });
 }
 
+void E_FILE_FILTER_ZOL::PopulateUnlessPopulated() {
+  if (!populated_) Populate();
+}
+
+int32_t E_FILE_FILTER_ZOL::CountInstances(const String& selection) {
+  PopulateUnlessPopulated();
+  return EntityElem::CountInstances(selection);
+}
+
+std::vector<InstElem*> E_FILE_FILTER_ZOL::GetInstances(const String& selection) {
+  PopulateUnlessPopulated();
+  return EntityElem::GetInstances(selection);
+}
+
+InstElem* E_FILE_FILTER_ZOL::GetInstanceByKey(const String& key) {
+  PopulateUnlessPopulated();
+  return EntityElem::GetInstanceByKey(key);
+}
+
 void E_FILE_FILTER_ZOL::Populate() {
   auto* storeTypes = FindEntity<E_STORE_TYPE_ZOL>(GetModelRoot(), kStoreTypeEntity);
   if (storeTypes == nullptr) return;
+  // The store types are brought up to date first (their own refresh comes after this one), so
+  // that a refresh lists the filters of a store type added since as well.
+  storeTypes->Populate();
   const std::vector<InstElem*> types = storeTypes->GetInstances(String());
   const MarkingScope scope(marking_, markedKeys_, !Instances().empty());
   const bool refreshing = marking_;
   for (InstElem* type : types) static_cast<I_STORE_TYPE_ZOL*>(type)->FileFilters();
+  populated_ = true;
   if (!refreshing) return;
   std::erase_if(Instances(),
                 [&](const auto& entry) { return markedKeys_.count(entry.first) == 0; });
@@ -134,7 +157,7 @@ void E_FILE_FILTER_ZOL::Populate() {
 InstElem* E_FILE_FILTER_ZOL::CreateInstance(zol::InitialValues* initialValues) {
   ModelRoot& root = GetModelRoot();
   if (!root.IsEnvironmentEnabled()) throw ErrNotAllowed;
-  if (Instances().empty()) Populate();
+  PopulateUnlessPopulated();
   const String extension =
       GetRequiredValue(initialValues, u"extension", DT_STRING).GetSequence().GetFirstString();
   const String description =
@@ -143,6 +166,9 @@ InstElem* E_FILE_FILTER_ZOL::CreateInstance(zol::InitialValues* initialValues) {
   const bool userDefined =
       orv::plinth::EqualsNoCase(GetOptionalStringValue(initialValues, u"userdefined").view(), u"1");
   I_STORE_TYPE_ZOL& storeType = StoreTypeOf(root, storeTypeRequest);
+  // A store type whose section went since the last refresh reads an empty name; a filter text
+  // written for it would bring the section back, bare.
+  if (storeType.GetName().empty()) throw ErrNotAllowed;
   // Separators inside a field would make the written text read back as other pairs.
   if (description.find(u'|') != String::npos || extension.find_first_of(u"|;.\\/:") != String::npos)
     throw ErrNotAllowed;
@@ -193,10 +219,14 @@ void E_FILE_FILTER_ZOL::DeleteInstance(InstElem* instance) {
   if (filter == nullptr) throw ErrNotAllowed;
   I_STORE_TYPE_ZOL* storeType = filter->StoreType();
   if (storeType == nullptr) throw ErrNotAllowed;
-  const std::vector<InstElem*> defaults = storeType->DefaultFileFilters();
-  if (defaults.size() == 1 && defaults.front() == instance)
-    storeType->Record().SetDefaultFileFilter(String());
-  RewriteWithout(*storeType, filter->IsUserDefined(), instance);
+  // Without its section (an empty name) the store type has no text to rewrite, and writing one
+  // would bring the section back, bare.
+  if (!storeType->GetName().empty()) {
+    const std::vector<InstElem*> defaults = storeType->DefaultFileFilters();
+    if (defaults.size() == 1 && defaults.front() == instance)
+      storeType->Record().SetDefaultFileFilter(String());
+    RewriteWithout(*storeType, filter->IsUserDefined(), instance);
+  }
   EntityElem::DeleteInstance(instance);
 }
 

@@ -23,23 +23,33 @@ class E_FILE_FILTER_ZOL final : public EntityElem {
   using EntityElem::EntityElem;
   ~E_FILE_FILTER_ZOL() override;
 
-  // Lists the file filters of every store type (making the missing ones). On a refresh, file
-  // filters whose pair no store type lists any more are taken out of the model, writing nothing.
+  // Counting, listing and finding by key populate the entity until it has been populated once,
+  // not only while it is empty: a store type listing its own filters makes instances of those
+  // alone, and the others must not be missing.
+  int32_t CountInstances(const String& selection) override;
+  std::vector<InstElem*> GetInstances(const String& selection) override;
+  InstElem* GetInstanceByKey(const String& key) override;
+
+  // Brings the store types up to date (their Populate), then lists the file filters of every
+  // store type (making the missing ones). On a refresh, file filters whose pair no store type
+  // lists any more are taken out of the model, writing nothing.
   void Populate() override;
   // A new file filter from the initial values, allowed only with the environment flag
   // (ErrNotAllowed, 69, otherwise): "extension", "description" (strings) and "storetype" (the
-  // handle of a live store type) are required, "userdefined" "1" makes it user-defined. A
-  // description holding "|", or an extension holding "|", ";", ".", "\\", "/" or ":", would be
-  // read back from the filter text as other pairs and is 69. Any further initial value is 69
-  // before anything is written (every attribute is read-only). A pair that is a file filter of
-  // the store type already answers the existing instance and writes nothing; a new one is added
-  // to the store type's filter text of its kind, grouped with the pairs of its description that
-  // stand next to it. The entity populates itself first when it holds no instance.
+  // handle of a live store type, whose name does not read empty) are required, "userdefined"
+  // "1" makes it user-defined. A description holding "|", or an extension holding "|", ";", ".",
+  // "\\", "/" or ":", would be read back from the filter text as other pairs and is 69. Any
+  // further initial value is 69 before anything is written (every attribute is read-only). A
+  // pair that is a file filter of the store type already answers the existing instance and
+  // writes nothing; a new one is added to the store type's filter text of its kind, grouped with
+  // the pairs of its description that stand next to it. The entity populates itself first when
+  // it has not been populated yet.
   InstElem* CreateInstance(zol::InitialValues* initialValues) override;
   // Deletes a file filter (whatever the environment flag): not a file filter of this entity, or
   // one whose store type is gone, is ErrNotAllowed (69) or ErrInvalidInstance (34). A default
   // file filter that is this one is cleared, and the filter text of its kind is written again
-  // without its pair, one "description|*.extension|" per remaining filter.
+  // without its pair, one "description|*.extension|" per remaining filter. A store type whose
+  // section went (its name reads empty) gets nothing written.
   void DeleteInstance(InstElem* instance) override;
 
   // The file filter of that pair of `storeType`'s filter texts, made (with `userDefined`) when
@@ -56,6 +66,9 @@ class E_FILE_FILTER_ZOL final : public EntityElem {
   // Writes the store type's filter text of the kind given without any pair of `removed`.
   void RewriteWithout(I_STORE_TYPE_ZOL& storeType, bool userDefined, const InstElem* removed);
 
+  void PopulateUnlessPopulated();
+
+  bool populated_ = false;
   bool marking_ = false;
   std::set<String, orv::plinth::NoCaseLess> markedKeys_;
 };

@@ -41,6 +41,13 @@ Attribute Find(const orv::plinth::StringBase& name) {
   throw ErrUnknownAttribute;
 }
 
+// Whether the instance under `key` stands for the section of that name: one renamed since the
+// last refresh stands for its new name only, even when a section of the old name appears again.
+bool StandsFor(const InstElem& instance, const orv::plinth::StringBase& key) {
+  return orv::plinth::EqualsNoCase(static_cast<const I_STORE&>(instance).GetName().view(),
+                                   key.view());
+}
+
 }  // namespace
 
 void E_STORE::Populate() {
@@ -53,13 +60,14 @@ void E_STORE::Populate() {
   }
   const orv::plinth::NoCaseLess less;
   std::sort(names.begin(), names.end(), less);
+  std::erase_if(Instances(), [&](const auto& entry) {
+    return !std::binary_search(names.begin(), names.end(), entry.first, less) ||
+           !StandsFor(*entry.second, entry.first);
+  });
   for (const String& name : names) {
     if (Instances().count(name) == 0)
       AddInstance(name, std::make_unique<I_STORE>(this, element, name));
   }
-  std::erase_if(Instances(), [&](const auto& entry) {
-    return !std::binary_search(names.begin(), names.end(), entry.first, less);
-  });
 }
 
 std::vector<InstElem*> E_STORE::GetStoresOfType(const String& storeTypeName) {
@@ -81,6 +89,10 @@ std::vector<InstElem*> E_STORE::GetStoresOfType(const String& storeTypeName) {
 
 bool E_STORE::IsUsableName(const String& name) {
   if (name.view().find_first_not_of(u" \t") == std::u16string_view::npos) return false;
+  // The stores file and the persistent keys both drop blanks around a name: a source named with
+  // them would come back under another name, and its instance would end at the next refresh.
+  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  if (blank(name.view().front()) || blank(name.view().back())) return false;
   String closingTag(u"</");
   closingTag.append(ElementName(*GetApplicationElement())).append(u">");
   return name.find(closingTag.view()) == String::npos;
@@ -102,7 +114,10 @@ InstElem* E_STORE::CreateInstance(zol::InitialValues* initialValues) {
   if (GetModelRoot().GetSourceManager().CreateSource(name, storeTypeName, parameter) != 0)
     throw ErrNotAllowed;
   // An instance left under the name by a source that went without a refresh since stands for the
-  // new section as well as a new one would.
+  // new section as well as a new one would; one renamed away from it does not.
+  const auto previous = Instances().find(name);
+  if (previous != Instances().end() && !StandsFor(*previous->second, name))
+    Instances().erase(previous);
   AddInstance(name, std::make_unique<I_STORE>(this, GetApplicationElement(), name));
   while (initialValues->Next() != nullptr) {
   }

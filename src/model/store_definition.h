@@ -35,8 +35,9 @@ class E_STORE final : public EntityElem {
   // reads as `storeTypeName` (case-insensitive), in key order. None for an empty name: a source
   // whose store type cannot be resolved reads an empty store type and belongs to no store type.
   std::vector<InstElem*> GetStoresOfType(const String& storeTypeName);
-  // Whether `name` may name a store definition: not empty, not only blanks, and without the
-  // closing tag of the persistent keys, which would end a key early.
+  // Whether `name` may name a store definition: not empty, without blanks at either end (which
+  // the stores file and the keys drop), and without the closing tag of the persistent keys,
+  // which would end a key early.
   bool IsUsableName(const String& name);
 };
 

@@ -97,7 +97,7 @@ class E_STORE_TYPE_ZOL final : public EntityElem {
 // "helpid", "defaultconfiguration", "caching", "filtercasesensitive", "guifilepath", "guiprogid",
 // "guiclsid", "manager", "system", "refcount", "model", "type", "iconfile", "icon", "scriptfile",
 // "protected", "editmode" and "instance_attributes". Any other name is ErrUnknownAttribute (35);
-// a record write that fails is ErrInvalidState (65).
+// a record write that fails is ErrInvalidState (65), and so is a "name" with blanks at either end.
 class I_STORE_TYPE_ZOL final : public InstElem {
  public:
   // Opens the record of `name` through the model root's source manager (ErrNoConfiguration, 62,

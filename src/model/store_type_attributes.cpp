@@ -100,6 +100,8 @@ constexpr std::u16string_view kModelPqm = u"PQM_1_0";
 
 std::u16string_view Flag(bool value) { return value ? u"1" : u"0"; }
 
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
 bool Equals(const orv::plinth::StringBase& value, std::u16string_view text) {
   return orv::plinth::EqualsNoCase(value.view(), text);
 }
@@ -296,6 +298,10 @@ void I_STORE_TYPE_ZOL::SetValues(AttrValuesDa& request) {
   const String value = values.GetFirstString();
   switch (attribute) {
     case Attribute::Name: {
+      // The store-types file keeps a section name without blanks around it: the store type would
+      // come back under another name, and lose its instance and key at the next refresh.
+      const std::u16string_view name = value.view();
+      if (!name.empty() && (IsBlank(name.front()) || IsBlank(name.back()))) throw ErrInvalidState;
       Check(record_->RenameType(value));
       StoreTypes().RenameKey(listedName_, value);
       listedName_ = value;

@@ -22,6 +22,9 @@ enum class FsStatus {
   AccessDenied,  // the process may not read the file or create files in its folder
   Busy,          // another process held the lock for the whole wait
   Stale,         // the name no longer names the file that was opened: look again
+  NoSpace,       // the disk (or the user's quota) is full
+  TooLarge,      // the file is larger than the caller takes, or than the file system allows
+  StickyFolder,  // the folder has the sticky bit and the file belongs to another user
   IoError,       // any other failure of the system
 };
 
@@ -65,8 +68,11 @@ class FileSystem {
 
   // The stamp of `path` (links followed). NotFound when nothing is there.
   virtual FsStatus Stat(const std::string& path, FileStamp& stamp) = 0;
-  // The whole content of the regular file `path` and the stamp of what was read.
-  virtual FsStatus Read(const std::string& path, std::string& bytes, FileStamp& stamp) = 0;
+  // The whole content of the regular file `path` and the stamp of what was read. TooLarge, before
+  // anything is allocated, when the file holds more than `maxBytes` (checked again while reading,
+  // so a file that grows meanwhile is refused as well).
+  virtual FsStatus Read(const std::string& path, size_t maxBytes, std::string& bytes,
+                        FileStamp& stamp) = 0;
   // The path of the file that `path` finally names, every symbolic link on the way followed
   // (also when the last link points at a file that does not exist yet). NotFound when the folder
   // of that file does not exist.
@@ -96,8 +102,10 @@ class FileSystem {
   // Flushes the folder holding `path`, so that a rename in it is on disk.
   virtual FsStatus FlushFolder(const std::string& path) = 0;
 
-  // Removes the new files that writers of `target` left behind when they died (a live writer's
-  // file is kept). Call only while holding the lock on `target`.
+  // Removes the new files that writers of `target` left behind when they died: only regular files
+  // whose name has exactly the form CreateBeside gives, owned by this process's user or by the
+  // target's owner (whom a replacement is given), and whose writer's lock is free. Call only while
+  // holding the lock on `target`.
   virtual void RemoveLeftovers(const std::string& target) = 0;
 };
 

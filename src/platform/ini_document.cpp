@@ -25,12 +25,25 @@ std::u16string_view TrimSpaces(std::u16string_view text) {
 
 bool HasBreak(std::u16string_view text) { return text.find_first_of(u"\r\n") != std::u16string_view::npos; }
 
-// A key whose first non-blank character is "[" would be read back as a section header.
-bool StartsLikeHeader(std::u16string_view key) {
+// A key whose first non-blank character is "[" would be read back as a section header, one whose
+// first is ";" as a comment.
+bool StartsLikeHeaderOrComment(std::u16string_view key) {
   for (char16_t c : key) {
-    if (!IsBlank(c)) return c == u'[';
+    if (!IsBlank(c)) return c == u'[' || c == u';';
   }
   return false;
+}
+
+// A name (already trimmed of spaces) that begins or ends with another blank: lines are read back
+// trimmed of every blank, so it would never answer to that name.
+bool HasOuterBlank(std::u16string_view name) {
+  return !name.empty() && (IsBlank(name.front()) || IsBlank(name.back()));
+}
+
+// Section names that the edited file would not give back as they are.
+bool IsRefusedSection(std::u16string_view section) {
+  return HasBreak(section) || section.find(u']') != std::u16string_view::npos ||
+         HasOuterBlank(section);
 }
 
 // "[name]". Appended piece by piece: GCC 12 takes the text + string form for an overlapping copy
@@ -144,6 +157,8 @@ std::u16string IniDocument::Text(Span span) const {
   for (uint32_t i = span.begin; i < span.end; ++i) text.push_back(Unit(i));
   return text;
 }
+
+bool IniDocument::Encodable(std::u16string_view text) const { return width_ == 2 || IsUtf16(text); }
 
 std::string IniDocument::Encode(std::u16string_view text) const {
   if (width_ == 1) return EncodeUtf8(text);
@@ -418,8 +433,9 @@ EditResult IniDocument::WithKey(std::u16string_view section, std::u16string_view
   if (tooLarge_) return {EditStatus::TooLarge, {}};
   section = TrimSpaces(section);
   key = TrimSpaces(key);
-  if (HasBreak(section) || HasBreak(key) || HasBreak(value) || section.find(u']') != std::u16string_view::npos ||
-      key.find(u'=') != std::u16string_view::npos || StartsLikeHeader(key))
+  if (IsRefusedSection(section) || HasBreak(key) || HasBreak(value) ||
+      key.find(u'=') != std::u16string_view::npos || StartsLikeHeaderOrComment(key) ||
+      HasOuterBlank(key) || !Encodable(section) || !Encodable(key) || !Encodable(value))
     return {EditStatus::Refused, {}};
 
   std::u16string keyLine = std::u16string(key) + u"=" + std::u16string(value);
@@ -480,7 +496,7 @@ EditResult IniDocument::WithoutSection(std::u16string_view section) const {
 EditResult IniDocument::WithSectionRenamed(std::u16string_view oldName, std::u16string_view newName) const {
   if (tooLarge_) return {EditStatus::TooLarge, {}};
   newName = TrimSpaces(newName);
-  if (HasBreak(newName) || newName.find(u']') != std::u16string_view::npos) return {EditStatus::Refused, {}};
+  if (IsRefusedSection(newName) || !Encodable(newName)) return {EditStatus::Refused, {}};
   uint32_t ordinal = FirstSection(oldName);
   if (ordinal == kNone) return {EditStatus::SectionMissing, {}};
   uint32_t holder = FirstSection(newName);

@@ -23,7 +23,7 @@ namespace zol::platform::ini {
 enum class EditStatus {
   Changed,         // `bytes` holds the edited file
   Unchanged,       // the edit leaves the file byte for byte as it is
-  Refused,         // the text would change the file's structure (line break, "]" or "=" misplaced)
+  Refused,         // the text would not read back as written (it would change the file's structure)
   SectionMissing,  // the section to rename does not exist
   NameTaken,       // another section already has the new name
   TooLarge,        // the file is beyond what the engine handles (4 GiB)
@@ -81,10 +81,15 @@ class IniDocument {
 
   // Sets key=value: replaces the key's line in place, or adds a line after the section's last
   // line that is neither comment nor blank, or appends the section at the end of the file.
+  // Refused: a line break anywhere, a "]" in the section, a "=" in the key, a key whose first
+  // non-blank character is "[" or ";", a section or key that begins or ends with a blank other
+  // than a space (these would not read back under the name written), and in an 8-bit file any
+  // text that is not well-formed UTF-16 (a lone surrogate cannot be stored in UTF-8).
   EditResult WithKey(std::u16string_view section, std::u16string_view key, std::u16string_view value) const;
   // Removes the section's header and every line of it that is not a comment.
   EditResult WithoutSection(std::u16string_view section) const;
   // Replaces the section's header in place; the new name may differ only in case from the old.
+  // A new name WithKey would refuse as a section is refused.
   EditResult WithSectionRenamed(std::u16string_view oldName, std::u16string_view newName) const;
 
  private:
@@ -112,6 +117,9 @@ class IniDocument {
   std::string_view Raw(uint32_t begin, uint32_t end) const;
   std::u16string Text(Span span) const;
   std::string Encode(std::u16string_view text) const;
+  // Whether Encode keeps `text` as it is: a UTF-16 file holds any code units, UTF-8 only
+  // well-formed text (a lone surrogate would come back as U+FFFD).
+  bool Encodable(std::u16string_view text) const;
 
   Line LineAt(uint32_t begin) const;
   Span Trimmed(uint32_t begin, uint32_t end) const;

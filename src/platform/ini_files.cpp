@@ -1,6 +1,7 @@
 #include "platform/ini_files.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "platform/posix_file_system.h"
@@ -32,6 +33,9 @@ WriteStatus FromFs(FsStatus status) {
     case FsStatus::AccessDenied: return WriteStatus::AccessDenied;
     case FsStatus::Busy:
     case FsStatus::Stale: return WriteStatus::Busy;
+    case FsStatus::NoSpace: return WriteStatus::NoSpace;
+    case FsStatus::TooLarge: return WriteStatus::TooLarge;
+    case FsStatus::StickyFolder: return WriteStatus::StickyFolder;
     case FsStatus::IoError: break;
   }
   return WriteStatus::IoError;
@@ -44,24 +48,51 @@ WriteStatus FromEdit(EditStatus status) {
     case EditStatus::Refused: return WriteStatus::Refused;
     case EditStatus::SectionMissing: return WriteStatus::SectionMissing;
     case EditStatus::NameTaken: return WriteStatus::NameTaken;
-    case EditStatus::TooLarge: break;
+    case EditStatus::TooLarge: return WriteStatus::TooLarge;
   }
   return WriteStatus::IoError;
 }
 
+ReadStatus FromRead(FsStatus status) {
+  switch (status) {
+    case FsStatus::Ok: return ReadStatus::Ok;
+    case FsStatus::NotFound: return ReadStatus::Missing;
+    case FsStatus::TooLarge: return ReadStatus::TooLarge;
+    default: return ReadStatus::Unreadable;
+  }
+}
+
 }  // namespace
+
+const char* Describe(ReadStatus status) {
+  switch (status) {
+    case ReadStatus::Ok: return "done";
+    case ReadStatus::Missing: return "no such file";
+    case ReadStatus::Unreadable: return "cannot read the file";
+    case ReadStatus::TooLarge: return "the file is too large";
+  }
+  return "unknown error";
+}
 
 const char* Describe(WriteStatus status) {
   switch (status) {
     case WriteStatus::Ok: return "done";
-    case WriteStatus::Refused: return "refused: a line break, a \"]\" in a section name, a \"=\" in a key or a key starting with \"[\" would change the file's structure";
+    case WriteStatus::Refused:
+      return "refused: the text would not read back as written (a line break, a \"]\" in a "
+             "section name, a \"=\" in a key, a key starting with \"[\" or \";\", a name that begins "
+             "or ends with a tab or other blank, or a lone surrogate in an 8-bit file)";
     case WriteStatus::SectionMissing: return "no such section";
     case WriteStatus::NameTaken: return "another section already has that name";
     case WriteStatus::Busy: return "busy: another writer holds the file's lock";
     case WriteStatus::ReadOnly: return "the file is read-only";
     case WriteStatus::NoFolder: return "the file's folder does not exist";
     case WriteStatus::Exists: return "the file already exists";
-    case WriteStatus::AccessDenied: return "access denied";
+    case WriteStatus::AccessDenied:
+      return "permission denied: the file may not be read, or its folder not written";
+    case WriteStatus::StickyFolder:
+      return "not permitted: the folder has the sticky bit, so only the file's owner may replace it";
+    case WriteStatus::NoSpace: return "the disk is full";
+    case WriteStatus::TooLarge: return "the file is too large";
     case WriteStatus::IoError: return "input/output error";
   }
   return "unknown error";
@@ -93,10 +124,10 @@ Snapshot IniFiles::LoadLocked(const std::string& path, const std::string& readFr
   }
   std::string bytes;
   FileStamp read;
-  FsStatus status = files_.Read(readFrom, bytes, read);
+  FsStatus status = files_.Read(readFrom, options_.maxFileBytes, bytes, read);
   if (status != FsStatus::Ok) {
     if (it != cache_.end()) cache_.erase(it);
-    return {status == FsStatus::NotFound ? ReadStatus::Missing : ReadStatus::Unreadable, nullptr};
+    return {FromRead(status), nullptr};
   }
   std::shared_ptr<const IniDocument> document;
   if (it != cache_.end() && it->second.document->bytes() == bytes) {
@@ -104,7 +135,7 @@ Snapshot IniFiles::LoadLocked(const std::string& path, const std::string& readFr
   } else {
     document = std::make_shared<const IniDocument>(std::move(bytes));
   }
-  if (document->tooLarge()) return {ReadStatus::Unreadable, nullptr};
+  if (document->tooLarge()) return {ReadStatus::TooLarge, nullptr};
   Remember(path, read, document);
   return {ReadStatus::Ok, std::move(document)};
 }
@@ -134,11 +165,11 @@ WriteStatus IniFiles::Publish(const std::string& target, const FileStamp* keep, 
   if (status == FsStatus::Ok) status = files_.Rename(file, target, mayReplace);
   if (status != FsStatus::Ok) {
     files_.Discard(file);  // the old file was not touched
-    return status == FsStatus::Exists ? WriteStatus::Exists : WriteStatus::IoError;
+    return FromFs(status);
   }
   status = files_.FlushFolder(target);
   files_.Discard(file);
-  return status == FsStatus::Ok ? WriteStatus::Ok : WriteStatus::IoError;
+  return FromFs(status);
 }
 
 template <class EditFn>
@@ -159,6 +190,7 @@ WriteStatus IniFiles::Change(const std::string& path, const EditFn& edit) {
     if (status == FsStatus::NotFound) {
       EditResult result = edit(IniDocument(std::string()));
       if (result.status != EditStatus::Changed) return FromEdit(result.status);  // creates nothing
+      if (result.bytes.size() > options_.maxFileBytes) return WriteStatus::TooLarge;
       WriteStatus written = Publish(target, nullptr, result.bytes, false);
       if (written == WriteStatus::Exists) continue;  // another writer put something there: edit that
       return written;
@@ -184,15 +216,24 @@ WriteStatus IniFiles::Change(const std::string& path, const EditFn& edit) {
       current = LoadLocked(path, target, lock.stamp);
     }
     if (current.status == ReadStatus::Missing) continue;
+    if (current.status == ReadStatus::TooLarge) return WriteStatus::TooLarge;
     if (current.status != ReadStatus::Ok) return WriteStatus::AccessDenied;
     EditResult result = edit(*current.document);
     if (result.status != EditStatus::Changed) return FromEdit(result.status);
+    if (result.bytes.size() > options_.maxFileBytes) return WriteStatus::TooLarge;
     WriteStatus written = Publish(target, &lock.stamp, result.bytes, true);
     if (written == WriteStatus::Ok) {
       FileStamp stamp;
       if (files_.Stat(target, stamp) == FsStatus::Ok) {
         std::lock_guard<std::mutex> guard(mutex_);
-        Remember(path, stamp, std::make_shared<const IniDocument>(*current.document, std::move(result)));
+        // The file is written: running out of memory for the cached copy must not report the
+        // write as failed. The old copy's stamp no longer matches, so the next read reads anew.
+        try {
+          Remember(path, stamp,
+                   std::make_shared<const IniDocument>(*current.document, std::move(result)));
+        } catch (const std::bad_alloc&) {
+          cache_.erase(path);
+        }
       }
     }
     return written;

@@ -7,6 +7,7 @@
 // a writer killed at any moment leaves the old file or the new one and no update is lost.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -20,7 +21,15 @@
 
 namespace zol::platform::ini {
 
-enum class ReadStatus { Ok, Missing, Unreadable };
+enum class ReadStatus {
+  Ok,
+  Missing,
+  Unreadable,  // not a regular file, or the process may not read it, or the system failed
+  TooLarge,    // larger than the engine takes; nothing of it was read
+};
+
+// A short English description of `status`, for messages.
+const char* Describe(ReadStatus status);
 
 enum class WriteStatus {
   Ok,
@@ -32,6 +41,9 @@ enum class WriteStatus {
   NoFolder,        // the file's folder does not exist; nothing was created
   Exists,          // CreateFile: the file is already there
   AccessDenied,    // the file or its folder may not be read or written
+  StickyFolder,    // the folder's sticky bit lets only the file's owner replace it
+  NoSpace,         // the disk (or the user's quota) is full; the old file is as it was
+  TooLarge,        // the file, or the edited file, is larger than the engine takes
   IoError,         // the system failed; the old file is as it was
 };
 
@@ -49,10 +61,15 @@ class IniFiles {
   struct Options {
     std::chrono::milliseconds lockTimeout{10000};  // longest wait for another writer
     size_t cachedFiles = 64;                       // files kept parsed at once
+    size_t maxFileBytes = kMaxFileBytes;           // larger files are refused unread
   };
+  // The largest file a document holds (its offsets are 32-bit).
+  static constexpr size_t kMaxFileBytes = 0xFFFFFFFEu;
 
   explicit IniFiles(FileSystem& files) : IniFiles(files, Options{}) {}
-  IniFiles(FileSystem& files, Options options) : files_(files), options_(options) {}
+  IniFiles(FileSystem& files, Options options) : files_(files), options_(options) {
+    options_.maxFileBytes = std::min(options_.maxFileBytes, kMaxFileBytes);
+  }
   IniFiles(const IniFiles&) = delete;
   IniFiles& operator=(const IniFiles&) = delete;
 

@@ -61,4 +61,16 @@ std::string EncodeUtf8(std::u16string_view text) {
   return bytes;
 }
 
+bool IsUtf16(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c < 0xD800 || c > 0xDFFF) continue;
+    const bool paired =
+        c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    if (!paired) return false;
+    ++i;
+  }
+  return true;
+}
+
 }  // namespace zol::platform::ini

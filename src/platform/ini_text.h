@@ -14,6 +14,8 @@ std::u16string DecodeUtf8(std::string_view bytes);
 bool IsUtf8(std::string_view bytes);
 // UTF-8 form of UTF-16 text; a lone surrogate becomes U+FFFD.
 std::string EncodeUtf8(std::u16string_view text);
+// Whether `text` is well-formed UTF-16: every surrogate is one of a high-low pair.
+bool IsUtf16(std::u16string_view text);
 
 // Hash of text that is already folded, one code unit at a time (FNV-1a over its two bytes);
 // HashUnit continues a hash by one unit, so that a name can be hashed as it is folded.

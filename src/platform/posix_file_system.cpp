@@ -19,6 +19,8 @@ constexpr int kMaxLinkHops = 40;
 // stays below the usual 255-byte limit.
 constexpr size_t kNameInNewFile = 100;
 constexpr const char* kNewFileSuffix = ".tmp";
+// The random part of a new file's name: this many lower-case hexadecimal digits.
+constexpr size_t kRandomDigits = 16;
 
 FileStamp StampOf(const struct stat& st) {
   FileStamp s;
@@ -48,6 +50,11 @@ FsStatus StatusOf(int error) {
       return FsStatus::Exists;
     case EROFS:
       return FsStatus::ReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+      return FsStatus::NoSpace;
+    case EFBIG:
+      return FsStatus::TooLarge;
     default:
       return FsStatus::IoError;
   }
@@ -84,9 +91,37 @@ void CloseHandle(int& fd) {
 std::string RandomSuffix() {
   thread_local std::mt19937_64 generator{std::random_device{}() ^
                                          (static_cast<uint64_t>(::getpid()) << 32)};
-  char text[17];
+  char text[kRandomDigits + 1];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
   return text;
+}
+
+// Whether `name` is one that CreateBeside gives for a target whose names start with `prefix`.
+bool IsNewFileName(std::string_view name, std::string_view prefix) {
+  const std::string_view suffix = kNewFileSuffix;
+  if (name.size() != prefix.size() + kRandomDigits + suffix.size() || !name.starts_with(prefix) ||
+      !name.ends_with(suffix))
+    return false;
+  for (char c : name.substr(prefix.size(), kRandomDigits)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+// A failed write or flush: a full disk and a file too large for the file system are told apart
+// from other failures of the system.
+FsStatus WriteFailure(int error) {
+  FsStatus status = StatusOf(error);
+  return status == FsStatus::NoSpace || status == FsStatus::TooLarge ? status : FsStatus::IoError;
+}
+
+// A failed rename or unlink with EPERM in a folder with the sticky bit: only the owner of the file
+// (or of the folder) may replace it there.
+FsStatus PermissionStatus(int error, const std::string& folder) {
+  struct stat st {};
+  if (error == EPERM && ::stat(folder.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) != 0)
+    return FsStatus::StickyFolder;
+  return StatusOf(error);
 }
 
 }  // namespace
@@ -102,7 +137,8 @@ FsStatus PosixFileSystem::Stat(const std::string& path, FileStamp& stamp) {
   return FsStatus::Ok;
 }
 
-FsStatus PosixFileSystem::Read(const std::string& path, std::string& bytes, FileStamp& stamp) {
+FsStatus PosixFileSystem::Read(const std::string& path, size_t maxBytes, std::string& bytes,
+                               FileStamp& stamp) {
   bytes.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return StatusOf(errno);
@@ -114,6 +150,8 @@ FsStatus PosixFileSystem::Read(const std::string& path, std::string& bytes, File
     status = FsStatus::IoError;
   } else if (!S_ISREG(st.st_mode)) {
     status = FsStatus::IoError;
+  } else if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    status = FsStatus::TooLarge;
   } else {
     stamp = StampOf(st);
     bytes.reserve(static_cast<size_t>(st.st_size));
@@ -126,6 +164,10 @@ FsStatus PosixFileSystem::Read(const std::string& path, std::string& bytes, File
         break;
       }
       if (n == 0) break;
+      if (static_cast<size_t>(n) > maxBytes - bytes.size()) {
+        status = FsStatus::TooLarge;
+        break;
+      }
       bytes.append(buffer, static_cast<size_t>(n));
     }
   }
@@ -171,6 +213,10 @@ FsStatus PosixFileSystem::Lock(const std::string& path, std::chrono::millisecond
   if (fd < 0) {
     int error = errno;
     if (error == ENOENT) return FsStatus::Stale;
+    // A file the process may write but not read (write-only) cannot be edited, but it is not
+    // read-only.
+    if (error == EACCES && ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
+      return FsStatus::AccessDenied;
     if (error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY) return FsStatus::ReadOnly;
     return StatusOf(error);
   }
@@ -251,7 +297,7 @@ FsStatus PosixFileSystem::Write(NewFile& file, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(file.handle, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return FsStatus::IoError;
+    if (n <= 0) return WriteFailure(n < 0 ? errno : EIO);
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return FsStatus::Ok;
@@ -259,14 +305,16 @@ FsStatus PosixFileSystem::Write(NewFile& file, std::string_view bytes) {
 
 FsStatus PosixFileSystem::Flush(NewFile& file) {
   if (flushing_ == Flushing::Off) return FsStatus::Ok;
-  return ::fsync(file.handle) == 0 ? FsStatus::Ok : FsStatus::IoError;
+  // Space is allocated late on some file systems: a full disk may show only here.
+  return ::fsync(file.handle) == 0 ? FsStatus::Ok : WriteFailure(errno);
 }
 
 FsStatus PosixFileSystem::Rename(NewFile& file, const std::string& target, bool mayReplace) {
   if (mayReplace) {
-    if (::rename(file.path.c_str(), target.c_str()) != 0) return StatusOf(errno);
+    if (::rename(file.path.c_str(), target.c_str()) != 0)
+      return PermissionStatus(errno, FolderOf(target));
   } else if (::renameat2(AT_FDCWD, file.path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno != EINVAL && errno != ENOSYS) return StatusOf(errno);
+    if (errno != EINVAL && errno != ENOSYS) return PermissionStatus(errno, FolderOf(target));
     // A file system without the no-replace rename: a hard link is created only where no name is.
     if (::link(file.path.c_str(), target.c_str()) != 0) return StatusOf(errno);
     ::unlink(file.path.c_str());
@@ -286,7 +334,7 @@ FsStatus PosixFileSystem::FlushFolder(const std::string& path) {
   int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return StatusOf(errno);
   // Some file systems cannot flush a folder (EINVAL); their renames are as durable as they get.
-  FsStatus status = (::fsync(fd) == 0 || errno == EINVAL) ? FsStatus::Ok : FsStatus::IoError;
+  FsStatus status = (::fsync(fd) == 0 || errno == EINVAL) ? FsStatus::Ok : WriteFailure(errno);
   ::close(fd);
   return status;
 }
@@ -294,20 +342,24 @@ FsStatus PosixFileSystem::FlushFolder(const std::string& path) {
 void PosixFileSystem::RemoveLeftovers(const std::string& target) {
   const std::string folder = FolderOf(target);
   const std::string prefix = NewFilePrefix(target);
+  struct stat targetStat {};
+  if (::stat(target.c_str(), &targetStat) != 0) return;
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   std::vector<std::string> candidates;
   while (struct dirent* entry = ::readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix && name.ends_with(kNewFileSuffix))
-      candidates.push_back(JoinFolder(folder, std::string(name)));
+    if (IsNewFileName(entry->d_name, prefix)) candidates.push_back(JoinFolder(folder, entry->d_name));
   }
   ::closedir(dir);
   for (const std::string& path : candidates) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) continue;
-    // Its writer is gone when its lock is free; only then is the file a leftover.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path)) ::unlink(path.c_str());
+    // A writer of ours made a regular file, owned by its user or given the target's owner; it is
+    // gone when the file's lock is free, and only then is the file a leftover.
+    struct stat st {};
+    const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                      (st.st_uid == ::geteuid() || st.st_uid == targetStat.st_uid);
+    if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path)) ::unlink(path.c_str());
     ::close(fd);
   }
 }

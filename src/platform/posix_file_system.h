@@ -10,14 +10,16 @@ enum class Flushing { On, Off };
 
 // Locks are flock() locks on the file itself: one per open file description, shared by every
 // process, dropped by the kernel when the holder dies, no lock file. A new file is named
-// ".zolini-<target name>-<random>.tmp" in the target's folder and is itself flock()ed while its
-// writer lives, so that the next writer can tell a leftover from a file still being written.
+// ".zolini-<target name>-<16 lower-case hexadecimal digits>.tmp" in the target's folder and is
+// itself flock()ed while its writer lives, so that the next writer can tell a leftover from a file
+// still being written.
 class PosixFileSystem final : public FileSystem {
  public:
   explicit PosixFileSystem(Flushing flushing = Flushing::On) : flushing_(flushing) {}
 
   FsStatus Stat(const std::string& path, FileStamp& stamp) override;
-  FsStatus Read(const std::string& path, std::string& bytes, FileStamp& stamp) override;
+  FsStatus Read(const std::string& path, size_t maxBytes, std::string& bytes,
+                FileStamp& stamp) override;
   FsStatus ResolveLinks(const std::string& path, std::string& target) override;
   FsStatus Lock(const std::string& path, std::chrono::milliseconds timeout, FileLock& lock) override;
   void Unlock(FileLock& lock) override;

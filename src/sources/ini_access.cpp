@@ -4,6 +4,7 @@
 
 #include "platform/file_io.h"
 #include "platform/ini_files.h"
+#include "sources/paths.h"
 #include "support/compare.h"
 
 namespace PlgCfg::ini {
@@ -14,7 +15,7 @@ using zol::platform::ini::ReadStatus;
 using zol::platform::ini::WriteStatus;
 
 // Paths are UTF-16 here and UTF-8 on the file system.
-std::string PathOf(const StringBase& file) { return file.toUtf8(); }
+std::string PathOf(const StringBase& file) { return PlgCfg::NativePath(file); }
 
 }  // namespace
 
@@ -54,7 +55,24 @@ bool SectionExists(const StringBase& name, const StringBase& file, bool exact) {
   return false;
 }
 
+bool HasSection(const StringBase& name, const StringBase& file) {
+  auto snapshot = IniFiles::Shared().Load(PathOf(file));
+  return snapshot.status == ReadStatus::Ok && snapshot.document->HasSection(name.view());
+}
+
+bool IsBlankName(const StringBase& name) {
+  return name.view().find_first_not_of(u" \t\v\f") == std::u16string_view::npos;
+}
+
+bool IsExactSectionName(const StringBase& name) {
+  const std::u16string_view text = name.view();
+  const std::u16string_view blanks = u" \t\v\f";
+  return !text.empty() && blanks.find(text.front()) == std::u16string_view::npos &&
+         blanks.find(text.back()) == std::u16string_view::npos;
+}
+
 bool WriteKey(const StringBase& section, const StringBase& key, const StringBase& value, const StringBase& file) {
+  if (IsBlankName(section)) return false;
   return IniFiles::Shared().WriteKey(PathOf(file), section.view(), key.view(), value.view()) == WriteStatus::Ok;
 }
 
@@ -63,6 +81,7 @@ bool DeleteSection(const StringBase& section, const StringBase& file) {
 }
 
 bool RenameSection(const StringBase& newName, const StringBase& oldName, const StringBase& file) {
+  if (IsBlankName(newName)) return false;
   return IniFiles::Shared().RenameSection(PathOf(file), oldName.view(), newName.view()) == WriteStatus::Ok;
 }
 

@@ -20,13 +20,26 @@ std::vector<StringBase> SectionNames(const StringBase& file);
 // Whether a section `name` exists: code unit by code unit when `exact`, else case-insensitively
 // in the user's locale.
 bool SectionExists(const StringBase& name, const StringBase& file, bool exact);
-// Writes key=value into the section (creating section and file as needed); true on success.
+// Whether a write into section `name` of `file` would land in a section that is there: the file's
+// own match (spaces trimmed, simple case folding), which SectionExists' collation may not share
+// (the collation ignores control characters, for one).
+bool HasSection(const StringBase& name, const StringBase& file);
+
+// Whether `name` is empty or holds only blanks (space, tab, vertical tab, form feed). No listing
+// shows a section of such a name, so WriteKey and RenameSection refuse one.
+bool IsBlankName(const StringBase& name);
+// Whether `name` names a section that is listed and read back as it is: not blank, and neither
+// beginning nor ending with a blank, which the file trims away.
+bool IsExactSectionName(const StringBase& name);
+
+// Writes key=value into the section (creating section and file as needed); true on success. A
+// blank section name is refused.
 bool WriteKey(const StringBase& section, const StringBase& key, const StringBase& value,
               const StringBase& file);
 // Removes the section and its key lines; true on success (also when it was not there).
 bool DeleteSection(const StringBase& section, const StringBase& file);
 // Gives section `oldName` the name `newName`, keeping its place, its lines and their order, in one
-// atomic replacement of the file; false when `oldName` is missing or `newName` is taken.
+// atomic replacement of the file; false when `oldName` is missing, `newName` is taken or blank.
 bool RenameSection(const StringBase& newName, const StringBase& oldName, const StringBase& file);
 // Whether `path` names something that exists.
 bool FileExists(const StringBase& path);

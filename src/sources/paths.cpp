@@ -28,7 +28,10 @@ StringBase GetCurrentFolder() {
   return FromNativePath(current);
 }
 
-std::string NativePath(const StringBase& path) { return orv::plinth::Utf16ToUtf8(path.view()); }
+std::string NativePath(const StringBase& path) {
+  if (path.view().find(u'\0') != std::u16string_view::npos) return std::string();
+  return orv::plinth::Utf16ToUtf8(path.view());
+}
 
 StringBase FromNativePath(const std::string& path) { return orv::plinth::NarrowToWide(path); }
 

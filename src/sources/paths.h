@@ -30,7 +30,9 @@ StringBase GetExeFolder();
 // The current directory with a trailing "/"; empty when it cannot be read.
 StringBase GetCurrentFolder();
 
-// A path text as the file system takes it (UTF-8), and back (undecodable bytes become U+FFFD).
+// A path text as the file system takes it (UTF-8), and back (undecodable bytes become U+FFFD). A
+// path holding a NUL character names no file (the system would take it cut short at the NUL, and
+// so another file): its native form is empty.
 std::string NativePath(const StringBase& path);
 StringBase FromNativePath(const std::string& path);
 

@@ -24,7 +24,7 @@ class iSource : public iSourceType {
   virtual bool SetParams(const StringBase& params) = 0;
   // Renames the source's section and writes `Name`: 0 done, 1 another source has that name (in any
   // letter case; the source's own name in other letter case may be taken), 2 the rename failed,
-  // 3 empty name.
+  // 3 empty or blank name.
   virtual int32_t RenameSource(const StringBase& newName) = 0;
   // `Protected` is "YES" (any case); when missing, "My Computer" of type FILES and "My Seekwell" of
   // type IndexService are protected and "YES" is written.

@@ -53,13 +53,14 @@ class iSourceManager {
   // A new record of the source; null when there is none or the stores kind is not the INI file.
   virtual iSource* OpenSource(const StringBase& name) = 0;
   // Writes a new source section (`Type`, `Name`, `Params`): 0 created, 1 refused or a write failed
-  // (keys written before stay), 2 a source of that name exists (nothing written).
+  // (keys written before stay), 2 a source of that name exists (nothing written). A name that is
+  // blank or begins or ends with a blank is refused (1) before anything is written.
   virtual int32_t CreateSource(const StringBase& name, const StringBase& storeType,
                                const StringBase& params) = 0;
   // Writes a new store-type section (`type`, `PlugIn`, `DefaultCfg`, then `alias`, `Caching`,
   // `ReadOnly`) into the store-types file: 0 created, 1 refused or one of the first three writes
-  // failed, 2 the name is reserved or has a complete section, 4 empty or invalid name. An
-  // incomplete section of that name is removed first.
+  // failed, 2 the name is reserved or has a complete section, 4 empty, blank or invalid name
+  // (IsValidStoreTypeName). An incomplete section of that name is removed first.
   virtual int32_t CreateStoreType(const StringBase& name, const StringBase& plugInFile,
                                   const StringBase& defaultCfg) = 0;
   // Removes the source section from the stores file; true on success.

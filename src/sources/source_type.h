@@ -50,7 +50,8 @@ class iSourceType {
   // `type`.
   virtual StringBase GetType() = 0;
   // Renames the store type and moves the `Type` of all its sources: 0 done (also for the own name
-  // in any letter case), 1 name taken or reserved, 2 the rename failed, 3 empty or invalid name.
+  // in any letter case), 1 name taken or reserved, 2 the rename failed, 3 empty or invalid name
+  // (IsValidStoreTypeName).
   virtual int32_t RenameType(const StringBase& newName) = 0;
   // `alias`.
   virtual StringBase GetAlias() = 0;

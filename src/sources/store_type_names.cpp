@@ -10,7 +10,7 @@ namespace PlgCfg {
 using orv::plinth::EqualsNoCase;
 
 bool IsValidStoreTypeName(const StringBase& name) {
-  return !name.empty() && name.find_first_of(u"/'.;=+<>|[]\"\\") == StringBase::npos;
+  return ini::IsExactSectionName(name) && name.find_first_of(u"/'.;=+<>|[]\"\\") == StringBase::npos;
 }
 
 bool IsReservedStoreTypeName(const StringBase& name) {

@@ -7,7 +7,9 @@ namespace PlgCfg {
 
 using orv::plinth::StringBase;
 
-// False for the empty name and for a name holding any of / ' . ; = + < > | [ ] " \ .
+// False for a name that is empty, blank or begins or ends with a blank (it would not read back as
+// it is, and one with outer spaces would land in the section of the trimmed name), and for a name
+// holding any of / ' . ; = + < > | [ ] " \ .
 bool IsValidStoreTypeName(const StringBase& name);
 
 // Whether `name` is one of the reserved names "RM8x", "asciiFilter", "Excel" (any letter case).

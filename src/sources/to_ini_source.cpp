@@ -89,6 +89,12 @@ int32_t ToIniSource::Write(const char16_t* key, const StringBase& value) const {
 
 int32_t ToIniSource::WriteFlag(const char16_t* key, bool value) const { return Write(key, YesNo(value)); }
 
+int32_t ToIniSource::WriteBack(const char16_t* key, const StringBase& value) const {
+  // A source whose `Type` names no section of its store-types file has nowhere to keep the value.
+  if (!ini::HasSection(storeTypeName_, storeTypesFile_)) return kWriteFailed;
+  return Write(key, value);
+}
+
 StringBase ToIniSource::ReadSource(const char16_t* key) const { return ini::ReadKey(sourceName_, key, storesFile_); }
 
 bool ToIniSource::WriteSource(const char16_t* key, const StringBase& value) const {
@@ -155,7 +161,7 @@ StringBase ToIniSource::GetVersion() {
   const StringBase plugInPath = GetPlugInPath();
   if (!plugInPath.empty()) version = GetProductVersion(plugInPath);
   if (IsBuiltInStoreType(GetType())) version = BuiltInVersion(version);
-  Write(u"version", version);
+  WriteBack(u"version", version);
   return version;
 }
 
@@ -270,7 +276,7 @@ ModelType ToIniSource::GetModelType() {
     return ModelTypeUndefined;
   }
   if (!GetEasyPluginParam().empty() || HasMeasurementModel(storeTypeName_)) {
-    SetModelType(ModelTypePqm);
+    WriteBack(u"ModelType", u"PQM_1_0");
     return ModelTypePqm;
   }
   return ModelTypeUndefined;
@@ -291,7 +297,7 @@ bool ToIniSource::IsProtected() {
   const StringBase stored = Read(u"Protected");
   if (!stored.empty()) return IsYes(stored);
   const bool isProtected = storeTypeName_.view() == u"ZOLCONFIG";
-  SetProtected(isProtected);
+  WriteBack(u"Protected", YesNo(isProtected));
   return isProtected;
 }
 
@@ -318,7 +324,7 @@ int32_t ToIniSource::RenameSource(const StringBase& newName) {
   constexpr int32_t kTaken = 1;
   constexpr int32_t kRenameFailed = 2;
   constexpr int32_t kEmpty = 3;
-  if (newName.empty()) return kEmpty;
+  if (ini::IsBlankName(newName)) return kEmpty;
   if (ini::SectionExists(newName, storesFile_, true)) return kTaken;
   // The profile functions take names that differ only in letter case for one section, so such a
   // name belongs to another source unless it is this source's own.

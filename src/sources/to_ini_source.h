@@ -103,6 +103,9 @@ class ToIniSource final : public iSource {
   // Writes key `key` of the store-type section: 0 done, 2 failed.
   int32_t Write(const char16_t* key, const StringBase& value) const;
   int32_t WriteFlag(const char16_t* key, bool value) const;
+  // Write of a value derived on reading: only into an existing section of the store type, so that
+  // a read never adds a section (and with it a store type to every listing).
+  int32_t WriteBack(const char16_t* key, const StringBase& value) const;
   // Key `key` of the source section, read now.
   StringBase ReadSource(const char16_t* key) const;
   bool WriteSource(const char16_t* key, const StringBase& value) const;

@@ -122,6 +122,9 @@ iSource* ToSourceManager::OpenSource(const StringBase& name) {
 int32_t ToSourceManager::CreateSource(const StringBase& name, const StringBase& storeType,
                                       const StringBase& params) {
   if (storesKind_ != StorageKindIniFile) return kRefused;
+  // A blank name would be written as the unlisted section "[]", and one with outer blanks would
+  // not be found under its name, or land in the section of the trimmed name.
+  if (!ini::IsExactSectionName(name)) return kRefused;
   if (ini::SectionExists(name, storesFile_, false)) return kNameTaken;
   const bool written = ini::WriteKey(name, u"Type", storeType, storesFile_) &&
                        ini::WriteKey(name, u"Name", name, storesFile_) &&

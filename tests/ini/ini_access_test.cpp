@@ -40,6 +40,29 @@ TEST_F(IniAccessTest, WrittenKeyReadsBackFromTheFileNamedInUtf16) {
   EXPECT_FALSE(WriteKey(S("a]"), S("k"), S("v"), file_));
 }
 
+// No listing shows a section with a blank name, so none is written or renamed to.
+TEST_F(IniAccessTest, BlankSectionNamesAreNeverWritten) {
+  for (const char* blank : {"", " ", "  ", "\t", " \f "}) {
+    EXPECT_FALSE(WriteKey(S(blank), S("k"), S("v"), file_)) << "\"" << blank << "\"";
+  }
+  EXPECT_TRUE(folder_.Names().empty());
+  WriteBytes(path_, "[a]\nk=1\n");
+  EXPECT_FALSE(RenameSection(S(" "), S("a"), file_));
+  EXPECT_EQ(ReadBytes(path_), "[a]\nk=1\n");
+}
+
+// The system would take a path with a NUL character cut short at it, and so name another file.
+TEST_F(IniAccessTest, PathWithANulCharacterNamesNoFile) {
+  WriteBytes(path_, "[s]\nk=1\n");
+  const StringBase cut = file_ + StringBase(u"\0.bak", 5);
+  EXPECT_FALSE(FileExists(cut));
+  EXPECT_TRUE(ReadKey(S("s"), S("k"), cut).empty());
+  EXPECT_FALSE(WriteKey(S("s"), S("k"), S("2"), cut));
+  EXPECT_FALSE(DeleteSection(S("s"), cut));
+  EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n");
+  EXPECT_EQ(folder_.Names().size(), 1u);
+}
+
 TEST_F(IniAccessTest, SectionExistsExactOrByCollation) {
   WriteBytes(path_, "[Abc]\n");
   EXPECT_TRUE(SectionExists(S("Abc"), file_, true));

@@ -175,8 +175,7 @@ const EditCase kEditCases[] = {
     {"text before first header untouched", "junk\r\nk=v\r\n[a]\r\n", W, u"a", u"k", u"1", kChanged,
      "junk\r\nk=v\r\n[a]\r\nk=1\r\n"},
     {"caller's names lose spaces", "[a]\nx=1\n", W, u" a ", u" x ", u" v ", kChanged, "[a]\nx= v \n"},
-    {"key starting with ; is written as a comment", "[a]\nx=1\n;c=1\n", W, u"a", u";c", u"1", kChanged,
-     "[a]\nx=1\n;c=1\n;c=1\n"},
+    {"blanks inside names are kept", "[a]\n", W, u"x\ty", u"k\fz", u"1", kChanged, "[a]\n[x\ty]\nk\fz=1\n"},
     // Adding a section.
     {"empty file", "", W, u"s", u"k", u"v", kChanged, "[s]\r\nk=v\r\n"},
     {"appended after last line, its break added", "[a]\nx=1", W, u"b", u"y", u"2", kChanged,
@@ -200,6 +199,23 @@ const EditCase kEditCases[] = {
     {"key starting with blank then [", "", W, u"a", u"\t[k", u"v", kRefused, ""},
     {"break in key", "", W, u"a", u"k\r", u"v", kRefused, ""},
     {"break in value", "[a]\nk=1\n", W, u"a", u"k", u"1\n[b]", kRefused, ""},
+    // Names that would not read back under the name written: a key read as a comment, and names
+    // whose outer tab or other blank the file trims away on reading.
+    {"key starting with ;", "[a]\nx=1\n;c=1\n", W, u"a", u";c", u"1", kRefused, ""},
+    {"key starting with spaces then ;", "[a]\n", W, u"a", u"  ;c", u"1", kRefused, ""},
+    {"key starting with tab then ;", "[a]\n", W, u"a", u"\t;c", u"1", kRefused, ""},
+    {"section starting with tab", "[a]\n", W, u"\ta", u"k", u"1", kRefused, ""},
+    {"section ending with tab after spaces", "[a]\n", W, u" a\t ", u"k", u"1", kRefused, ""},
+    {"section of a form feed only", "", W, u"\f", u"k", u"1", kRefused, ""},
+    {"key ending with tab", "[a]\n", W, u"a", u"k\t", u"1", kRefused, ""},
+    {"key starting with vertical tab", "[a]\nk=1\n", W, u"a", u"\vk", u"1", kRefused, ""},
+    // UTF-8 cannot hold a lone surrogate: it would read back as U+FFFD.
+    {"lone surrogate section in 8-bit file", "", W, u"\xDE41", u"k", u"1", kRefused, ""},
+    {"lone surrogate key in 8-bit file", "[a]\n", W, u"a", u"k\xD800", u"1", kRefused, ""},
+    {"lone surrogate value in 8-bit file", "[a]\n", W, u"a", u"k", u"\xDC00x", kRefused, ""},
+    {"surrogate pair in 8-bit file", "[a]\n", W, u"a", u"k", u"\xD83D\xDE00", kChanged, "[a]\nk=\xF0\x9F\x98\x80\n"},
+    {"lone surrogate kept in UTF-16 file", Utf16(u"[a]\r\n"), W, u"a", u"\xDE41", u"\xD800", kChanged,
+     Utf16(u"[a]\r\n\xDE41=\xD800\r\n")},
     // Deleting a section.
     {"delete keeps comments in place", "pre\r\n[a]\r\nx=1\r\n; keep\r\n\r\nplain\r\n[b]\r\nz=1\r\n", D, u"A", u"",
      u"", kChanged, "pre\r\n; keep\r\n[b]\r\nz=1\r\n"},
@@ -216,6 +232,9 @@ const EditCase kEditCases[] = {
     {"rename onto taken name", "[a]\n[b]\n", R, u"a", u"B", u"", EditStatus::NameTaken, ""},
     {"rename missing", "[a]\n", R, u"x", u"y", u"", EditStatus::SectionMissing, ""},
     {"rename to name with ]", "[a]\n", R, u"a", u"x]y", u"", kRefused, ""},
+    {"rename to name ending with tab", "[a]\n", R, u"a", u"b\t", u"", kRefused, ""},
+    {"rename to lone surrogate in 8-bit file", "[a]\n", R, u"a", u"\xDE41", u"", kRefused, ""},
+    {"rename to name starting with tab", "[a]\n", R, u"a", u"\tb", u"", kRefused, ""},
     {"rename in UTF-16", Utf16(u"[a]\r\nx=1"), R, u"a", u"\u00C4", u"", kChanged, Utf16(u"[\u00C4]\r\nx=1")},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, EditTest, ::testing::ValuesIn(kEditCases));

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <random>
 #include <thread>
+#include <tuple>
 
 #include "faulty_file_system.h"
 #include "ini_test_util.h"
@@ -213,17 +214,130 @@ TEST_F(IniFilesTest, LockOfAKilledHolderIsReleased) {
   ::close(ready[1]);
 }
 
+// Only what a dead writer of ours can have left is removed: a regular file, unlocked, named exactly
+// as a writer names its new file, owned by this user or by the file's owner.
 TEST_F(IniFilesTest, WriterRemovesLeftoversOfDeadWritersOnly) {
   WriteBytes(path_, "[s]\nk=1\n");
   const std::string prefix = PosixFileSystem::NewFilePrefix(path_);
-  WriteBytes(folder_.File(prefix + "dead.tmp"), "half a fi");
-  WriteBytes(folder_.File(prefix + "live.tmp"), "being written");
-  WriteBytes(folder_.File(PosixFileSystem::NewFilePrefix(folder_.File("g.ini")) + "other.tmp"), "");
-  int live = ::open(folder_.File(prefix + "live.tmp").c_str(), O_RDONLY);
-  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  const std::string dead = prefix + "0123456789abcdef.tmp";
+  const std::string live = prefix + "fedcba9876543210.tmp";
+  const std::vector<std::string> kept = {
+      live,
+      prefix + "backup.tmp",              // a user's own file
+      prefix + "0123456789ABCDEF.tmp",    // not our alphabet
+      prefix + "0123456789abcdef0.tmp",   // one digit too many
+      prefix + "0123456789abcde.tmp",     // one too few
+      prefix + "0123456789abcdef.tmp~",   // another suffix
+      PosixFileSystem::NewFilePrefix(folder_.File("g.ini")) + "0123456789abcdef.tmp",  // another file's
+  };
+  WriteBytes(folder_.File(dead), "half a fi");
+  for (const std::string& name : kept) WriteBytes(folder_.File(name), "");
+  const std::string folderNamed = prefix + "1111111111111111.tmp";
+  const std::string linkNamed = prefix + "2222222222222222.tmp";
+  std::filesystem::create_directory(folder_.File(folderNamed));
+  std::filesystem::create_symlink("f.ini", folder_.File(linkNamed));
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {folderNamed, linkNamed, "f.ini"});
+  if (::geteuid() == 0) {
+    const std::string strangers = prefix + "3333333333333333.tmp";
+    WriteBytes(folder_.File(strangers), "");
+    ASSERT_EQ(::chown(folder_.File(strangers).c_str(), 65534, 65534), 0);
+    expected.push_back(strangers);
+  }
+  int liveHandle = ::open(folder_.File(live).c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(liveHandle, LOCK_EX), 0);
   ASSERT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Ok);
-  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{prefix + "live.tmp", ".zolini-g.ini-other.tmp", "f.ini"}));
-  ::close(live);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder_.Names(), expected);
+  ::close(liveHandle);
+}
+
+// A name the file would not give back as written is refused, and the file stays as it was.
+TEST_F(IniFilesTest, RefusedNamesLeaveTheFileAsItWas) {
+  const std::string before = "[s]\nk=1\n";
+  WriteBytes(path_, before);
+  const ino_t inode = StatOf(path_).st_ino;
+  struct Case {
+    std::u16string section, key;
+  } cases[] = {{u"s", u";k"}, {u"s", u" ;k"}, {u"s\t", u"k"}, {u"\ts", u"k"}, {u"s", u"k\t"}, {u"s", u"\vk"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(files_.WriteKey(path_, c.section, c.key, u"2"), WriteStatus::Refused);
+  }
+  EXPECT_EQ(files_.RenameSection(path_, u"s", u"t\t"), WriteStatus::Refused);
+  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_EQ(StatOf(path_).st_ino, inode);
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
+}
+
+// A file larger than the engine takes is refused before anything of it is read, by reads and by
+// writes, and said to be too large.
+TEST_F(IniFilesTest, FileOverTheSizeLimitIsRefusedUnread) {
+  IniFiles small(fs_, IniFiles::Options{200ms, 64, 16});
+  WriteBytes(path_, "[s]\nk=1\n");
+  ASSERT_EQ(small.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Ok);
+  EXPECT_EQ(small.WriteKey(path_, u"s", u"long", u"1234567890"), WriteStatus::TooLarge);  // the result would be
+  WriteBytes(path_, "[s]\nk=1\n; seventeen\n");
+  EXPECT_EQ(small.Load(path_).status, ReadStatus::TooLarge);
+  EXPECT_EQ(fs_.lastReadLimit, 16u);
+  EXPECT_EQ(small.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::TooLarge);
+  EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n; seventeen\n");
+  EXPECT_EQ(std::string(Describe(WriteStatus::TooLarge)), "the file is too large");
+
+  // A file beyond what any document holds is refused by its size alone, without reserving memory
+  // for it (the file is sparse: it costs no disk).
+  ASSERT_EQ(::truncate(path_.c_str(), static_cast<off_t>(IniFiles::kMaxFileBytes) + 1), 0);
+  EXPECT_EQ(files_.Load(path_).status, ReadStatus::TooLarge);
+  EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::TooLarge);
+}
+
+// Each failure is named by its cause, and none of them changes the file.
+TEST_F(IniFilesTest, FailedWritesNameTheirCause) {
+  WriteBytes(path_, "[s]\nk=1\n");
+  for (auto [failure, status, text] : {std::tuple{FsStatus::NoSpace, WriteStatus::NoSpace, "the disk is full"},
+                                       std::tuple{FsStatus::TooLarge, WriteStatus::TooLarge, "the file is too large"}}) {
+    FaultyFileSystem fs;
+    fs.Fail(Service::Write, failure);
+    IniFiles files(fs);
+    EXPECT_EQ(files.WriteKey(path_, u"s", u"k", u"2"), status);
+    EXPECT_EQ(std::string(Describe(status)), text);
+  }
+  EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n");
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
+
+  // The system's own answer for a full disk.
+  PosixFileSystem real(Flushing::On);
+  NewFile full{::open("/dev/full", O_WRONLY), ""};
+  ASSERT_GE(full.handle, 0);
+  EXPECT_EQ(real.Write(full, "[s]\n"), FsStatus::NoSpace);
+  real.Discard(full);
+}
+
+// What a user who is not the file's owner meets: a file the user may write but not read, and a
+// file in a folder whose sticky bit keeps others from replacing it. Neither is "read-only".
+TEST_F(IniFilesTest, WritesOfAnotherUserNameTheirCause) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  struct Case {
+    const char* what;
+    mode_t fileMode, folderMode;
+    WriteStatus status;
+  } cases[] = {{"write-only file", 0222, 0777, WriteStatus::AccessDenied},
+               {"sticky folder", 0666, 01777, WriteStatus::StickyFolder}};
+  for (const Case& c : cases) {
+    WriteBytes(path_, "[s]\nk=1\n");
+    ASSERT_EQ(::chmod(path_.c_str(), c.fileMode), 0);
+    ASSERT_EQ(::chmod(folder_.path().c_str(), c.folderMode), 0);
+    int status = InChild([&] {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 100;
+      PosixFileSystem fs(Flushing::Off);
+      IniFiles files(fs);
+      return static_cast<int>(files.WriteKey(path_, u"s", u"k", u"2"));
+    });
+    EXPECT_EQ(status, static_cast<int>(c.status)) << c.what;
+    EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n") << c.what;
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"}) << c.what;
+  }
+  EXPECT_EQ(std::string(Describe(WriteStatus::StickyFolder)).find("read-only"), std::string::npos);
+  EXPECT_EQ(std::string(Describe(WriteStatus::AccessDenied)).find("read-only"), std::string::npos);
 }
 
 class FailingServiceTest : public IniFilesTest, public ::testing::WithParamInterface<Service> {};

@@ -1,138 +1,15 @@
 // The configuration model through the library's real exports, as the substitute host drives it.
-#include <gmock/gmock.h>
-#include <zolhost/app_model.h>
-#include <zolhost/requests.h>
-#include <zolhost/strings.h>
-
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "driver_fixture.h"
+#include "e2e_fixture.h"
 
-using Handle = DataCache::IPluginInstanceDa;
 using testing::ElementsAre;
-
-// Keeps the driver library loaded for the whole run. Each test loads and unloads it; ICU, which
-// comes and goes with it, keeps process-wide caches that would otherwise be reported as leaked at
-// every unload. External linkage keeps the object reachable until the process ends.
-zolhost::DriverLibrary* residentDriverLibrary = nullptr;
 
 namespace {
 
-constexpr char16_t kManagerKey[] = u"<data_store_manager>1</data_store_manager>";
-
-class ResidentLibrary : public testing::Environment {
- public:
-  void SetUp() override { residentDriverLibrary = new zolhost::DriverLibrary(ZOL_DRIVER_PATH); }
-};
-testing::Environment* const kResidentLibrary =
-    testing::AddGlobalTestEnvironment(new ResidentLibrary);
-
-class ModelExports : public DriverTest {
- protected:
-  void SetUp() override {
-    DriverTest::SetUp();
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    folder = std::filesystem::path(testing::TempDir()) / (std::string("zol_model_") + test->name());
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override {
-    DriverTest::TearDown();
-    std::filesystem::remove_all(folder);
-  }
-  // Initialisation parameters naming configuration files in the test's own folder.
-  std::u16string Parameters() const {
-    const std::string text = "<store_types>" + (folder / "types.ini").string() +
-                             "</store_types><stores>" + (folder / "stores.ini").string() +
-                             "</stores>";
-    return std::u16string(text.begin(), text.end());
-  }
-  // Runs `call` with a status preset to kUntouched and answers the status it left.
-  int32_t StatusOf(const std::function<void(int32_t*)>& call) {
-    int32_t st = kUntouched;
-    call(&st);
-    return st;
-  }
-  void Initialize() {
-    zolhost::OwnedString text(Parameters());
-    ASSERT_EQ(StatusOf([&](int32_t* st) { lib.SetParameter(driver, text.get(), st); }), kUntouched);
-    ASSERT_EQ(StatusOf([&](int32_t* st) { lib.Initialize(driver, st); }), kUntouched);
-  }
-  void Bind() {
-    ASSERT_EQ(StatusOf([&](int32_t* st) { lib.LoadModel(driver, &model, nullptr, 1, st); }),
-              kUntouched);
-  }
-  zol::AppElement* Element(std::u16string_view name) { return model.element(name); }
-  // The number of instances the driver counts for the element.
-  int32_t Count(std::u16string_view name) {
-    int32_t count = -1;
-    EXPECT_EQ(StatusOf([&](int32_t* st) {
-                lib.CountInstances(driver, Element(name), nullptr, &count, st);
-              }),
-              kUntouched);
-    return count;
-  }
-  // The data store manager's handle through its persistent key.
-  Handle* ManagerHandle(std::u16string_view key = kManagerKey) {
-    zolhost::OwnedString text(key);
-    Handle* handle = nullptr;
-    EXPECT_EQ(StatusOf([&](int32_t* st) {
-                lib.GetInstanceByPersistentInstanceKey(driver, text.get(), &handle, st);
-              }),
-              kUntouched);
-    return handle;
-  }
-  // The texts GetValues answers for the attribute.
-  std::vector<std::u16string> Read(Handle* handle, std::u16string_view attribute) {
-    zolhost::Attribute named(attribute);
-    zolhost::Request request(&named);
-    EXPECT_EQ(StatusOf([&](int32_t* st) { lib.GetValues(driver, handle, request.get(), st); }),
-              kUntouched);
-    return request.strings();
-  }
-  // Every operation on a handle, each answering the status it reports.
-  std::vector<std::pair<const char*, int32_t>> HandleOperations(Handle* handle) {
-    zolhost::Attribute name(u"name");
-    zolhost::Request request(&name);
-    zol::AttrValues* requests[] = {request.get()};
-    zolhost::RequestIterator iterator({request.get()});
-    zolhost::OwnedString key;
-    int32_t count = 0;
-    return {
-        {"MakeExtern",
-         StatusOf([&](int32_t* st) { lib.MakeExtern(driver, handle, &iterator, st); })},
-        {"MakeIntern",
-         StatusOf([&](int32_t* st) { lib.MakeIntern(driver, handle, 1, requests, st); })},
-        {"DeleteInstance", StatusOf([&](int32_t* st) { lib.DeleteInstance(driver, handle, st); })},
-        {"IsInstanceIdValid",
-         StatusOf([&](int32_t* st) { lib.IsInstanceIdValid(driver, handle, st); })},
-        {"GetValues",
-         StatusOf([&](int32_t* st) { lib.GetValues(driver, handle, request.get(), st); })},
-        {"SetValues",
-         StatusOf([&](int32_t* st) { lib.SetValues(driver, handle, request.get(), st); })},
-        {"CountValues",
-         StatusOf([&](int32_t* st) { lib.CountValues(driver, handle, &name, &count, st); })},
-        {"SetChannelLength",
-         StatusOf([&](int32_t* st) { lib.SetChannelLength(driver, handle, &name, 1, st); })},
-        {"InsertInChannel",
-         StatusOf([&](int32_t* st) { lib.InsertInChannel(driver, handle, &name, 0, 1, st); })},
-        {"DeleteInChannel",
-         StatusOf([&](int32_t* st) { lib.DeleteInChannel(driver, handle, &name, 0, 1, st); })},
-        {"GetPersistentInstanceKey", StatusOf([&](int32_t* st) {
-           lib.GetPersistentInstanceKey(driver, handle, key.get(), st);
-         })},
-    };
-  }
-  void ExpectEveryHandleOperationReports(Handle* handle, int32_t expected) {
-    for (const auto& [operation, status] : HandleOperations(handle))
-      EXPECT_EQ(status, expected) << operation;
-  }
-
-  std::filesystem::path folder;
-  zolhost::Model model;
-};
+class ModelExports : public ExportsTest {};
 
 TEST_F(ModelExports, BeforeInitializeEntitiesAreMissingAndHandlesInvalid) {
   zolhost::Request handles;

@@ -191,6 +191,54 @@ TEST_F(RecordTest, ProtectionIsDerivedAndWrittenBack) {
   }
 }
 
+// A source whose `Type` is empty or blank has no store-type section: reading its derived values
+// writes nothing (no "[]" section appears), its setters of store-type keys fail, and blank new
+// names are refused.
+TEST_F(RecordTest, SourceWithoutStoreTypeWritesNoBlankSection) {
+  const std::string types = "[CSV]\ntype=CSV\n";
+  for (const char* type : {"", "\" \"", "\"\t\""}) {
+    const std::string stores = std::string("[s]\nType=") + type + "\nParams=p\n";
+    WriteFile("types.ini", types);
+    WriteFile("stores.ini", stores);
+    Manager();
+    iSource* record = manager_->OpenSource(u"s");
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(record->IsProtected()) << type;
+    EXPECT_EQ(record->GetModelType(), PlgCfg::ModelTypeUndefined) << type;
+    EXPECT_EQ(N(record->GetVersion()), "") << type;
+    EXPECT_EQ(record->SetAlias(u"a"), 2) << type;
+    EXPECT_EQ(record->SetModelType(PlgCfg::ModelTypePqm), 2) << type;
+    EXPECT_EQ(record->RenameType(u" "), 3) << type;
+    EXPECT_EQ(record->RenameSource(u" "), 3) << type;
+    EXPECT_EQ(record->RenameSource(u"\t"), 3) << type;
+    EXPECT_EQ(ReadFile("types.ini"), types) << type;
+    EXPECT_EQ(ReadFile("stores.ini"), stores) << type;
+    record->Release();
+  }
+}
+
+// Values derived on reading are written back only into the store type's own section: a source
+// whose store type has none (here GRM, whose model is derived as the measurement model, the
+// default source "My Computer" of FILES, and a type the collation takes for CSV although the file
+// does not) adds no section, and so no store type, by being read.
+TEST_F(RecordTest, DerivedValuesOfAMissingStoreTypeAreNotWrittenBack) {
+  const std::string types = "[CSV]\ntype=CSV\n";
+  const std::string stores = "[s]\nType=GRM\n[My Computer]\nType=FILES\nProtected=YES\n[c]\nType=CSV\x05\n";
+  WriteFile("types.ini", types);
+  WriteFile("stores.ini", stores);
+  Manager();
+  for (const char16_t* name : {u"s", u"My Computer", u"c"}) {
+    iSource* record = manager_->OpenSource(name);
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(record->IsProtected()) << N(name);
+    EXPECT_EQ(record->GetModelType(), name == std::u16string_view(u"s") ? PlgCfg::ModelTypePqm : PlgCfg::ModelTypeUndefined);
+    EXPECT_EQ(N(record->GetVersion()), "");
+    record->Release();
+  }
+  EXPECT_EQ(ReadFile("types.ini"), types);
+  EXPECT_EQ(ReadFile("stores.ini"), stores);
+}
+
 TEST_F(RecordTest, DefaultSourcesAreProtected) {
   struct Case {
     const char* source;
@@ -509,6 +557,21 @@ TEST_F(ExtractedFilesTest, DefaultConfigurationIsCopiedOutOncePerRecord) {
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(N(record->GetDefaultCfgFile()), Path("bin/direct.stp"));
   EXPECT_FALSE(record->HasExtractedFile());
+  record->Release();
+}
+
+// A reference holding a NUL character names no file, although the system would find the part
+// before the NUL (here the bin folder itself).
+TEST_F(ExtractedFilesTest, ReferenceWithANulCharacterNamesNoFile) {
+  WriteFile("bin/c.stp", "CFG");
+  WriteFile("bin/i.ico", "ICON");
+  constexpr char kTypes[] = "[T]\nDefaultCfg=\"\0c.stp\"\nIcon=\0i.ico\n";
+  iSourceType* record = StoreType(std::string(kTypes, sizeof kTypes - 1), u"T");
+  ASSERT_EQ(N(record->GetDefaultCfg()), std::string("\0c.stp", 6));
+  EXPECT_EQ(N(record->GetDefaultCfgFile()), "");
+  uint32_t size = 99;
+  EXPECT_EQ(record->GetIconData(size), nullptr);
+  EXPECT_EQ(size, 0u);
   record->Release();
 }
 

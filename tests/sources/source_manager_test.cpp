@@ -121,6 +121,25 @@ TEST_F(SourcesTest, CreateStoreTypeRefusesInvalidAndReservedNames) {
   EXPECT_EQ(ReadFile("types.ini"), "[Full]\ntype=Full\nPlugIn=full.dll\n");
 }
 
+// Names that no listing would show as they are, or that would land in another section once the
+// file trims them: refused before anything is written.
+TEST_F(SourcesTest, CreateRefusesNamesThatWouldNotReadBack) {
+  const std::string types = "[CSV]\ntype=CSV\nPlugIn=csv.dll\n";
+  const std::string stores = "[Mine]\r\nType=CSV\r\nName=Mine\r\nParams=p\r\n";
+  WriteFile("types.ini", types);
+  WriteFile("stores.ini", stores);
+  Manager();
+  for (const char16_t* name : {u"", u" ", u"\t", u" \f ", u" Mine", u"Mine ", u"Mine\t", u"\vMine", u" New "}) {
+    EXPECT_EQ(manager_->CreateSource(name, u"CSV", u"q"), 1) << "\"" << N(name) << "\"";
+    EXPECT_EQ(manager_->CreateStoreType(name, u"x.dll", u""), 4) << "\"" << N(name) << "\"";
+  }
+  for (const char16_t* name : {u" CSV", u"CSV ", u"CSV\t"}) {
+    EXPECT_EQ(manager_->CreateStoreType(name, u"x.dll", u""), 4) << "\"" << N(name) << "\"";
+  }
+  EXPECT_EQ(ReadFile("types.ini"), types);
+  EXPECT_EQ(ReadFile("stores.ini"), stores);
+}
+
 TEST_F(SourcesTest, CreateStoreTypeReplacesAnIncompleteSection) {
   WriteFile("types.ini", "[Half]\ntype=Half\nDescription=left over\n");
   Manager();

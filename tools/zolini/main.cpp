@@ -1,8 +1,11 @@
 // zolini: reads and edits INI files through the library's INI engine, for scripts and tests.
-// Texts are UTF-8 on the command line and on output.
+// Sections, keys and values are UTF-8 on the command line and on output; a file name is taken as
+// the bytes it is, as Linux paths are.
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,7 +62,7 @@ void PrintLine(std::u16string_view text) {
 // A missing file reads as empty; one that cannot be read is an error.
 bool Open(const std::string& path, Snapshot& snapshot) {
   snapshot = IniFiles::Shared().Load(path);
-  return snapshot.status != ReadStatus::Unreadable;
+  return snapshot.status == ReadStatus::Ok || snapshot.status == ReadStatus::Missing;
 }
 
 int Report(WriteStatus status, const std::string& path) {
@@ -69,10 +72,12 @@ int Report(WriteStatus status, const std::string& path) {
 
 int Run(const std::vector<std::string>& args) {
   if (args.empty()) return Fail(Usage(""));
-  for (const std::string& arg : args) {
-    if (!zol::platform::ini::IsUtf8(arg)) return Fail("an argument is not valid UTF-8");
-  }
   const std::string& command = args[0];
+  bool exact = command == "has-section" && args.size() == 4 && args[1] == "--exact";
+  const size_t fileArg = exact ? 2 : 1;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i != fileArg && !zol::platform::ini::IsUtf8(args[i])) return Fail("an argument is not valid UTF-8");
+  }
   auto text = [&](size_t i) { return DecodeUtf8(args[i]); };
   auto expect = [&](size_t count) { return args.size() == count + 1; };
 
@@ -83,13 +88,11 @@ int Run(const std::vector<std::string>& args) {
   if (command == "rename-section" && expect(3))
     return Report(IniFiles::Shared().RenameSection(args[1], text(2), text(3)), args[1]);
 
-  bool exact = command == "has-section" && args.size() == 4 && args[1] == "--exact";
-  const size_t fileArg = exact ? 2 : 1;
   bool known = (command == "get" && expect(3)) || (command == "sections" && expect(1)) ||
                (command == "lines" && expect(2)) || (command == "has-section" && (exact || expect(2)));
   if (!known) return Fail(Usage(command));
   Snapshot snapshot;
-  if (!Open(args[fileArg], snapshot)) return Fail(args[fileArg] + ": cannot read the file");
+  if (!Open(args[fileArg], snapshot)) return Fail(args[fileArg] + ": " + zol::platform::ini::Describe(snapshot.status));
   const auto* document = snapshot.document.get();  // null for a missing file
 
   if (command == "get") {
@@ -124,8 +127,14 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  int status = Run(args);
+  int status = kFailed;
+  try {
+    status = Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::bad_alloc&) {
+    return Fail("not enough memory");
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
   if (std::fflush(stdout) != 0) return Fail("cannot write the output");
   return status;
 }

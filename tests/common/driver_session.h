@@ -1,0 +1,196 @@
+// A host session with the driver for the exports fuzz target and the soak: one driver object on a
+// configuration folder, initialised and bound to the substitute host's application model, and the
+// calls a host makes, each answering the status the export reported.
+#pragma once
+
+#include <zol/zol.h>
+#include <zolhost/app_model.h>
+#include <zolhost/driver_library.h>
+#include <zolhost/requests.h>
+#include <zolhost/strings.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zoltest {
+
+using Handle = DataCache::IPluginInstanceDa;
+
+// The 31 exports, as a loaded library has them or as a program linking them has them.
+struct Exports {
+#define ZOLTEST_EXPORT_MEMBER(Name) zol::Name##Fn Name = nullptr;
+  ZOL_FOR_EACH_EXPORT(ZOLTEST_EXPORT_MEMBER)
+#undef ZOLTEST_EXPORT_MEMBER
+};
+
+inline Exports ExportsOf(const zolhost::DriverLibrary& library) {
+  Exports exports;
+#define ZOLTEST_EXPORT_COPY(Name) exports.Name = library.Name;
+  ZOL_FOR_EACH_EXPORT(ZOLTEST_EXPORT_COPY)
+#undef ZOLTEST_EXPORT_COPY
+  return exports;
+}
+
+// `<tag>text</tag>`, one initialisation parameter.
+inline std::u16string Tagged(std::u16string_view tag, std::u16string_view text) {
+  return u"<" + std::u16string(tag) + u">" + std::u16string(text) + u"</" + std::u16string(tag) +
+         u">";
+}
+
+// One initial value of CreateInstance: a text, or a handle when `handle` is set.
+struct InitialValue {
+  std::u16string name;
+  std::u16string text;
+  Handle* handle = nullptr;
+};
+
+class DriverSession {
+ public:
+  // Creates a driver object, hands it `parameters`, initialises it and binds the model; `status()`
+  // tells the first step that failed (the session is then unusable, `ready()` false).
+  DriverSession(const Exports& exports, std::u16string_view parameters) : x_(exports) {
+    zolhost::OwnedString text(parameters);
+    if ((status_ = Call([&](int32_t* st) { x_.CreateDriverObject(&driver_, st); })) !=
+        DataCache::Ok)
+      return;
+    if ((status_ = Call([&](int32_t* st) { x_.SetParameter(driver_, text.get(), st); })) !=
+        DataCache::Ok)
+      return;
+    if ((status_ = Call([&](int32_t* st) { x_.Initialize(driver_, st); })) != DataCache::Ok) return;
+    status_ = Call([&](int32_t* st) { x_.LoadModel(driver_, &model_, nullptr, 1, st); });
+  }
+  DriverSession(const DriverSession&) = delete;
+  DriverSession& operator=(const DriverSession&) = delete;
+  ~DriverSession() {
+    if (driver_ != nullptr) x_.DeleteDriverObject(driver_);
+  }
+
+  bool ready() const { return driver_ != nullptr && status_ == DataCache::Ok; }
+  int32_t status() const { return status_; }
+  zolhost::Model& model() { return model_; }
+  zol::Driver* driver() { return driver_; }
+
+  // Every instance of `entity` from the 0-based `start`, at most `max`; the caller releases them.
+  int32_t List(std::u16string_view entity, int32_t start, int32_t max, std::vector<Handle*>& out) {
+    zolhost::Request list;
+    int32_t position = -1;
+    const int32_t status = Call([&](int32_t* st) {
+      x_.GetInstance(driver_, model_.element(entity), nullptr, start, max, &position,
+                     &list.get()->values, st);
+    });
+    out = list.handles();
+    list.Clear();
+    return status;
+  }
+  int32_t Count(std::u16string_view entity, int32_t& count) {
+    return Call([&](int32_t* st) {
+      x_.CountInstances(driver_, model_.element(entity), nullptr, &count, st);
+    });
+  }
+  // The values of `attribute` from the 1-based `start`: texts, or handles the caller releases.
+  int32_t Get(Handle* handle, std::u16string_view attribute, int32_t start, int32_t count,
+              std::vector<std::u16string>* texts, std::vector<Handle*>* handles) {
+    zolhost::Attribute named(attribute);
+    zolhost::Request request(&named, start, count);
+    const int32_t status =
+        Call([&](int32_t* st) { x_.GetValues(driver_, handle, request.get(), st); });
+    if (texts != nullptr) *texts = request.strings();
+    std::vector<Handle*> got = request.handles();
+    request.Clear();
+    if (handles != nullptr) {
+      *handles = std::move(got);
+    } else {
+      for (Handle* h : got) h->Release();
+    }
+    return status;
+  }
+  int32_t GetText(Handle* handle, std::u16string_view attribute, std::u16string& text) {
+    std::vector<std::u16string> texts;
+    const int32_t status = Get(handle, attribute, 1, 1, &texts, nullptr);
+    text = texts.empty() ? std::u16string() : texts.front();
+    return status;
+  }
+  int32_t SetText(Handle* handle, std::u16string_view attribute, std::u16string_view text) {
+    zolhost::Attribute named(attribute);
+    zolhost::Request request(&named);
+    request.SetStrings({text});
+    return Call([&](int32_t* st) { x_.SetValues(driver_, handle, request.get(), st); });
+  }
+  int32_t SetHandle(Handle* handle, std::u16string_view attribute, Handle* value) {
+    zolhost::Attribute named(attribute);
+    zolhost::Request request(&named);
+    request.SetHandles({value});
+    return Call([&](int32_t* st) { x_.SetValues(driver_, handle, request.get(), st); });
+  }
+  int32_t CountValues(Handle* handle, std::u16string_view attribute, int32_t& count) {
+    zolhost::Attribute named(attribute);
+    return Call([&](int32_t* st) { x_.CountValues(driver_, handle, &named, &count, st); });
+  }
+  // A new instance of `entity`; the caller releases it.
+  int32_t Create(std::u16string_view entity, const std::vector<InitialValue>& values,
+                 Handle*& out) {
+    out = nullptr;
+    std::vector<std::unique_ptr<zolhost::Attribute>> attributes;
+    std::vector<std::unique_ptr<zolhost::Request>> requests;
+    zolhost::InitialValueSet set;
+    for (const InitialValue& value : values) {
+      attributes.push_back(std::make_unique<zolhost::Attribute>(value.name));
+      requests.push_back(std::make_unique<zolhost::Request>(attributes.back().get()));
+      if (value.handle != nullptr) {
+        requests.back()->SetHandles({value.handle});
+      } else {
+        requests.back()->SetStrings({value.text});
+      }
+      set.Add(value.name, requests.back()->get());
+    }
+    return Call([&](int32_t* st) {
+      x_.CreateInstance(driver_, &out, nullptr, model_.element(entity), &set, st);
+    });
+  }
+  int32_t Delete(Handle* handle) {
+    return Call([&](int32_t* st) { x_.DeleteInstance(driver_, handle, st); });
+  }
+  int32_t IsValid(Handle* handle) {
+    return Call([&](int32_t* st) { x_.IsInstanceIdValid(driver_, handle, st); });
+  }
+  void Refresh() { x_.Refresh(driver_); }
+  int32_t Key(Handle* handle, std::u16string& key) {
+    zolhost::OwnedString text;
+    const int32_t status =
+        Call([&](int32_t* st) { x_.GetPersistentInstanceKey(driver_, handle, text.get(), st); });
+    key = text.view();
+    return status;
+  }
+  // The instance of a persistent key; the caller releases it.
+  int32_t ByKey(std::u16string_view key, Handle*& out) {
+    out = nullptr;
+    zolhost::OwnedString text(key);
+    return Call(
+        [&](int32_t* st) { x_.GetInstanceByPersistentInstanceKey(driver_, text.get(), &out, st); });
+  }
+  // GetParameter with `request`, which the driver may replace by its answer.
+  int32_t Parameter(std::u16string_view request, std::u16string& answer) {
+    zolhost::OwnedString text(request);
+    const int32_t status = Call([&](int32_t* st) { x_.GetParameter(driver_, text.get(), st); });
+    answer = text.view();
+    return status;
+  }
+
+ private:
+  template <class Fn>
+  static int32_t Call(Fn&& call) {
+    int32_t status = DataCache::Ok;
+    call(&status);
+    return status;
+  }
+
+  Exports x_;
+  zolhost::Model model_;  // declared before the driver object it must outlive
+  zol::Driver* driver_ = nullptr;
+  int32_t status_ = DataCache::Ok;
+};
+
+}  // namespace zoltest
