@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/request_scope.h"
+
 namespace DataCache {
 
 // Writes `code` into the caller's status; a null status pointer is skipped.
@@ -21,10 +23,13 @@ inline void ReportStatus(int32_t* status, int32_t code) noexcept {
 // objects 69, failed file or system operations and everything else 65).
 int32_t CurrentFailureCode() noexcept;
 
-// Runs `body` and answers its result; whatever it throws ends as the matching code in *status and
-// the answer is a value-initialised result. Outputs written before a failure stay written.
+// Runs `body` as one host request and answers its result; whatever it throws ends as the
+// matching code in *status and the answer is a value-initialised result. Outputs written before a
+// failure stay written. The request reads each configuration file once (a request scope), however
+// many of its keys it needs.
 template <class Body>
 std::invoke_result_t<Body> Guard(int32_t* status, Body&& body) noexcept {
+  const zol::platform::RequestScope request;
   try {
     return std::forward<Body>(body)();
   } catch (...) {

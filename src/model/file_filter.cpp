@@ -168,9 +168,12 @@ InstElem* E_FILE_FILTER_ZOL::CreateInstance(zol::InitialValues* initialValues) {
   I_STORE_TYPE_ZOL& storeType = StoreTypeOf(root, storeTypeRequest);
   // A store type whose section went since the last refresh reads an empty name; a filter text
   // written for it would bring the section back, bare.
-  if (storeType.GetName().empty()) throw ErrNotAllowed;
-  // Separators inside a field would make the written text read back as other pairs.
-  if (description.find(u'|') != String::npos || extension.find_first_of(u"|;.\\/:") != String::npos)
+  if (storeType.IsStale()) throw ErrNotAllowed;
+  // Separators inside a field would make the written text read back as other pairs, and a line
+  // break cannot be stored in the file at all. An empty extension would be written nowhere, and
+  // its instance would go with the next refresh.
+  if (extension.empty() || description.find_first_of(u"|\r\n") != String::npos ||
+      extension.find_first_of(u"|;.\\/:\r\n") != String::npos)
     throw ErrNotAllowed;
 
   auto instance = std::make_unique<I_FILE_FILTER_ZOL>(this, GetApplicationElement(), description,
@@ -193,16 +196,15 @@ InstElem* E_FILE_FILTER_ZOL::CreateInstance(zol::InitialValues* initialValues) {
 
   std::vector<FilterPair> pairs =
       WalkFilterText(storeType.Record().GetFileFilter(userDefined).view());
+  pairs.push_back({description, extension});
+  // The instance joins the model only once its pair is in the file.
+  if (!storeType.WriteFilterText(FilterTextGrouped(pairs), userDefined)) throw ErrNotAllowed;
   I_FILE_FILTER_ZOL& added = *instance;
   AddInstance(key, std::move(instance));
-  if (!extension.empty()) {
-    pairs.push_back({description, extension});
-    storeType.Record().SetFileFilter(FilterTextGrouped(pairs), userDefined);
-  }
   return &added;
 }
 
-void E_FILE_FILTER_ZOL::RewriteWithout(I_STORE_TYPE_ZOL& storeType, bool userDefined,
+bool E_FILE_FILTER_ZOL::RewriteWithout(I_STORE_TYPE_ZOL& storeType, bool userDefined,
                                        const InstElem* removed) {
   std::vector<FilterPair> kept;
   for (InstElem* listed : storeType.FileFiltersOfKind(userDefined)) {
@@ -210,7 +212,7 @@ void E_FILE_FILTER_ZOL::RewriteWithout(I_STORE_TYPE_ZOL& storeType, bool userDef
     const auto& filter = static_cast<const I_FILE_FILTER_ZOL&>(*listed);
     kept.push_back({filter.Description(), filter.Extension()});
   }
-  storeType.Record().SetFileFilter(FilterTextOnePerPair(kept), userDefined);
+  return storeType.WriteFilterText(FilterTextOnePerPair(kept), userDefined);
 }
 
 void E_FILE_FILTER_ZOL::DeleteInstance(InstElem* instance) {
@@ -221,11 +223,16 @@ void E_FILE_FILTER_ZOL::DeleteInstance(InstElem* instance) {
   if (storeType == nullptr) throw ErrNotAllowed;
   // Without its section (an empty name) the store type has no text to rewrite, and writing one
   // would bring the section back, bare.
-  if (!storeType->GetName().empty()) {
+  if (!storeType->IsStale()) {
     const std::vector<InstElem*> defaults = storeType->DefaultFileFilters();
-    if (defaults.size() == 1 && defaults.front() == instance)
-      storeType->Record().SetDefaultFileFilter(String());
-    RewriteWithout(*storeType, filter->IsUserDefined(), instance);
+    const bool isDefault = defaults.size() == 1 && defaults.front() == instance;
+    const String defaultPattern = isDefault ? storeType->Record().GetDefaultFileFilter() : String();
+    if (isDefault && !storeType->WriteDefaultFilterPattern(String())) throw ErrNotAllowed;
+    if (!RewriteWithout(*storeType, filter->IsUserDefined(), instance)) {
+      // A refused deletion changes nothing: the default filter comes back.
+      if (isDefault) storeType->WriteDefaultFilterPattern(defaultPattern);
+      throw ErrNotAllowed;
+    }
   }
   EntityElem::DeleteInstance(instance);
 }

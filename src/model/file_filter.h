@@ -38,18 +38,21 @@ class E_FILE_FILTER_ZOL final : public EntityElem {
   // (ErrNotAllowed, 69, otherwise): "extension", "description" (strings) and "storetype" (the
   // handle of a live store type, whose name does not read empty) are required, "userdefined"
   // "1" makes it user-defined. A description holding "|", or an extension holding "|", ";", ".",
-  // "\\", "/" or ":", would be read back from the filter text as other pairs and is 69. Any
+  // "\\", "/" or ":", would be read back from the filter text as other pairs and is 69; so is a
+  // line break in either (the file cannot hold one) and an empty extension (written nowhere). Any
   // further initial value is 69 before anything is written (every attribute is read-only). A
   // pair that is a file filter of the store type already answers the existing instance and
   // writes nothing; a new one is added to the store type's filter text of its kind, grouped with
-  // the pairs of its description that stand next to it. The entity populates itself first when
-  // it has not been populated yet.
+  // the pairs of its description that stand next to it, and a text that does not land (a
+  // read-only file) is 69 with no instance made. The entity populates itself first when it has
+  // not been populated yet.
   InstElem* CreateInstance(zol::InitialValues* initialValues) override;
   // Deletes a file filter (whatever the environment flag): not a file filter of this entity, or
   // one whose store type is gone, is ErrNotAllowed (69) or ErrInvalidInstance (34). A default
   // file filter that is this one is cleared, and the filter text of its kind is written again
-  // without its pair, one "description|*.extension|" per remaining filter. A store type whose
-  // section went (its name reads empty) gets nothing written.
+  // without its pair, one "description|*.extension|" per remaining filter. When either write
+  // does not land the deletion is 69, the default filter is put back and the instance stays. A
+  // store type whose section went (its name reads empty) gets nothing written.
   void DeleteInstance(InstElem* instance) override;
 
   // The file filter of that pair of `storeType`'s filter texts, made (with `userDefined`) when
@@ -63,8 +66,9 @@ class E_FILE_FILTER_ZOL final : public EntityElem {
 
  private:
   String KeyOf(const String& description, const String& extension, I_STORE_TYPE_ZOL& storeType);
-  // Writes the store type's filter text of the kind given without any pair of `removed`.
-  void RewriteWithout(I_STORE_TYPE_ZOL& storeType, bool userDefined, const InstElem* removed);
+  // Writes the store type's filter text of the kind given without any pair of `removed`; false
+  // when the text did not land.
+  bool RewriteWithout(I_STORE_TYPE_ZOL& storeType, bool userDefined, const InstElem* removed);
 
   void PopulateUnlessPopulated();
 

@@ -108,7 +108,10 @@ InstElem* E_STORE::CreateInstance(zol::InitialValues* initialValues) {
   auto* const* handles =
       static_cast<IPluginInstanceDa* const*>(storeTypeRequest.GetSequence().GetData());
   auto* storeType = dynamic_cast<I_STORE_TYPE_ZOL*>(GetModelRoot().LiveInstanceOf(handles[0]));
-  if (storeType == nullptr || !IsUsableName(name)) throw ErrNotAllowed;
+  // The stores file cannot hold a line break: the section would be left with its first keys.
+  if (storeType == nullptr || !IsUsableName(name) ||
+      parameter.find_first_of(u"\r\n") != String::npos)
+    throw ErrNotAllowed;
   const String storeTypeName = storeType->GetName();
   if (storeTypeName.empty()) throw ErrNotAllowed;
   if (GetModelRoot().GetSourceManager().CreateSource(name, storeTypeName, parameter) != 0)
@@ -153,8 +156,15 @@ void I_STORE::WriteStoreTypeHandle(AttrValuesDa& request) {
   const String typeName = StoreTypeName();
   auto* storeTypes = FindEntity<E_STORE_TYPE_ZOL>(GetEntity().GetModelRoot(), kStoreTypeEntity);
   if (storeTypes == nullptr) throw ErrInvalidState;
-  storeTypes->Populate();
+  // The type name resolved, so its section is there now: a store type the entity lists under that
+  // name is the one a refresh would keep. Only a name the entity does not know yet needs the
+  // refresh, which lists every store type; refreshing on every read made reading the store type
+  // of each of n sources cost n² steps.
   I_STORE_TYPE_ZOL* storeType = storeTypes->StoreTypeNamed(typeName);
+  if (storeType == nullptr) {
+    storeTypes->Populate();
+    storeType = storeTypes->StoreTypeNamed(typeName);
+  }
   if (storeType == nullptr) throw ErrInvalidState;
   AssignHandle(request.GetSequence(), *storeType);
 }

@@ -23,9 +23,11 @@ class E_STORE final : public EntityElem {
   // A new source from the initial values "name", "parameter" (strings) and "storetype" (the handle
   // of a live store type), each asked for as exactly one value: otherwise ErrNotAllowed (69). A
   // name that is empty, only blanks, or holds the closing tag of the entity's persistent keys is
-  // 69, and so is a store type whose name reads empty; the source manager's refusal (also for a
-  // name that exists) is 69. Further initial values are taken and ignored. The entity populates
-  // itself first when it holds no instance.
+  // 69, and so is a parameter holding a line break (the stores file cannot hold one, and the new
+  // section would be left with its first keys) and a store type whose name reads empty; all of
+  // these before anything is written. The source manager's refusal (also for a name that exists)
+  // is 69. Further initial values are taken and ignored. The entity populates itself first when
+  // it holds no instance.
   InstElem* CreateInstance(zol::InitialValues* initialValues) override;
   // Deletes the source's section (ErrNotAllowed, 69, when that fails; the instance stays), then
   // the instance. Not a store definition of this entity: 69 or ErrInvalidInstance (34).

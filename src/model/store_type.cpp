@@ -18,6 +18,19 @@ namespace {
 bool IsBlank(const orv::plinth::StringBase& text) {
   return text.view().find_first_not_of(u" \t") == std::u16string_view::npos;
 }
+
+std::u16string_view WithoutBlanksAround(std::u16string_view text) {
+  constexpr std::u16string_view blanks = u" \t\v\f";
+  const std::size_t begin = text.find_first_not_of(blanks);
+  if (begin == std::u16string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+}
+
+// Whether a value read back is the one written: the INI file keeps a value without the blanks
+// around it, and a write either lands whole or not at all.
+bool Holds(const orv::plinth::StringBase& readBack, const orv::plinth::StringBase& written) {
+  return WithoutBlanksAround(readBack.view()) == WithoutBlanksAround(written.view());
+}
 }  // namespace
 
 E_STORE_TYPE_ZOL::E_STORE_TYPE_ZOL(ModelRoot* root, zol::AppElement* element,
@@ -69,6 +82,19 @@ I_STORE_TYPE_ZOL* E_STORE_TYPE_ZOL::StoreTypeNamed(const String& name) {
                                     : dynamic_cast<I_STORE_TYPE_ZOL*>(entry->second.get());
 }
 
+void E_STORE_TYPE_ZOL::AddListed(const String& name) {
+  std::unique_ptr<I_STORE_TYPE_ZOL> instance;
+  try {
+    instance = MakeInstance(name);
+  } catch (cErrCodeDa code) {
+    // No record: another process removed the section between the listing and now. The next
+    // listing leaves the name out as well, so the listing goes on without it.
+    if (code != ErrNotAllowed) throw;
+    return;
+  }
+  AddStoreType(name, std::move(instance));
+}
+
 void E_STORE_TYPE_ZOL::Populate() {
   std::vector<String> names = GetModelRoot().GetSourceManager().GetStoreTypeNames();
   if (Instances().empty()) {
@@ -76,14 +102,14 @@ void E_STORE_TYPE_ZOL::Populate() {
     for (const String& name : names) {
       // A name found in both store-types files is one store type: both would open one record.
       if (keysByName_.count(name) != 0) continue;
-      AddStoreType(name, MakeInstance(name));
+      AddListed(name);
     }
     return;
   }
   const orv::plinth::NoCaseLess less;
   std::sort(names.begin(), names.end(), less);
   for (const String& name : names) {
-    if (keysByName_.count(name) == 0) AddStoreType(name, MakeInstance(name));
+    if (keysByName_.count(name) == 0) AddListed(name);
   }
   std::vector<String> gone;
   for (const auto& entry : keysByName_) {
@@ -112,6 +138,13 @@ bool E_STORE_TYPE_ZOL::LivesInStoreTypesFile(const String& name) {
   return PlgCfg::ini::SectionExists(name, file, false);
 }
 
+bool E_STORE_TYPE_ZOL::StoresFileTakesDeletions() {
+  String file;
+  // No stores file setting: the stores are not kept in an INI file, and none can be deleted.
+  if (!GetModelRoot().GetSourceManager().GetSetting(PlgCfg::SettingStoresFile, file)) return false;
+  return PlgCfg::ini::CanWrite(file);
+}
+
 void E_STORE_TYPE_ZOL::RemoveStoreType(InstElem* instance) {
   // Membership is checked on the address alone before anything is read through it.
   const auto entry = FindEntry(instance);
@@ -127,7 +160,10 @@ void E_STORE_TYPE_ZOL::RemoveStoreType(InstElem* instance) {
   // Taken while their store type still resolves: once the section is gone they read an empty one.
   const std::vector<InstElem*> stores =
       name.empty() ? std::vector<InstElem*>() : storeType->StoreDefinitions();
-  // The section goes first: it is the step that can be refused, and a refusal must leave the
+  // A stores file that cannot take the deletion of those store definitions refuses the whole
+  // deletion before anything is written; otherwise the section would go and they would stay.
+  if (!stores.empty() && !StoresFileTakesDeletions()) throw ErrNotAllowed;
+  // The section goes next: it is the step that can be refused, and a refusal must leave the
   // store definitions in place. A store type of the additional file alone cannot be deleted.
   if (LivesInStoreTypesFile(section)) {
     if (!GetModelRoot().GetSourceManager().DeleteStoreType(section)) throw ErrNotAllowed;
@@ -160,7 +196,10 @@ InstElem* E_STORE_TYPE_ZOL::CreateInstance(zol::InitialValues* initialValues) {
       GetRequiredValue(initialValues, u"name", DT_STRING).GetSequence().GetFirstString();
   const String filePath =
       GetRequiredValue(initialValues, u"filepath", DT_STRING).GetSequence().GetFirstString();
-  if (IsBlank(name) || keysByName_.count(name) != 0) throw ErrNotAllowed;
+  // The store-types file cannot hold a line break: the section would be left with its first key.
+  if (IsBlank(name) || keysByName_.count(name) != 0 ||
+      filePath.find_first_of(u"\r\n") != String::npos)
+    throw ErrNotAllowed;
   PlgCfg::iSourceManager& sources = GetModelRoot().GetSourceManager();
   if (sources.CreateStoreType(name, filePath, String()) != 0) throw ErrNotAllowed;
   std::unique_ptr<I_STORE_TYPE_ZOL> instance;
@@ -197,6 +236,18 @@ E_STORE_TYPE_ZOL& I_STORE_TYPE_ZOL::StoreTypes() const {
 }
 
 InstElem::String I_STORE_TYPE_ZOL::GetName() { return record_->GetTypeName(); }
+
+bool I_STORE_TYPE_ZOL::IsStale() { return GetName().empty(); }
+
+bool I_STORE_TYPE_ZOL::WriteFilterText(const String& text, bool userDefined) {
+  record_->SetFileFilter(text, userDefined);
+  return Holds(record_->GetFileFilter(userDefined), text);
+}
+
+bool I_STORE_TYPE_ZOL::WriteDefaultFilterPattern(const String& pattern) {
+  record_->SetDefaultFileFilter(pattern);
+  return Holds(record_->GetDefaultFileFilter(), pattern);
+}
 
 void I_STORE_TYPE_ZOL::OnDelete() {
   if (auto* filters = FindEntity<E_FILE_FILTER_ZOL>(GetEntity().GetModelRoot(), kFileFilterEntity))

@@ -39,9 +39,10 @@ class E_STORE_TYPE_ZOL final : public EntityElem {
 
   // A new store type from the initial values, allowed only with the environment flag
   // (ErrNotAllowed, 69, otherwise). "name" and "filepath" are required, each one string; a name
-  // that is empty, only blanks or listed already is 69 before anything is written. The source
-  // manager writes the section (any refusal: 69); every further initial value is then applied with
-  // SetValues, and the first that fails deletes the section again and makes the call fail with 69.
+  // that is empty, only blanks or listed already, or a file path holding a line break, is 69
+  // before anything is written. The source manager writes the section (any refusal: 69); every
+  // further initial value is then applied with SetValues, and the first that fails deletes the
+  // section again and makes the call fail with 69.
   // The entity populates itself first when it holds no instance, so the other store types are
   // listed beside the new one.
   InstElem* CreateInstance(zol::InitialValues* initialValues) override;
@@ -50,8 +51,8 @@ class E_STORE_TYPE_ZOL final : public EntityElem {
   // First population: one instance per listed name (a name listed twice gets one instance).
   // Later populations reconcile: listed names without an instance get one, instances whose name
   // is no longer listed are taken out of the model (their file filters with them) without writing
-  // any file; every other instance keeps its key. A listed name whose record cannot be opened is
-  // ErrNotAllowed (69) and ends the population; no source manager is ErrNoConfiguration (62).
+  // any file; every other instance keeps its key. A listed name whose record no longer opens (its
+  // section went after the listing) is left out; no source manager is ErrNoConfiguration (62).
   void Populate() override;
 
   // Gives `instance`, made for the listed `name` (which has no key yet), a new key and takes it.
@@ -59,10 +60,11 @@ class E_STORE_TYPE_ZOL final : public EntityElem {
   // Deletes a store type from the configuration and the model. Not a store type of this entity:
   // ErrNotAllowed (69) or ErrInvalidInstance (34). The steps are ordered so that a failure
   // reported with 69 has changed nothing at all (the store-types file, the stores file and the
-  // model stay as they were): the section the store type is listed under must be in the
-  // store-types file itself (not only in the additional file, and with the INI storage kind) and
-  // must be deletable; only then are the
-  // store definitions of the store type deleted from the stores file (one that cannot be deleted
+  // model stay as they were): when the store type has store definitions, the stores file must be
+  // able to take their deletion (an INI file that can be written now); the section the store
+  // type is listed under must be in the store-types file itself (not only in the additional
+  // file, and with the INI storage kind) and must be deletable; only then are the store
+  // definitions of the store type deleted from the stores file (one that still cannot be deleted
   // stays, with its instance) and the instance taken out with its file filters. A stale store
   // type, whose section is gone and whose name reads empty, owns no store definitions: it leaves
   // the model without any file being written.
@@ -78,11 +80,15 @@ class E_STORE_TYPE_ZOL final : public EntityElem {
 
  private:
   std::unique_ptr<I_STORE_TYPE_ZOL> MakeInstance(const String& name);
+  // Adds an instance for the listed `name` unless its record no longer opens.
+  void AddListed(const String& name);
   // Takes the instance under `key` out of the model: its file filters first (its OnDelete), then
   // the instance, its entry and its name's entry in keysByName.
   void Discard(const String& key);
   // Whether the store type `name` has its own section in the store-types file.
   bool LivesInStoreTypesFile(const String& name);
+  // Whether the stores file can take the deletion of store definitions now.
+  bool StoresFileTakesDeletions();
 
   E_DATA_STORE_MANAGER* manager_;
   StoreTypeKeys keys_;
@@ -97,7 +103,9 @@ class E_STORE_TYPE_ZOL final : public EntityElem {
 // "helpid", "defaultconfiguration", "caching", "filtercasesensitive", "guifilepath", "guiprogid",
 // "guiclsid", "manager", "system", "refcount", "model", "type", "iconfile", "icon", "scriptfile",
 // "protected", "editmode" and "instance_attributes". Any other name is ErrUnknownAttribute (35);
-// a record write that fails is ErrInvalidState (65), and so is a "name" with blanks at either end.
+// a record write that fails is ErrInvalidState (65), and so is a "name" with blanks at either end
+// and every write to a stale store type (its section gone since the last refresh), which writes
+// nothing.
 class I_STORE_TYPE_ZOL final : public InstElem {
  public:
   // Opens the record of `name` through the model root's source manager (ErrNoConfiguration, 62,
@@ -108,6 +116,16 @@ class I_STORE_TYPE_ZOL final : public InstElem {
 
   // The store type's name as its section reads it now; empty once the section is gone.
   String GetName();
+  // Whether the section went since the last refresh: the name reads empty. A write through the
+  // record would bring the section back, bare, as a store type of its own.
+  bool IsStale();
+  // Writes the filter text of that kind (`userDefined`: the user-defined one) and reads it back:
+  // false when the file does not hold it afterwards (the record's setter reports nothing), for
+  // example on a read-only store-types file.
+  bool WriteFilterText(const String& text, bool userDefined);
+  // Writes the default file filter's pattern (empty clears it) and reads it back; false when the
+  // file does not hold it afterwards.
+  bool WriteDefaultFilterPattern(const String& pattern);
   PlgCfg::iSourceType& Record() const noexcept { return *record_; }
   // The name the entity lists this store type under: the name it was made for, changed by
   // writes of "name". Unlike GetName it reads no file.
@@ -132,9 +150,11 @@ class I_STORE_TYPE_ZOL final : public InstElem {
   // Takes the store type's file filters out of the file-filter entity, writing nothing.
   void OnDelete() override;
   // "defaultfilefilter" with length 0 clears the default file filter; anything else: nothing.
+  // Clearing is ErrInvalidState (65) on a stale store type and when the write does not land.
   void SetChannelLength(zol::AppAttribute* attribute, uint32_t* length) override;
-  // "defaultfilefilter": position 1, count 1 clears the default file filter, any other position
-  // or count is ErrOutOfRange (14); other attributes: nothing.
+  // "defaultfilefilter": position 1, count 1 clears the default file filter (65 as for
+  // SetChannelLength), any other position or count is ErrOutOfRange (14); other attributes:
+  // nothing.
   void DeleteInChannel(zol::AppAttribute* attribute, uint32_t* position, uint32_t* count) override;
   // Nothing.
   void InsertInChannel(zol::AppAttribute* attribute, uint32_t* position, uint32_t count) override;
@@ -146,6 +166,8 @@ class I_STORE_TYPE_ZOL final : public InstElem {
   String VersionText();
   String PlugInKind();
   void WriteDefaultFileFilter(AttrValuesDa& request);
+  // Clears the default file filter; 65 on a stale store type or when the write does not land.
+  void ClearDefaultFileFilter();
   void WriteIcon(AttrValuesDa& request);
 
   PlgCfg::iSourceType* record_;

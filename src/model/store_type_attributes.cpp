@@ -264,15 +264,17 @@ void I_STORE_TYPE_ZOL::WriteDefaultFileFilter(AttrValuesDa& request) {
   if (filter == nullptr) throw ErrNotFound;
   String pattern(u"*.");
   pattern.append(filter->Extension());
-  record_->SetDefaultFileFilter(pattern);
+  if (!WriteDefaultFilterPattern(pattern)) throw ErrInvalidState;
+}
+
+void I_STORE_TYPE_ZOL::ClearDefaultFileFilter() {
+  if (IsStale() || !WriteDefaultFilterPattern(String())) throw ErrInvalidState;
 }
 
 void I_STORE_TYPE_ZOL::SetValues(AttrValuesDa& request) {
   const Attribute attribute = Find(request.GetAttributeName());
   const ValueSeqDa& values = request.GetSequence();
   switch (attribute) {
-    case Attribute::DefaultFileFilter:
-      return WriteDefaultFileFilter(request);
     case Attribute::FileFilters:
     case Attribute::StoreDefinitions:
     case Attribute::ImportSupported:
@@ -285,6 +287,15 @@ void I_STORE_TYPE_ZOL::SetValues(AttrValuesDa& request) {
       throw ErrUnknownAttribute;
     case Attribute::InstanceAttributes:
       throw ErrNotAllowed;
+    default:
+      break;
+  }
+  // Every attribute left writes the record. Without its section (an empty name) the write would
+  // bring the section back, bare, and it would list as a store type of its own.
+  if (IsStale()) throw ErrInvalidState;
+  switch (attribute) {
+    case Attribute::DefaultFileFilter:
+      return WriteDefaultFileFilter(request);
     case Attribute::RefCount: {
       const auto count = static_cast<uint32_t>(values.GetFirstInt32());
       return Check(record_->SetRefCount(count));
@@ -341,8 +352,7 @@ void I_STORE_TYPE_ZOL::SetValues(AttrValuesDa& request) {
       return Check(record_->SetModelType(ModelOf(value)));
     case Attribute::IconFile:
       // The reference is stored as given; whether it names an icon shows when it is read.
-      record_->SetIcon(value);
-      return;
+      return Check(record_->SetIcon(value));
     case Attribute::Protected:
       return Check(record_->SetProtected(Equals(value, u"1")));
     case Attribute::EditMode:
@@ -354,7 +364,7 @@ void I_STORE_TYPE_ZOL::SetValues(AttrValuesDa& request) {
 
 void I_STORE_TYPE_ZOL::SetChannelLength(zol::AppAttribute* attribute, uint32_t* length) {
   if (length == nullptr) throw ErrNullPointer;
-  if (IsDefaultFileFilter(attribute) && *length == 0) record_->SetDefaultFileFilter(String());
+  if (IsDefaultFileFilter(attribute) && *length == 0) ClearDefaultFileFilter();
 }
 
 void I_STORE_TYPE_ZOL::DeleteInChannel(zol::AppAttribute* attribute, uint32_t* position,
@@ -362,7 +372,7 @@ void I_STORE_TYPE_ZOL::DeleteInChannel(zol::AppAttribute* attribute, uint32_t* p
   if (position == nullptr || count == nullptr) throw ErrNullPointer;
   if (!IsDefaultFileFilter(attribute)) return;
   if (*position != 1 || *count != 1) throw ErrOutOfRange;
-  record_->SetDefaultFileFilter(String());
+  ClearDefaultFileFilter();
 }
 
 void I_STORE_TYPE_ZOL::InsertInChannel(zol::AppAttribute*, uint32_t*, uint32_t) {}

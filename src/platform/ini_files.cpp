@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/posix_file_system.h"
+#include "platform/request_scope.h"
 
 namespace zol::platform::ini {
 namespace {
@@ -106,6 +107,15 @@ IniFiles& IniFiles::Shared() {
 
 Snapshot IniFiles::Load(const std::string& path) {
   std::lock_guard<std::mutex> guard(mutex_);
+  // A request that looked at the file already takes that answer: reading every key of many
+  // sections would otherwise ask the file system once per key.
+  if (const uint64_t scope = RequestScope::Current(); scope != 0) {
+    const auto it = cache_.find(path);
+    if (it != cache_.end() && it->second.checkedIn == scope) {
+      it->second.lastUse = ++useCounter_;
+      return {ReadStatus::Ok, it->second.document};
+    }
+  }
   FileStamp stamp;
   FsStatus status = files_.Stat(path, stamp);
   if (status == FsStatus::NotFound) {
@@ -120,6 +130,7 @@ Snapshot IniFiles::LoadLocked(const std::string& path, const std::string& readFr
   auto it = cache_.find(path);
   if (it != cache_.end() && !it->second.recent && it->second.stamp.SameContentAs(stamp)) {
     it->second.lastUse = ++useCounter_;
+    it->second.checkedIn = RequestScope::Current();
     return {ReadStatus::Ok, it->second.document};
   }
   std::string bytes;
@@ -153,6 +164,7 @@ void IniFiles::Remember(const std::string& path, const FileStamp& stamp,
   entry.document = std::move(document);
   entry.recent = IsRecent(stamp);
   entry.lastUse = ++useCounter_;
+  entry.checkedIn = RequestScope::Current();
 }
 
 WriteStatus IniFiles::Publish(const std::string& target, const FileStamp* keep, std::string_view bytes,
@@ -170,6 +182,27 @@ WriteStatus IniFiles::Publish(const std::string& target, const FileStamp* keep, 
   status = files_.FlushFolder(target);
   files_.Discard(file);
   return FromFs(status);
+}
+
+WriteStatus IniFiles::ProbeWrite(const std::string& path) {
+  const auto deadline = std::chrono::steady_clock::now() + options_.lockTimeout;
+  for (;;) {
+    std::string target;
+    FsStatus status = files_.ResolveLinks(path, target);
+    if (status != FsStatus::Ok) return FromFs(status);
+    auto left = std::max(std::chrono::milliseconds(0),
+                         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+    FileLock lock;
+    status = files_.Lock(target, left, lock);
+    // Replaced while waiting: look at the file that is there now, as an edit would.
+    if (status == FsStatus::Stale && std::chrono::steady_clock::now() < deadline) continue;
+    if (status != FsStatus::Ok) return FromFs(status);
+    NewFile file;
+    status = files_.CreateBeside(target, &lock.stamp, file);
+    if (status == FsStatus::Ok) files_.Discard(file);
+    files_.Unlock(lock);
+    return FromFs(status);
+  }
 }
 
 template <class EditFn>

@@ -76,7 +76,9 @@ class IniFiles {
   // The engine every part of the process shares: the POSIX file system, flushing on.
   static IniFiles& Shared();
 
-  // The file at `path` (UTF-8) as it is now. Safe to call from several threads at once.
+  // The file at `path` (UTF-8) as it is now; inside a request scope (request_scope.h), as it was
+  // when the scope first looked at it, with the scope's own writes. Safe to call from several
+  // threads at once.
   Snapshot Load(const std::string& path);
 
   // Edits of the file at `path`; each is one atomic replacement of the file, or no change at all
@@ -88,6 +90,11 @@ class IniFiles {
   WriteStatus RenameSection(const std::string& path, std::u16string_view oldName, std::u16string_view newName);
   // Creates the file with exactly `bytes`; Exists when something is already there.
   WriteStatus CreateFile(const std::string& path, std::string_view bytes);
+  // Whether an edit of the existing file at `path` could be published now, found the way an edit
+  // finds it (the file's lock, then a new file beside it, discarded at once): Ok when it could,
+  // else the status the edit would meet (ReadOnly, NoFolder for a missing file, ...). The file
+  // stays as it is.
+  WriteStatus ProbeWrite(const std::string& path);
 
  private:
   struct Entry {
@@ -95,6 +102,7 @@ class IniFiles {
     std::shared_ptr<const IniDocument> document;
     bool recent = false;  // the stamp may not yet show a change made in the same clock tick
     uint64_t lastUse = 0;
+    uint64_t checkedIn = 0;  // the request scope that last looked at the file (0: none)
   };
   template <class EditFn>
   WriteStatus Change(const std::string& path, const EditFn& edit);

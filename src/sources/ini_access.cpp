@@ -85,6 +85,8 @@ bool RenameSection(const StringBase& newName, const StringBase& oldName, const S
   return IniFiles::Shared().RenameSection(PathOf(file), oldName.view(), newName.view()) == WriteStatus::Ok;
 }
 
+bool CanWrite(const StringBase& file) { return IniFiles::Shared().ProbeWrite(PathOf(file)) == WriteStatus::Ok; }
+
 bool FileExists(const StringBase& path) { return zol::platform::PathExists(PathOf(path)); }
 
 bool CreateFileWithBytes(const StringBase& path, std::string_view bytes) {

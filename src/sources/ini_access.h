@@ -1,4 +1,4 @@
-// The seven INI operations that the configuration records and the source manager build on.
+// The INI operations that the configuration records and the source manager build on.
 //
 // Each works on the full file path every time and sees what any process wrote before it. None
 // throws for a missing file, section or key: they answer the empty text, an empty list or false.
@@ -41,6 +41,9 @@ bool DeleteSection(const StringBase& section, const StringBase& file);
 // Gives section `oldName` the name `newName`, keeping its place, its lines and their order, in one
 // atomic replacement of the file; false when `oldName` is missing, `newName` is taken or blank.
 bool RenameSection(const StringBase& newName, const StringBase& oldName, const StringBase& file);
+// Whether an edit of the existing `file` could be written now: it is there, not read-only, and
+// its folder takes the new file an edit is built in. Writes nothing.
+bool CanWrite(const StringBase& file);
 // Whether `path` names something that exists.
 bool FileExists(const StringBase& path);
 // Creates the file `path` holding exactly `bytes` (for example FF FE, an empty UTF-16LE file), in

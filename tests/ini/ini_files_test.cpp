@@ -17,6 +17,7 @@
 #include <tuple>
 
 #include "faulty_file_system.h"
+#include "platform/request_scope.h"
 #include "ini_test_util.h"
 
 namespace zol::platform::ini {
@@ -27,6 +28,7 @@ using test::FaultyFileSystem;
 using test::ReadBytes;
 using test::Service;
 using test::WriteBytes;
+using platform::RequestScope;
 
 struct stat StatOf(const std::string& path) {
   struct stat st {};
@@ -178,6 +180,21 @@ TEST_F(IniFilesTest, FileTheProcessMayNotWriteIsNotReplacedThroughAWritableFolde
   });
   EXPECT_EQ(status, static_cast<int>(WriteStatus::ReadOnly));
   EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n");
+}
+
+TEST_F(IniFilesTest, ProbeAnswersWhatAnEditWouldMeetAndChangesNothing) {
+  WriteBytes(path_, "[s]\nk=1\n");
+  const ino_t inode = StatOf(path_).st_ino;
+  EXPECT_EQ(files_.ProbeWrite(path_), WriteStatus::Ok);
+  EXPECT_EQ(files_.ProbeWrite(folder_.File("missing.ini")), WriteStatus::NoFolder);
+  EXPECT_EQ(files_.ProbeWrite(folder_.File("none/f.ini")), WriteStatus::NoFolder);
+  fs_.Fail(Service::CreateBeside);
+  EXPECT_EQ(files_.ProbeWrite(path_), WriteStatus::IoError);
+  ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
+  EXPECT_EQ(files_.ProbeWrite(path_), WriteStatus::ReadOnly);
+  EXPECT_EQ(StatOf(path_).st_ino, inode);
+  EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n");
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
 }
 
 TEST_F(IniFilesTest, LockHeldByAnotherWriterMakesTheWriteBusy) {
@@ -393,6 +410,35 @@ TEST_F(IniFilesTest, CacheSeesChangesOfOtherProcessesAtOnce) {
   });
   ASSERT_EQ(status, 0);
   EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"3");
+}
+
+TEST_F(IniFilesTest, ARequestScopeLooksAtEachFileOnce) {
+  WriteBytes(path_, "[s]\nk=1\n");
+  {
+    const RequestScope request;
+    ASSERT_EQ(ValueIn(files_, path_, u"s", u"k"), u"1");
+    WriteBytes(path_, "[s]\nk=222\n");  // another process, while the request runs
+    EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"1");
+    {
+      const RequestScope nested;  // the outermost scope counts
+      EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"1");
+    }
+    // The request's own write reads back at once, and it was made on the file as it is.
+    ASSERT_EQ(files_.WriteKey(path_, u"s", u"j", u"own"), WriteStatus::Ok);
+    EXPECT_EQ(ValueIn(files_, path_, u"s", u"j"), u"own");
+    EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"222");
+  }
+  WriteBytes(path_, "[s]\nk=3333\n");
+  EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"3333");  // outside every scope: every read looks
+  WriteBytes(path_, "[s]\nk=4\n");
+  const RequestScope next;
+  EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"4");  // the next request looks again
+  // Another thread's request looks for itself.
+  std::thread([&] {
+    WriteBytes(path_, "[s]\nk=55555\n");
+    const RequestScope other;
+    EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"55555");
+  }).join();
 }
 
 // The `k`-th key that writer `writer` adds: prefix, writer, "k", k.

@@ -70,6 +70,74 @@ TEST_F(StoreTypeTest, RefreshKeepsKeysAndFollowsTheFile) {
   EXPECT_EQ(Stores().CountInstances(StringBase()), 1);
 }
 
+// The source manager of another process's moment: right after listing the store types, the
+// section of `victim` is deleted, as another process may do between a listing and its records.
+class VanishingAfterListing final : public PlgCfg::iSourceManager {
+ public:
+  VanishingAfterListing(PlgCfg::iSourceManager& inner, std::u16string_view victim)
+      : inner_(inner), victim_(victim) {
+    inner_.AddRef();
+  }
+  std::vector<StringBase> GetStoreTypeNames() override {
+    std::vector<StringBase> names = inner_.GetStoreTypeNames();
+    inner_.DeleteStoreType(victim_);
+    return names;
+  }
+  std::vector<StringBase> GetSourceNames(const StringBase& type) override {
+    return inner_.GetSourceNames(type);
+  }
+  std::vector<StringBase> GetGuiComponentFiles() override { return inner_.GetGuiComponentFiles(); }
+  PlgCfg::iSourceType* OpenStoreType(const StringBase& name) override {
+    return inner_.OpenStoreType(name);
+  }
+  PlgCfg::iSource* OpenSource(const StringBase& name) override { return inner_.OpenSource(name); }
+  int32_t CreateSource(const StringBase& name, const StringBase& type,
+                       const StringBase& params) override {
+    return inner_.CreateSource(name, type, params);
+  }
+  int32_t CreateStoreType(const StringBase& name, const StringBase& plugIn,
+                          const StringBase& cfg) override {
+    return inner_.CreateStoreType(name, plugIn, cfg);
+  }
+  bool DeleteSource(const StringBase& name) override { return inner_.DeleteSource(name); }
+  bool DeleteStoreType(const StringBase& name) override { return inner_.DeleteStoreType(name); }
+  void SetStorageKind(uint32_t which, uint32_t kind) override { inner_.SetStorageKind(which, kind); }
+  bool SetSetting(uint32_t index, const StringBase& value) override {
+    return inner_.SetSetting(index, value);
+  }
+  bool GetSetting(uint32_t index, StringBase& value) override {
+    return inner_.GetSetting(index, value);
+  }
+  StringBase GetBinPath() override { return inner_.GetBinPath(); }
+  uint32_t AddRef() override { return ++count_; }
+  uint32_t Release() override {
+    if (--count_ != 0) return count_;
+    inner_.Release();
+    delete this;
+    return 0;
+  }
+
+ private:
+  ~VanishingAfterListing() = default;
+  PlgCfg::iSourceManager& inner_;
+  StringBase victim_;
+  uint32_t count_ = 1;
+};
+
+TEST_F(StoreTypeTest, ASectionRemovedBetweenListingAndOpeningIsLeftOut) {
+  Write("types.ini", kTypes);
+  Start();
+  root().SetSourceManager(new VanishingAfterListing(root().GetSourceManager(), u"Beta"));
+  // The first population and a refresh that meets a new name both go on without Beta.
+  EXPECT_EQ(StoreTypes().CountInstances(StringBase()), 2);
+  EXPECT_EQ(StoreTypes().StoreTypeNamed(StringBase(u"Beta")), nullptr);
+  Write("types.ini", std::string(kTypes) + "[Delta]\ntype=Delta\nPlugIn=d.dll\n");
+  root().Refresh();
+  EXPECT_EQ(StoreTypes().CountInstances(StringBase()), 3);
+  EXPECT_NE(StoreTypes().StoreTypeNamed(StringBase(u"Delta")), nullptr);
+  EXPECT_EQ(StoreTypes().StoreTypeNamed(StringBase(u"Beta")), nullptr);
+}
+
 TEST_F(StoreTypeTest, FileFiltersOfAStoreTypeThatARefreshRemovesGoWithIt) {
   Write("types.ini", kTypes);
   Start();

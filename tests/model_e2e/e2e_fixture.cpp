@@ -66,6 +66,13 @@ void MakeReadOnly(const std::filesystem::path& path) {
   ASSERT_FALSE(error) << path;
 }
 
+void MakeWritable(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add, error);
+  ASSERT_FALSE(error) << path;
+}
+
 std::string StoreTypeSection(const std::string& name, const std::string& plugIn,
                              const std::string& lines) {
   return "[" + name + "]\ntype=" + name + "\nPlugIn=" + plugIn + "\n" + lines;

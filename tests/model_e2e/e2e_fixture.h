@@ -34,6 +34,8 @@ std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 // Takes every write permission from the file, as a read-only file has none.
 void MakeReadOnly(const std::filesystem::path& path);
+// Gives the owner the write permission back.
+void MakeWritable(const std::filesystem::path& path);
 
 // A store-type section of the store-types file, and a source section of the stores file, each
 // followed by further key lines ("key=value\n" each).

@@ -255,6 +255,27 @@ TEST_F(FileFilters, RefusedCreationLeavesTheFilterText) {
          v.Text(u"extension", u"csv;*.txt").Text(u"description", u"Comma separated");
          v.Id(u"storetype", texts);
        }},
+      // The file cannot hold a line break, and an empty extension would be written nowhere.
+      {"a description holding a line feed",
+       [&](InitialValues& v) {
+         v.Text(u"extension", u"csv").Text(u"description", u"Comma\nseparated");
+         v.Id(u"storetype", texts);
+       }},
+      {"a description holding a carriage return",
+       [&](InitialValues& v) {
+         v.Text(u"extension", u"csv").Text(u"description", u"Comma\rseparated");
+         v.Id(u"storetype", texts);
+       }},
+      {"an extension holding a line break",
+       [&](InitialValues& v) {
+         v.Text(u"extension", u"c\r\nsv").Text(u"description", u"Comma separated");
+         v.Id(u"storetype", texts);
+       }},
+      {"an empty extension",
+       [&](InitialValues& v) {
+         v.Text(u"extension", u"").Text(u"description", u"Comma separated");
+         v.Id(u"storetype", texts);
+       }},
   };
   const std::string before = ReadBytes(TypesFile());
   for (const Case& c : cases) {
@@ -270,6 +291,20 @@ TEST_F(FileFilters, RefusedCreationLeavesTheFilterText) {
   }
   Refresh();
   EXPECT_EQ(Count(kFileFilter), filters);
+  EXPECT_EQ(ReadBytes(TypesFile()), before);
+
+  // A pair that does not reach the file makes no instance.
+  MakeReadOnly(TypesFile());
+  for (std::u16string_view userDefined : {u"0", u"1"}) {
+    SCOPED_TRACE(Utf8(userDefined));
+    InitialValues values;
+    values.Text(u"extension", u"csv").Text(u"description", u"Comma separated");
+    values.Id(u"storetype", texts).Text(u"userdefined", userDefined);
+    const auto [status, filter] = Create(kFileFilter, values);
+    EXPECT_EQ(status, DataCache::ErrNotAllowed);
+    EXPECT_EQ(filter, nullptr);
+    EXPECT_EQ(Count(kFileFilter), filters);
+  }
   EXPECT_EQ(ReadBytes(TypesFile()), before);
 }
 
@@ -390,6 +425,30 @@ TEST_F(FileFilters, AFilterEditedAwayDiesWithItsStoreType) {
   Refresh();
   EXPECT_EQ(Count(kFileFilter), 1);
   EXPECT_THAT(Types().sections(), ElementsAre("Beta"));
+}
+
+TEST_F(FileFilters, DeletionThatCannotRewriteTheTextKeepsTheFilter) {
+  WriteTypes(Filters("Texts", "Text files|*.txt;*.log|", "Mine|*.min|",
+                     "DefaultFileFilter=*.txt\n"));
+  WriteStores("");
+  Start();
+  Handle* texts = Type(u"Texts");
+  const std::vector<Handle*> filters = ReadHandles(texts, u"filefilters");
+  ASSERT_EQ(filters.size(), 3u);
+  const int32_t count = Count(kFileFilter);
+  MakeReadOnly(TypesFile());
+  const std::string before = ReadBytes(TypesFile());
+  // The default filter, a built-in one and a user-defined one.
+  for (Handle* filter : filters) {
+    SCOPED_TRACE(Utf8(Text(filter, u"extension")));
+    EXPECT_EQ(Delete(filter), DataCache::ErrNotAllowed);
+    EXPECT_TRUE(Valid(filter));
+    EXPECT_EQ(ReadBytes(TypesFile()), before);
+    EXPECT_EQ(Count(kFileFilter), count);
+  }
+  const std::vector<Handle*> defaults = ReadHandles(texts, u"defaultfilefilter");
+  ASSERT_EQ(defaults.size(), 1u);
+  EXPECT_TRUE(defaults.front()->IsEqual(filters.front()));
 }
 
 TEST_F(FileFilters, AStoreTypeGoneFromTheFileGetsNoFilterTextBack) {

@@ -280,6 +280,11 @@ TEST_F(StoreDefinitions, RefusedCreationAddsNothing) {
          v.Text(u"name", u" New ").Text(u"parameter", u"p").Id(u"storetype", alpha);
        }},
       {"no parameter", [&](InitialValues& v) { v.Text(u"name", u"New").Id(u"storetype", alpha); }},
+      // The stores file cannot hold it; the section must not be left with its first keys.
+      {"parameter holding a line break",
+       [&](InitialValues& v) {
+         v.Text(u"name", u"New").Text(u"parameter", u"p\nq").Id(u"storetype", alpha);
+       }},
       {"parameter without value",
        [&](InitialValues& v) {
          v.Text(u"name", u"New").NoValue(u"parameter").Id(u"storetype", alpha);

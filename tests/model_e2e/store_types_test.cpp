@@ -565,6 +565,8 @@ TEST_F(StoreTypes, RefusedCreationLeavesTheFileAsItWas) {
       {"invalid name",
        [](InitialValues& v) { v.Text(u"name", u"a.b").Text(u"filepath", u"/opt/a.dll"); }},
       {"no file path", [](InitialValues& v) { v.Text(u"name", u"Fresh"); }},
+      {"file path holding a line break",
+       [](InitialValues& v) { v.Text(u"name", u"Fresh").Text(u"filepath", u"/opt/a\r\n.dll"); }},
       {"file path without value",
        [](InitialValues& v) { v.Text(u"name", u"Fresh").NoValue(u"filepath"); }},
       {"unknown initial attribute",
@@ -663,13 +665,20 @@ TEST_F(StoreTypes, FailedDeletionLeavesEveryFileAsItWas) {
   WriteTypes(StoreType("Alpha", "FileFilter=Alpha files|*.alf|\nDefaultFileFilter=*.alf\n"));
   WriteStores(Source("A1", "Alpha") + Source("A2", "Alpha") + Source("E1", "Easy"));
   Start(Settings().Env().BinPath(bin).Major("2").Additional(additional));
-  const std::pair<const char*, std::u16string_view> cases[] = {
-      {"store-types file that cannot be written", u"Alpha"},
-      {"section only in the additional store-types file", u"Easy"},
+  struct Case {
+    const char* what;
+    std::u16string_view name;
+    std::optional<std::filesystem::path> readOnly;
   };
-  MakeReadOnly(TypesFile());
-  for (const auto& [what, name] : cases) {
+  const Case cases[] = {
+      {"store-types file that cannot be written", u"Alpha", TypesFile()},
+      {"section only in the additional store-types file", u"Easy", {}},
+      // The section could go, but its store definitions could not follow it.
+      {"stores file that cannot be written", u"Alpha", StoresFile()},
+  };
+  for (const auto& [what, name, readOnly] : cases) {
     SCOPED_TRACE(what);
+    if (readOnly) MakeReadOnly(*readOnly);
     Handle* type = Type(name);
     ASSERT_NE(type, nullptr);
     ASSERT_FALSE(ReadHandles(type, u"storedefinitions").empty());
@@ -684,7 +693,70 @@ TEST_F(StoreTypes, FailedDeletionLeavesEveryFileAsItWas) {
     Refresh();
     EXPECT_EQ(Count(kStoreDefinition), 3);
     EXPECT_EQ(Count(kStoreType), 2);
+    if (readOnly) MakeWritable(*readOnly);
   }
+}
+
+TEST_F(StoreTypes, AStaleStoreTypeTakesNoWrites) {
+  WriteTypes(StoreType("Alpha") +
+             StoreType("Stale", "FileFilter=Stale files|*.stl|\nDefaultFileFilter=*.stl\n"));
+  WriteStores("");
+  Start(Settings().Env());
+  Handle* stale = Type(u"Stale");
+  ASSERT_NE(stale, nullptr);
+  const std::vector<Handle*> filters = ReadHandles(stale, u"filefilters");
+  ASSERT_EQ(filters.size(), 1u);
+
+  // Another program removes the section; without a refresh the instance stays, nameless. Every
+  // write through it would bring back a bare section that lists as a store type of its own.
+  WriteTypes(StoreType("Alpha"));
+  const std::string before = ReadBytes(TypesFile());
+  for (std::u16string_view attribute :
+       {u"name", u"version", u"description", u"alias", u"easypluginparam", u"exportsupported",
+        u"filepath", u"helpfile", u"helpid", u"defaultconfiguration", u"caching",
+        u"filtercasesensitive", u"guifilepath", u"guiprogid", u"guiclsid", u"system",
+        u"refcount", u"model", u"iconfile", u"protected", u"editmode"}) {
+    SCOPED_TRACE(Utf8(attribute));
+    EXPECT_EQ(Write(stale, attribute, {u"1"}), DataCache::ErrInvalidState);
+    EXPECT_EQ(ReadBytes(TypesFile()), before);
+  }
+  EXPECT_EQ(Write(stale, u"protected", {}), DataCache::ErrInvalidState);
+  EXPECT_EQ(WriteHandles(stale, u"defaultfilefilter", {filters.front()}),
+            DataCache::ErrInvalidState);
+  zolhost::Attribute attribute(u"defaultfilefilter");
+  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.SetChannelLength(driver, stale, &attribute, 0, st); }),
+            DataCache::ErrInvalidState);
+  EXPECT_EQ(StatusOf([&](int32_t* st) {
+              lib.DeleteInChannel(driver, stale, &attribute, 1, 1, st);
+            }),
+            DataCache::ErrInvalidState);
+  EXPECT_EQ(ReadBytes(TypesFile()), before);
+  Refresh();
+  EXPECT_THAT(TypeNames(), ElementsAre(u"Alpha"));
+}
+
+TEST_F(StoreTypes, DefaultFilterWritesThatDoNotLandFail) {
+  WriteTypes(StoreType("Texts", "FileFilter=Text files|*.txt;*.log|\nDefaultFileFilter=*.log\n"));
+  WriteStores("");
+  Start();
+  Handle* texts = Type(u"Texts");
+  ASSERT_NE(texts, nullptr);
+  const std::vector<Handle*> filters = ReadHandles(texts, u"filefilters");
+  ASSERT_EQ(filters.size(), 2u);
+  MakeReadOnly(TypesFile());
+  const std::string before = ReadBytes(TypesFile());
+  zolhost::Attribute attribute(u"defaultfilefilter");
+  EXPECT_EQ(WriteHandles(texts, u"defaultfilefilter", {filters[0]}), DataCache::ErrInvalidState);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.SetChannelLength(driver, texts, &attribute, 0, st); }),
+            DataCache::ErrInvalidState);
+  EXPECT_EQ(StatusOf([&](int32_t* st) {
+              lib.DeleteInChannel(driver, texts, &attribute, 1, 1, st);
+            }),
+            DataCache::ErrInvalidState);
+  EXPECT_EQ(Write(texts, u"iconfile", {u"other.ico"}), DataCache::ErrInvalidState);
+  EXPECT_EQ(ReadBytes(TypesFile()), before);
+  // Writing the value the file holds already changes nothing and succeeds.
+  EXPECT_EQ(WriteHandles(texts, u"defaultfilefilter", {filters[1]}), kUntouched);
 }
 
 }  // namespace
