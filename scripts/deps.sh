@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, only those that are missing.
+# Usage: scripts/deps.sh [packaging]   (packaging: also what building and checking the .deb needs)
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libxerces-c-dev libicu-dev libgtest-dev libgmock-dev
           googletest libbenchmark-dev clang libclang-rt-14-dev icoutils libcli11-dev
           nlohmann-json3-dev)
+if [ "${1:-}" = packaging ]; then
+  packages+=(dpkg-dev file lintian man-db)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

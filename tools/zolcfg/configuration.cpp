@@ -83,7 +83,7 @@ fs::path ThisProgramFolder() {
 fs::path DefaultDriver() {
   const fs::path folder = ThisProgramFolder();
   if (!folder.empty()) {
-    for (const fs::path& candidate : {folder / kDriverName, folder / ".." / "lib" / kDriverName}) {
+    for (const fs::path& candidate : {folder / kDriverName, folder / ZOLCFG_INSTALLED_DRIVER_DIR / kDriverName}) {
       std::error_code error;
       if (fs::is_regular_file(candidate, error)) return fs::weakly_canonical(candidate);
     }

@@ -40,9 +40,10 @@ inline constexpr const char* kDefaultHostVersion = "1.1.0";
 // DIR/kvrods.ini, where DIR is --dir, else $ZOL_CONFIG_DIR, else $XDG_CONFIG_HOME/zol, else
 // ~/.config/zol; a default folder is created when missing, a folder named by --dir must exist.
 // --store-types and --stores name files directly. The driver is --driver, else the library beside
-// this program or in ../lib, else the one of the build tree; the bin folder is --bin, else the
-// driver's folder. Throws Refusal for a folder that is missing or cannot be read or written, a file
-// that cannot be read, a path the parameters cannot carry; UsageError for a malformed host version.
+// this program or in the installation's library folder, else the one of the build tree; the bin
+// folder is --bin, else the driver's folder. Throws Refusal for a folder that is missing or cannot
+// be read or written, a file that cannot be read, a path the parameters cannot carry; UsageError
+// for a malformed host version.
 Configuration Resolve(const LocationOptions& options);
 
 }  // namespace zolcfg

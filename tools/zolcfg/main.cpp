@@ -54,7 +54,8 @@ int Main(int argc, char** argv) {
                "Allow creating and deleting store types and creating file filters");
   app.add_option(
          "--driver", location.driver,
-         "The driver library; default: the one beside this program or in ../lib, else the build's")
+         "The driver library; default: the one beside this program or in the installation's "
+         "library folder, else the build's")
       ->type_name("PATH");
   app.add_flag("--json", json, "Print JSON instead of tables and texts");
 

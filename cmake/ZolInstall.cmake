@@ -1,0 +1,44 @@
+# Where an installation puts things, and the parts of it that belong to no single target: the
+# public headers (target zol_headers, exported as zolConfiguration::headers), the documentation,
+# the manual pages and the shell completion. The targets install themselves where they are defined.
+
+# The documentation folder carries the package's own (lower-case) name, as Debian expects.
+if(NOT CMAKE_INSTALL_DOCDIR)
+  set(CMAKE_INSTALL_DOCDIR share/doc/zolconfiguration)
+endif()
+include(GNUInstallDirs)
+
+# The driver library and the modules it looks for in its own folder (ombra.dll, the sample
+# plug-ins) share one folder: the public library folder, so that a host can dlopen the driver by
+# its bare name.
+set(ZOL_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR})
+
+# The public contract: headers only, nothing to link.
+add_library(zol_headers INTERFACE)
+add_library(zolConfiguration::headers ALIAS zol_headers)
+set_target_properties(zol_headers PROPERTIES EXPORT_NAME headers)
+target_include_directories(zol_headers INTERFACE
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+install(TARGETS zol_headers EXPORT zolConfigurationTargets)
+install(DIRECTORY include/zol DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.md"
+        PATTERN man EXCLUDE)
+
+# Manual pages go in compressed, as man reads them and as Debian ships them.
+find_program(ZOL_GZIP gzip REQUIRED)
+foreach(page zolini.1 zolcfg.1)
+  set(source ${PROJECT_SOURCE_DIR}/docs/man/${page})
+  set(compressed ${PROJECT_BINARY_DIR}/man/${page}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+    COMMAND ${ZOL_GZIP} -9 -n -c ${source} > ${compressed}
+    DEPENDS ${source} COMMENT "Compressing ${page}")
+  list(APPEND zol_manual_pages ${compressed})
+endforeach()
+add_custom_target(manual_pages ALL DEPENDS ${zol_manual_pages})
+install(FILES ${zol_manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES resources/bash-completion/zolcfg
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)

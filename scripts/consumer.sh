@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Checks what others get from an installation. Builds the library as a packager does (the
+# distribution's flags, warnings not errors, prefix /usr), installs it into a scratch prefix,
+# builds the separate host project tests/consumer against it twice (CMake package, pkg-config)
+# and runs both against the installed driver: they must list the default store types that the
+# installed ombra.dll carries. Then makes the Debian package, has lintian check it (no errors
+# allowed), unpacks it into a scratch root with dpkg -x and runs the tools, the manual pages and
+# the bash completion from there.
+# Usage: scripts/consumer.sh [build-dir]   (JOBS=n limits the parallel build jobs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh packaging
+dir=${1:-build-package}
+jobs=${JOBS:-$(nproc)}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+unset LD_LIBRARY_PATH  # modules must be found beside the driver, nowhere else
+
+fail() { echo "consumer check: $*" >&2; exit 1; }
+step() { echo "== $*"; }
+
+# The store types a fresh configuration shows (IndexService needs a search product to be installed).
+expected=(ATFX CSV DAT FILES TabularText)
+# The "name" of each object of zolcfg's JSON list on standard input, one a line.
+json_names() { sed -n 's/^ *"name": "\(.*\)",\{0,1\}$/\1/p'; }
+# Every expected store type is in the list read from standard input, one name a line.
+check_store_types() {
+  local listed
+  listed=$(cat)
+  for name in "${expected[@]}"; do
+    grep -qx -- "$name" <<<"$listed" || fail "$1: store type $name missing; listed: $listed"
+  done
+}
+
+step "packager build in $dir"
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
+export CFLAGS CXXFLAGS LDFLAGS
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF -DZOL_TESTS=OFF -DZOL_BENCH=OFF >/dev/null
+cmake --build "$dir" -j "$jobs" >/dev/null
+unset CFLAGS CXXFLAGS LDFLAGS
+
+step "install into a scratch prefix"
+prefix=$scratch/prefix
+cmake --install "$dir" --prefix "$prefix" >/dev/null
+libdir=$(find "$prefix" -name libzolConfiguration.so -printf '%h\n')
+[ -n "$libdir" ] || fail "no libzolConfiguration.so installed"
+[ -f "$libdir/ombra.dll" ] || fail "ombra.dll is not beside the installed driver"
+
+# The consumer prints "driver PATH" on standard error: it must be the installed library.
+run_consumer() {
+  local how=$1 build=$2 config=$scratch/config-$1
+  mkdir "$config"
+  "$build/zolconsumer" "$config" >"$scratch/$how.out" 2>"$scratch/$how.err" ||
+    fail "$how: the consumer failed: $(cat "$scratch/$how.err")"
+  local driver
+  driver=$(sed -n 's/^driver //p' "$scratch/$how.err")
+  [ "$(realpath "$driver")" = "$(realpath "$libdir/libzolConfiguration.so")" ] ||
+    fail "$how: the consumer loaded $driver, not the installed driver"
+  check_store_types "$how" <"$scratch/$how.out"
+  # The store-types file the driver wrote is the default set from the installed ombra.dll.
+  "$prefix/bin/zolini" sections "$config/sources.ini" | check_store_types "$how: sources.ini"
+  echo "$how: $(tr '\n' ' ' <"$scratch/$how.out")"
+}
+
+step "consumer with find_package"
+cmake -S tests/consumer -B "$scratch/find-package" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$scratch/find-package" >/dev/null
+run_consumer find_package "$scratch/find-package"
+
+step "consumer with pkg-config"
+PKG_CONFIG_PATH="$libdir/pkgconfig" cmake -S tests/consumer -B "$scratch/pkg-config" -G Ninja \
+  -DZOL_CONSUMER_PKG_CONFIG=ON >/dev/null
+cmake --build "$scratch/pkg-config" >/dev/null
+run_consumer pkg-config "$scratch/pkg-config"
+
+step "Debian package"
+rm -f "$dir"/zolconfiguration_*.deb
+(cd "$dir" && cpack -G DEB) >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log"; fail "cpack failed"; }
+deb=$(ls "$dir"/zolconfiguration_*.deb)
+dpkg-deb --field "$deb" Package Version Depends
+lintian --fail-on error "$deb" || fail "lintian reports errors"
+
+step "the package unpacked into a scratch root"
+root=$scratch/root
+dpkg -x "$deb" "$root"
+rootlib=$root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+export LD_LIBRARY_PATH=$rootlib  # for libzolhost.so.1, which the system does not have
+mkdir "$scratch/config-deb"
+# zolcfg must load the unpacked driver (the loader's log names what dlopen loaded), which writes
+# the default store types from the unpacked ombra.dll and reads versions from the sample plug-ins.
+LD_DEBUG=files LD_DEBUG_OUTPUT=$scratch/ld "$root/usr/bin/zolcfg" --dir "$scratch/config-deb" \
+  --json list storetypes >"$scratch/zolcfg.out" || fail "the unpacked zolcfg failed"
+loaded=$(sed -n 's/.*file=\([^ ]*libzolConfiguration\.so\) .*/\1/p' "$scratch"/ld.* | sort -u)
+[ "$loaded" = "$rootlib/libzolConfiguration.so" ] ||
+  fail "the unpacked zolcfg loaded ${loaded:-no driver}, not $rootlib/libzolConfiguration.so"
+json_names <"$scratch/zolcfg.out" | check_store_types "unpacked zolcfg"
+version=$("$root/usr/bin/zolcfg" --dir "$scratch/config-deb" get storetype CSV version)
+[ "$version" = "$(dpkg-deb --field "$deb" Version)" ] ||
+  fail "the unpacked zolcfg shows version \"$version\" for CSV: its sample plug-in is missing"
+echo "unpacked zolcfg: $(json_names <"$scratch/zolcfg.out" | tr '\n' ' ')"
+"$root/usr/bin/zolini" set "$scratch/unpacked.ini" Section Key value
+[ "$("$root/usr/bin/zolini" get "$scratch/unpacked.ini" section KEY)" = value ] ||
+  fail "the unpacked zolini does not read back what it wrote"
+for page in zolcfg zolini; do
+  MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" >/dev/null \
+    2>"$scratch/man.err" || fail "man cannot render $page(1)"
+  [ ! -s "$scratch/man.err" ] || fail "$page(1): $(cat "$scratch/man.err")"
+done
+# The completion offers the store types of the configuration named on the command line.
+offered=$(bash -c 'source "$1"; COMP_WORDS=("$2" --dir "$3" show storetype C); COMP_CWORD=5
+  _zolcfg; printf "%s\n" "${COMPREPLY[@]}"' - "$root/usr/share/bash-completion/completions/zolcfg" \
+  "$root/usr/bin/zolcfg" "$scratch/config-deb")
+grep -qx CSV <<<"$offered" || fail "the unpacked completion offers \"$offered\" for show storetype C"
+echo "consumer check passed"
