@@ -184,16 +184,22 @@ WriteStatus IniFiles::Publish(const std::string& target, const FileStamp* keep, 
   return FromFs(status);
 }
 
+FsStatus IniFiles::LockUntil(const std::string& target,
+                             std::chrono::steady_clock::time_point deadline, FileLock& lock) {
+  const auto left = std::max(std::chrono::milliseconds(0),
+                             std::chrono::ceil<std::chrono::milliseconds>(
+                                 deadline - std::chrono::steady_clock::now()));
+  return files_.Lock(target, left, lock);
+}
+
 WriteStatus IniFiles::ProbeWrite(const std::string& path) {
   const auto deadline = std::chrono::steady_clock::now() + options_.lockTimeout;
   for (;;) {
     std::string target;
     FsStatus status = files_.ResolveLinks(path, target);
     if (status != FsStatus::Ok) return FromFs(status);
-    auto left = std::max(std::chrono::milliseconds(0),
-                         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
     FileLock lock;
-    status = files_.Lock(target, left, lock);
+    status = LockUntil(target, deadline, lock);
     // Replaced while waiting: look at the file that is there now, as an edit would.
     if (status == FsStatus::Stale && std::chrono::steady_clock::now() < deadline) continue;
     if (status != FsStatus::Ok) return FromFs(status);
@@ -215,10 +221,8 @@ WriteStatus IniFiles::Change(const std::string& path, const EditFn& edit) {
     std::string target;
     FsStatus status = files_.ResolveLinks(path, target);
     if (status != FsStatus::Ok) return FromFs(status);
-    auto left = std::max(std::chrono::milliseconds(0),
-                         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
     FileLock lock;
-    status = files_.Lock(target, left, lock);
+    status = LockUntil(target, deadline, lock);
     if (status == FsStatus::Stale) continue;  // replaced while waiting: lock the file that is there now
     if (status == FsStatus::NotFound) {
       EditResult result = edit(IniDocument(std::string()));

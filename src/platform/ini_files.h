@@ -106,6 +106,9 @@ class IniFiles {
   };
   template <class EditFn>
   WriteStatus Change(const std::string& path, const EditFn& edit);
+  // Takes the lock of `target`, waiting for another writer until `deadline` at most.
+  FsStatus LockUntil(const std::string& target, std::chrono::steady_clock::time_point deadline,
+                     FileLock& lock);
   WriteStatus Publish(const std::string& target, const FileStamp* keep, std::string_view bytes, bool mayReplace);
   Snapshot LoadLocked(const std::string& path, const std::string& readFrom, const FileStamp& stamp);
   void Remember(const std::string& path, const FileStamp& stamp, std::shared_ptr<const IniDocument> document);
