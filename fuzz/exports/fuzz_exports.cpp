@@ -28,6 +28,7 @@
 #include "platform/ini_files.h"
 #include "platform/ini_text.h"
 #include "fuzz_require.h"
+#include "fuzz_scratch.h"
 
 namespace {
 
@@ -107,10 +108,6 @@ fs::path scratch;
 std::string defaultStoreTypes;
 
 std::string Path(const char* name) { return (scratch / name).string(); }
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // A text: of the characters that matter most, UTF-8 decoded, or raw UTF-16 code units (lone
 // surrogates and all).
@@ -355,10 +352,7 @@ void Call(DriverSession& session, Pool& pool, FuzzedDataProvider& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  std::string pattern = (base / "zol-fuzz-exports-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  scratch = pattern;
+  scratch = MakeScratchFolder("exports");
   fs::create_directories(scratch / "bin");
   ::setenv("TMPDIR", scratch.c_str(), 1);
   ::unsetenv("ZOL_REGISTRY_FILE");
@@ -371,10 +365,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   int32_t st = DataCache::Ok;
   exports.DriverInit(host->get(), 0, &st);
   if (st != DataCache::Ok) std::abort();
-  std::atexit([] {
-    std::error_code ignored;
-    fs::remove_all(scratch, ignored);
-  });
   return 0;
 }
 

@@ -23,6 +23,7 @@
 #include "sources/source.h"
 #include "sources/source_manager.h"
 #include "fuzz_require.h"
+#include "fuzz_scratch.h"
 
 namespace {
 
@@ -36,10 +37,6 @@ fs::path scratch;
 
 std::string Path(const char* name) { return (scratch / name).string(); }
 StringBase WPath(const char* name) { return StringBase(Path(name).c_str()); }
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -113,10 +110,7 @@ void ReadStoreType(iSourceType& type) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  std::string pattern = (base / "zol-fuzz-records-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  scratch = pattern;
+  scratch = MakeScratchFolder("records");
   fs::create_directories(scratch / "bin");
   fs::create_directories(scratch / "tmp");
   // A plug-in module with a version and resources, for versions, icons and configurations.
@@ -133,10 +127,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   WriteBytes(Path("bin/c.stp"), "[cfg]\n");
   ::setenv("TMPDIR", Path("tmp").c_str(), 1);
   ::unsetenv("ZOL_REGISTRY_FILE");
-  std::atexit([] {
-    std::error_code ignored;
-    fs::remove_all(scratch, ignored);
-  });
   return 0;
 }
 

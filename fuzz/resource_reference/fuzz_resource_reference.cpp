@@ -18,6 +18,7 @@
 #include "sources/icon_data.h"
 #include "sources/resource_reference.h"
 #include "fuzz_require.h"
+#include "fuzz_scratch.h"
 
 namespace {
 
@@ -26,10 +27,6 @@ namespace fs = std::filesystem;
 
 fs::path scratch;  // the folder everything happens in
 StringBase binPath;
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 mkpe::Resource Named(const char16_t* type, uint16_t id, std::string data) {
   mkpe::Resource r;
@@ -46,10 +43,7 @@ bool CopiesLeft() { return !fs::is_empty(scratch / "tmp"); }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  std::string pattern = (base / "zol-fuzz-reference-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  scratch = pattern;
+  scratch = MakeScratchFolder("reference");
   fs::create_directories(scratch / "bin" / "sub dir");
   fs::create_directories(scratch / "tmp");
   mkpe::Resource numbered;
@@ -68,10 +62,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // current directory stays, since libFuzzer names its corpus folders relative to it.)
   if (::setenv("TMPDIR", (scratch / "tmp").c_str(), 1) != 0) std::abort();
   binPath = StringBase(((scratch / "bin").string() + "/").c_str());
-  std::atexit([] {
-    std::error_code ignored;
-    fs::remove_all(scratch, ignored);
-  });
   return 0;
 }
 

@@ -1,0 +1,32 @@
+// The private folder a fuzzing process works in.
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+// Makes a new folder named after `name`, in memory where the system offers /dev/shm (fuzzing
+// writes files on every run), and removes it with everything in it when the process exits.
+// Aborts when no folder can be made. Call once, from LLVMFuzzerInitialize.
+inline std::filesystem::path MakeScratchFolder(const std::string& name) {
+  namespace fs = std::filesystem;
+  static fs::path folder;
+  const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  std::string pattern = (base / ("zol-fuzz-" + name + "-XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  folder = pattern;
+  std::atexit([] {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  });
+  return folder;
+}
+
+// Replaces the file at `path` with exactly `bytes`.
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
