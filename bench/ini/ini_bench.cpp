@@ -14,13 +14,13 @@
 #include <string>
 #include <thread>
 
-#include "platform/ini_files.h"
+#include "ini/ini_files.h"
 #include "platform/posix_file_system.h"
 
 namespace {
 
 using namespace zol::platform;
-using namespace zol::platform::ini;
+using namespace zol::ini;
 
 // One file per section count, made once in a scratch folder beside the other benchmarks' files.
 const std::string& FileWithSections(int sections) {

@@ -25,15 +25,16 @@
 #include <vector>
 
 #include "driver_session.h"
-#include "platform/ini_files.h"
-#include "platform/ini_text.h"
+#include "ini/ini_files.h"
+#include "support/utf8.h"
 #include "fuzz_require.h"
 #include "fuzz_scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace ini = zol::platform::ini;
+namespace ini = zol::ini;
+namespace support = zol::support;
 using zoltest::DriverSession;
 using zoltest::Handle;
 using zoltest::InitialValue;
@@ -120,7 +121,7 @@ std::u16string Text(FuzzedDataProvider& input, size_t maxBytes = 24) {
       text.push_back(kAlphabet[static_cast<unsigned char>(c) % (std::size(kAlphabet) - 1)]);
     return text;
   }
-  if (form == 1) return ini::DecodeUtf8(bytes);
+  if (form == 1) return support::DecodeUtf8(bytes);
   std::u16string units(bytes.size() / 2, u'\0');
   for (size_t i = 0; i < units.size(); ++i)
     units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
@@ -380,9 +381,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                  : files == 3 ? input.ConsumeRandomLengthString(1024)
                                               : std::string("\xFF\xFE"));
   const std::u16string parameters =
-      zoltest::Tagged(u"store_types", ini::DecodeUtf8(Path("types.ini"))) +
-      zoltest::Tagged(u"stores", ini::DecodeUtf8(Path("stores.ini"))) +
-      zoltest::Tagged(u"binpath", ini::DecodeUtf8(Path("bin") + "/")) +
+      zoltest::Tagged(u"store_types", support::DecodeUtf8(Path("types.ini"))) +
+      zoltest::Tagged(u"stores", support::DecodeUtf8(Path("stores.ini"))) +
+      zoltest::Tagged(u"binpath", support::DecodeUtf8(Path("bin") + "/")) +
       zoltest::Tagged(u"major", u"2") + zoltest::Tagged(u"env", environment ? u"97" : u"0");
   {
     DriverSession session(exports, parameters);

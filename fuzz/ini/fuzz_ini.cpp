@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ini_document.h"
-#include "platform/ini_text.h"
+#include "ini/ini_document.h"
+#include "support/utf8.h"
 #include "fuzz_require.h"
 
 namespace {
 
-using zol::platform::ini::DecodeUtf8;
-using zol::platform::ini::EditStatus;
-using zol::platform::ini::IniDocument;
+using zol::support::DecodeUtf8;
+using zol::ini::EditStatus;
+using zol::ini::IniDocument;
 
 // The code units of a file's body: bytes of an 8-bit file, 16-bit units of a UTF-16 one.
 std::u16string UnitsOf(const IniDocument& d) {
@@ -57,7 +57,7 @@ std::u16string AsRead(std::u16string_view value) {
 }
 
 // The document made from an edit reads as the edited bytes parsed afresh.
-void CheckEditedDocument(const IniDocument& before, zol::platform::ini::EditResult result) {
+void CheckEditedDocument(const IniDocument& before, zol::ini::EditResult result) {
   if (result.status != EditStatus::Changed) return;
   const IniDocument parsed(result.bytes);
   const IniDocument edited(before, std::move(result));

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "pe_writer.h"
-#include "platform/ini_files.h"
+#include "ini/ini_files.h"
 #include "sources/source.h"
 #include "sources/source_manager.h"
 #include "fuzz_require.h"
@@ -31,7 +31,7 @@ using orv::plinth::StringBase;
 using PlgCfg::iSource;
 using PlgCfg::iSourceType;
 namespace fs = std::filesystem;
-namespace ini = zol::platform::ini;
+namespace ini = zol::ini;
 
 fs::path scratch;
 

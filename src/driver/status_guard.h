@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/request_scope.h"
+#include "ini/request_scope.h"
 
 namespace DataCache {
 
@@ -29,7 +29,7 @@ int32_t CurrentFailureCode() noexcept;
 // many of its keys it needs.
 template <class Body>
 std::invoke_result_t<Body> Guard(int32_t* status, Body&& body) noexcept {
-  const zol::platform::RequestScope request;
+  const zol::ini::RequestScope request;
   try {
     return std::forward<Body>(body)();
   } catch (...) {

@@ -4,7 +4,7 @@
 
 #include "platform/guid_random.h"
 #include "support/exceptions.h"
-#include "support/reg_key.h"
+#include "registry/reg_key.h"
 
 namespace PlgCfg {
 

@@ -1,24 +1,24 @@
 #include "sources/environment.h"
 
-#include "platform/module_file.h"
-#include "platform/registry.h"
+#include "pe/module_file.h"
+#include "registry/registry.h"
 #include "sources/paths.h"
 #include "support/exceptions.h"
-#include "support/reg_key.h"
+#include "registry/reg_key.h"
 
 namespace PlgCfg {
 
 StringBase GetZolDir(const StringBase& valueName) {
-  zol::platform::RegistryKeyData key;
-  if (zol::platform::OpenRegistryKey(zol::platform::RegistryRoot::LocalMachine, u"Software\\Orvelle\\Common\\ZOL",
+  zol::registry::RegistryKeyData key;
+  if (zol::registry::OpenRegistryKey(zol::registry::RegistryRoot::LocalMachine, u"Software\\Orvelle\\Common\\ZOL",
                                      false, {}, key) != 0) {
     return StringBase();
   }
-  const zol::platform::RegistryValue* value = key.FindValue(valueName.view());
-  if (!value || (value->type != zol::platform::kRegSz && value->type != zol::platform::kRegExpandSz)) {
+  const zol::registry::RegistryValue* value = key.FindValue(valueName.view());
+  if (!value || (value->type != zol::registry::kRegSz && value->type != zol::registry::kRegExpandSz)) {
     return StringBase();
   }
-  StringBase text{std::u16string_view(zol::platform::RegistryValueText(*value))};
+  StringBase text{std::u16string_view(zol::registry::RegistryValueText(*value))};
   if (!text.empty() && text.view().back() != u'/') text += u'/';
   return text;
 }
@@ -34,7 +34,7 @@ StringBase GetSeekwellBinDir() {
 
 StringBase GetProductVersion(const StringBase& moduleFile) {
   if (moduleFile.empty()) return StringBase();
-  return StringBase(std::u16string_view(zol::platform::ModuleProductVersion(NativePath(moduleFile))));
+  return StringBase(std::u16string_view(zol::pe::ModuleProductVersion(NativePath(moduleFile))));
 }
 
 }  // namespace PlgCfg

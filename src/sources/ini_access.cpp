@@ -3,16 +3,16 @@
 #include <exception>
 
 #include "platform/file_io.h"
-#include "platform/ini_files.h"
+#include "ini/ini_files.h"
 #include "sources/paths.h"
 #include "support/compare.h"
 
 namespace PlgCfg::ini {
 namespace {
 
-using zol::platform::ini::IniFiles;
-using zol::platform::ini::ReadStatus;
-using zol::platform::ini::WriteStatus;
+using zol::ini::IniFiles;
+using zol::ini::ReadStatus;
+using zol::ini::WriteStatus;
 
 // Paths are UTF-16 here and UTF-8 on the file system.
 std::string PathOf(const StringBase& file) { return PlgCfg::NativePath(file); }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/module_file.h"
+#include "pe/module_file.h"
 #include "platform/process_paths.h"
 #include "platform/temp_file.h"
 #include "sources/paths.h"
@@ -11,8 +11,8 @@ namespace PlgCfg {
 
 bool LoadResource(const StringBase& module, int32_t number, const StringBase& type, std::string& bytes) {
   bytes.clear();
-  const zol::platform::ResourceType resourceType = zol::platform::ResourceType::FromText(type.view());
-  return zol::platform::LoadModuleResource(NativePath(module), resourceType, static_cast<uint16_t>(number & 0xFFFF),
+  const zol::pe::ResourceType resourceType = zol::pe::ResourceType::FromText(type.view());
+  return zol::pe::LoadModuleResource(NativePath(module), resourceType, static_cast<uint16_t>(number & 0xFFFF),
                                            bytes);
 }
 

@@ -4,38 +4,21 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
-#include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
 #include "support/exceptions.h"
 #include "support/numeric_cast.h"
+#include "support/utf8.h"
 
 namespace orv::plinth {
 
 namespace {
 
 constexpr UChar32 kReplacementCharacter = 0xFFFD;
-// ICU's UTF-8 functions take this as "no substitution: report the malformed input".
-constexpr UChar32 kNoSubstitution = -1;
 
 [[noreturn]] void ThrowIcuFailure(UErrorCode status) {
   if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
   throw osdep::OSException(status, u_errorName(status));
-}
-
-// UTF-8 to UTF-16 with the given substitution for malformed input (or none).
-std::u16string DecodeUtf8(std::string_view text, UChar32 substitution) {
-  if (text.empty()) return {};
-  // One UTF-16 unit per byte at most.
-  std::u16string out(text.size(), u'\0');
-  int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(out.data(), NumericCast<int32_t>(out.size()), &length, text.data(),
-                       NumericCast<int32_t>(text.size()), substitution, nullptr, &status);
-  if (status == U_INVALID_CHAR_FOUND || status == U_ILLEGAL_CHAR_FOUND) throw exception::InvalidSequence();
-  if (U_FAILURE(status)) ThrowIcuFailure(status);
-  out.resize(static_cast<size_t>(length));
-  return out;
 }
 
 struct ConverterCloser {
@@ -84,7 +67,10 @@ Out MeasureAndConvert(Convert convert) {
 }  // namespace
 
 StringBase NarrowToWide(std::string_view text, std::string_view locale) {
-  if (locale.empty()) return StringBase(DecodeUtf8(text, kReplacementCharacter));
+  if (locale.empty()) {
+    NumericCast<int32_t>(text.size());
+    return StringBase(zol::support::DecodeUtf8(text));
+  }
   Converter converter = OpenConverter(locale);
   const int32_t length = NumericCast<int32_t>(text.size());
   return StringBase(MeasureAndConvert<std::u16string>([&](UChar* out, int32_t room, UErrorCode* status) {
@@ -103,19 +89,16 @@ std::string WideToNarrow(std::u16string_view text, std::string_view locale) {
   });
 }
 
-std::u16string Utf8ToUtf16(std::string_view text) { return DecodeUtf8(text, kNoSubstitution); }
+std::u16string Utf8ToUtf16(std::string_view text) {
+  NumericCast<int32_t>(text.size());
+  if (!zol::support::IsUtf8(text)) throw exception::InvalidSequence();
+  return zol::support::DecodeUtf8(text);
+}
 
 std::string Utf16ToUtf8(std::u16string_view text) {
-  if (text.empty()) return {};
-  // Three bytes per UTF-16 unit at most (a surrogate pair takes four bytes for two units).
-  std::string out(CheckedMultiply<size_t>(text.size(), 3), '\0');
-  int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strToUTF8WithSub(out.data(), NumericCast<int32_t>(out.size()), &length, text.data(),
-                     NumericCast<int32_t>(text.size()), kReplacementCharacter, nullptr, &status);
-  if (U_FAILURE(status)) ThrowIcuFailure(status);
-  out.resize(static_cast<size_t>(length));
-  return out;
+  // Three bytes per UTF-16 unit at most, and ICU counts in int32_t.
+  NumericCast<int32_t>(CheckedMultiply<size_t>(text.size(), 3));
+  return zol::support::EncodeUtf8(text);
 }
 
 }  // namespace orv::plinth

@@ -4,7 +4,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/pe_resources.h"
+#include "pe/pe_resources.h"
 #include "scratch.h"
 #include "sources/environment.h"
 #include "sources/paths.h"
@@ -47,7 +47,7 @@ TEST(OmbraModule, CarriesTheStoreTypesFilesAndAVersion) {
   ASSERT_FALSE(image.empty()) << kModule;
   for (const Source& source : kSources) {
     std::optional<std::string_view> found =
-        zol::platform::FindPeResource(image, zol::platform::ResourceType::FromText(u"initfile"), source.number);
+        zol::pe::FindPeResource(image, zol::pe::ResourceType::FromText(u"initfile"), source.number);
     ASSERT_TRUE(found) << source.number;
     EXPECT_EQ(*found, StoredForm(SourceText(source))) << source.number;
   }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "pe_writer.h"
-#include "platform/pe_resources.h"
-#include "platform/pe_version.h"
+#include "pe/pe_resources.h"
+#include "pe/pe_version.h"
 #include "scratch.h"
 
-namespace zol::platform {
+namespace zol::pe {
 namespace {
 
 using test::FixtureDir;
@@ -185,4 +185,4 @@ TEST(ImageWriterText, DecodesUtf8AndRefusesMalformedInput) {
 }
 
 }  // namespace
-}  // namespace zol::platform
+}  // namespace zol::pe

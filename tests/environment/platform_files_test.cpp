@@ -4,7 +4,7 @@
 
 #include "platform/file_io.h"
 #include "platform/guid_random.h"
-#include "platform/module_file.h"
+#include "pe/module_file.h"
 #include "platform/process_paths.h"
 #include "platform/temp_file.h"
 #include "scratch.h"
@@ -15,6 +15,10 @@ namespace {
 namespace fs = std::filesystem;
 using test::Scratch;
 using test::ScopedEnv;
+using pe::FindModuleFile;
+using pe::LoadModuleResource;
+using pe::ModuleProductVersion;
+using pe::ResourceType;
 
 TEST(ModuleSearch, BareNamesSkipTheCurrentDirectoryAndRelativeFolders) {
   Scratch scratch;

@@ -4,7 +4,7 @@
 
 #include "scratch.h"
 #include "support/exceptions.h"
-#include "support/reg_key.h"
+#include "registry/reg_key.h"
 
 namespace orv::plinth {
 namespace {

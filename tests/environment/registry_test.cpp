@@ -2,11 +2,11 @@
 
 #include <cerrno>
 
-#include "platform/registry.h"
-#include "platform/registry_file.h"
+#include "registry/registry.h"
+#include "registry/registry_file.h"
 #include "scratch.h"
 
-namespace zol::platform {
+namespace zol::registry {
 namespace {
 
 using test::Utf16Le;
@@ -183,4 +183,4 @@ TEST(RegistryOpen, ReadsTheFileNamedByTheEnvironmentEachTime) {
 }
 
 }  // namespace
-}  // namespace zol::platform
+}  // namespace zol::registry

@@ -1,6 +1,6 @@
 // The INI document against byte-exact files: reading, listing and every edit.
 
-#include "platform/ini_document.h"
+#include "ini/ini_document.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "ini_test_util.h"
 
-namespace zol::platform::ini {
+namespace zol::ini {
 namespace {
 
 using test::Utf16;
@@ -296,4 +296,4 @@ TEST(IniDocumentSize, LongValueReadsWhole) {
 }
 
 }  // namespace
-}  // namespace zol::platform::ini
+}  // namespace zol::ini

@@ -1,6 +1,6 @@
 // INI files on disk: cached reads, safe writes, locking between processes and threads.
 
-#include "platform/ini_files.h"
+#include "ini/ini_files.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@
 #include <tuple>
 
 #include "faulty_file_system.h"
-#include "platform/request_scope.h"
+#include "ini/request_scope.h"
 #include "ini_test_util.h"
 
-namespace zol::platform::ini {
+namespace zol::ini {
 namespace {
 
 using namespace std::chrono_literals;
@@ -28,7 +28,7 @@ using test::FaultyFileSystem;
 using test::ReadBytes;
 using test::Service;
 using test::WriteBytes;
-using platform::RequestScope;
+using platform::PosixFileSystem;
 
 struct stat StatOf(const std::string& path) {
   struct stat st {};
@@ -174,7 +174,7 @@ TEST_F(IniFilesTest, FileTheProcessMayNotWriteIsNotReplacedThroughAWritableFolde
   ASSERT_EQ(::chmod(folder_.path().c_str(), 0777), 0);
   int status = InChild([&] {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 100;
-    PosixFileSystem fs(Flushing::Off);
+    PosixFileSystem fs(platform::Flushing::Off);
     IniFiles files(fs);
     return static_cast<int>(files.WriteKey(path_, u"s", u"k", u"2"));
   });
@@ -322,7 +322,7 @@ TEST_F(IniFilesTest, FailedWritesNameTheirCause) {
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
 
   // The system's own answer for a full disk.
-  PosixFileSystem real(Flushing::On);
+  PosixFileSystem real(platform::Flushing::On);
   NewFile full{::open("/dev/full", O_WRONLY), ""};
   ASSERT_GE(full.handle, 0);
   EXPECT_EQ(real.Write(full, "[s]\n"), FsStatus::NoSpace);
@@ -345,7 +345,7 @@ TEST_F(IniFilesTest, WritesOfAnotherUserNameTheirCause) {
     ASSERT_EQ(::chmod(folder_.path().c_str(), c.folderMode), 0);
     int status = InChild([&] {
       if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 100;
-      PosixFileSystem fs(Flushing::Off);
+      PosixFileSystem fs(platform::Flushing::Off);
       IniFiles files(fs);
       return static_cast<int>(files.WriteKey(path_, u"s", u"k", u"2"));
     });
@@ -404,7 +404,7 @@ TEST_F(IniFilesTest, CacheSeesChangesOfOtherProcessesAtOnce) {
   WriteBytes(path_, "[s]\nk=2\n");
   EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"2");
   int status = InChild([&] {
-    PosixFileSystem fs(Flushing::Off);
+    PosixFileSystem fs(platform::Flushing::Off);
     IniFiles files(fs);
     return static_cast<int>(files.WriteKey(path_, u"s", u"k", u"3"));
   });
@@ -476,7 +476,7 @@ TEST_F(IniFilesTest, ProcessesWritingAtOnceLoseNothing) {
   for (int p = 0; p < kProcesses; ++p) {
     pid_t pid = ::fork();
     if (pid == 0) {
-      PosixFileSystem fs(Flushing::Off);
+      PosixFileSystem fs(platform::Flushing::Off);
       IniFiles files(fs);
       for (int k = 0; k < kKeys; ++k) {
         std::string key = WriterKey('p', p, k);
@@ -519,7 +519,7 @@ TEST_F(IniFilesTest, KilledWritersLeaveTheOldFileOrTheNew) {
     WriteBytes(path_, base);
     pid_t pid = ::fork();
     if (pid == 0) {
-      PosixFileSystem fs(Flushing::Off);
+      PosixFileSystem fs(platform::Flushing::Off);
       IniFiles files(fs);
       for (int i = 0; i < kWrites; ++i) {
         std::u16string key = u"key" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
@@ -542,4 +542,4 @@ TEST_F(IniFilesTest, KilledWritersLeaveTheOldFileOrTheNew) {
 }
 
 }  // namespace
-}  // namespace zol::platform::ini
+}  // namespace zol::ini

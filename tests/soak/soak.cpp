@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "driver_session.h"
-#include "platform/ini_files.h"
+#include "ini/ini_files.h"
 
 namespace {
 
@@ -412,10 +412,10 @@ int Check(const Options& options, const fs::path& folder) {
   }
   for (const char* file : {"types.ini", "stores.ini"}) {
     const auto status =
-        zol::platform::ini::IniFiles::Shared().Load((folder / file).string()).status;
-    if (status != zol::platform::ini::ReadStatus::Ok) {
+        zol::ini::IniFiles::Shared().Load((folder / file).string()).status;
+    if (status != zol::ini::ReadStatus::Ok) {
       std::fprintf(stderr, "check: %s does not read: %s\n", file,
-                   zol::platform::ini::Describe(status));
+                   zol::ini::Describe(status));
       ++failures;
     }
   }

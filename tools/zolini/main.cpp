@@ -10,17 +10,17 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ini_files.h"
-#include "platform/ini_text.h"
+#include "ini/ini_files.h"
+#include "support/utf8.h"
 
 namespace {
 
-using zol::platform::ini::DecodeUtf8;
-using zol::platform::ini::EncodeUtf8;
-using zol::platform::ini::IniFiles;
-using zol::platform::ini::ReadStatus;
-using zol::platform::ini::Snapshot;
-using zol::platform::ini::WriteStatus;
+using zol::support::DecodeUtf8;
+using zol::support::EncodeUtf8;
+using zol::ini::IniFiles;
+using zol::ini::ReadStatus;
+using zol::ini::Snapshot;
+using zol::ini::WriteStatus;
 
 constexpr int kDone = 0;
 constexpr int kAbsent = 1;
@@ -67,7 +67,7 @@ bool Open(const std::string& path, Snapshot& snapshot) {
 
 int Report(WriteStatus status, const std::string& path) {
   if (status == WriteStatus::Ok) return kDone;
-  return Fail(path + ": " + zol::platform::ini::Describe(status));
+  return Fail(path + ": " + zol::ini::Describe(status));
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -76,7 +76,7 @@ int Run(const std::vector<std::string>& args) {
   bool exact = command == "has-section" && args.size() == 4 && args[1] == "--exact";
   const size_t fileArg = exact ? 2 : 1;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (i != fileArg && !zol::platform::ini::IsUtf8(args[i])) return Fail("an argument is not valid UTF-8");
+    if (i != fileArg && !zol::support::IsUtf8(args[i])) return Fail("an argument is not valid UTF-8");
   }
   auto text = [&](size_t i) { return DecodeUtf8(args[i]); };
   auto expect = [&](size_t count) { return args.size() == count + 1; };
@@ -92,7 +92,7 @@ int Run(const std::vector<std::string>& args) {
                (command == "lines" && expect(2)) || (command == "has-section" && (exact || expect(2)));
   if (!known) return Fail(Usage(command));
   Snapshot snapshot;
-  if (!Open(args[fileArg], snapshot)) return Fail(args[fileArg] + ": " + zol::platform::ini::Describe(snapshot.status));
+  if (!Open(args[fileArg], snapshot)) return Fail(args[fileArg] + ": " + zol::ini::Describe(snapshot.status));
   const auto* document = snapshot.document.get();  // null for a missing file
 
   if (command == "get") {

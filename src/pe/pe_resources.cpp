@@ -1,10 +1,12 @@
-#include "platform/pe_resources.h"
+#include "pe/pe_resources.h"
 
 #include <vector>
 
-#include "platform/case_fold.h"
+#include "support/case_fold.h"
 
-namespace zol::platform {
+namespace zol::pe {
+
+using support::FoldCase;
 
 namespace {
 
@@ -166,4 +168,4 @@ std::optional<std::string_view> FindPeResource(std::string_view image, const Res
   return pe.Find(type, id);
 }
 
-}  // namespace zol::platform
+}  // namespace zol::pe

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "platform/registry_file.h"
+#include "registry/registry_file.h"
 
-namespace zol::platform {
+namespace zol::registry {
 
 // Error numbers of a failed open: a key that is not there, a request for write access or
 // creation (the view is read-only), and a remote machine (not supported).
@@ -21,4 +21,4 @@ inline constexpr int kRegistryNoRemote = 95;      // EOPNOTSUPP
 int OpenRegistryKey(RegistryRoot root, std::u16string_view path, bool writeAccess,
                     std::u16string_view machine, RegistryKeyData& key);
 
-}  // namespace zol::platform
+}  // namespace zol::registry

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zol::platform {
+namespace zol::pe {
 
 // A resource type: a name, matched without regard to case, or a number.
 struct ResourceType {
@@ -26,4 +26,4 @@ inline constexpr uint16_t kResourceTypeVersion = 16;  // RT_VERSION
 // offset or size on the way leads outside the image. The view points into `image`.
 std::optional<std::string_view> FindPeResource(std::string_view image, const ResourceType& type, uint16_t id);
 
-}  // namespace zol::platform
+}  // namespace zol::pe

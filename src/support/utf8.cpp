@@ -1,11 +1,13 @@
-#include "platform/ini_text.h"
+#include "support/utf8.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "platform/icu_common.h"
 
-namespace zol::platform::ini {
+namespace zol::support {
+
+using platform::Icu;
 namespace {
 
 bool IsAscii(std::string_view bytes) {
@@ -73,4 +75,4 @@ bool IsUtf16(std::u16string_view text) {
   return true;
 }
 
-}  // namespace zol::platform::ini
+}  // namespace zol::support

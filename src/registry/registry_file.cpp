@@ -1,16 +1,18 @@
-#include "platform/registry_file.h"
+#include "registry/registry_file.h"
 
 #include <optional>
 #include <vector>
 
-#include "platform/case_fold.h"
-#include "platform/ini_text.h"
+#include "support/case_fold.h"
+#include "support/utf8.h"
 
-namespace zol::platform {
+namespace zol::registry {
+
+using support::FoldCase;
 
 namespace {
 
-using ini::DecodeUtf8;  // undecodable bytes become U+FFFD, embedded zero bytes stay
+using support::DecodeUtf8;  // undecodable bytes become U+FFFD, embedded zero bytes stay
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
@@ -331,4 +333,4 @@ RegistryContents ParseRegistryExport(std::string_view fileBytes) {
   return RegistryParser(SplitLines(text)).Parse();
 }
 
-}  // namespace zol::platform
+}  // namespace zol::registry

@@ -1,7 +1,7 @@
 // An open registry key from which string values are read.
 #pragma once
 
-#include "platform/registry_file.h"
+#include "registry/registry_file.h"
 #include "support/wide_string.h"
 
 namespace orv::plinth {
@@ -31,7 +31,7 @@ class RegKey {
   StringBase ReadString(const StringBase& name, const StringBase& defaultValue) const;
 
  private:
-  zol::platform::RegistryKeyData key_;
+  zol::registry::RegistryKeyData key_;
 };
 
 }  // namespace orv::plinth

@@ -1,4 +1,4 @@
-#include "platform/module_file.h"
+#include "pe/module_file.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -8,10 +8,15 @@
 
 #include "platform/env.h"
 #include "platform/file_io.h"
-#include "platform/pe_version.h"
+#include "pe/pe_version.h"
 #include "platform/process_paths.h"
 
-namespace zol::platform {
+namespace zol::pe {
+
+using platform::ExecutablePath;
+using platform::FolderOf;
+using platform::GetEnvironmentVariable;
+using platform::ReadWholeFile;
 
 namespace {
 
@@ -74,4 +79,4 @@ std::u16string ModuleProductVersion(const std::string& name) {
   return ReadProductVersion(block);
 }
 
-}  // namespace zol::platform
+}  // namespace zol::pe

@@ -1,12 +1,14 @@
-#include "platform/pe_version.h"
+#include "pe/pe_version.h"
 
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
 
-#include "platform/case_fold.h"
+#include "support/case_fold.h"
 
-namespace zol::platform {
+namespace zol::pe {
+
+using support::FoldCase;
 
 namespace {
 
@@ -98,4 +100,4 @@ std::u16string ReadProductVersion(std::string_view block) {
   return text;
 }
 
-}  // namespace zol::platform
+}  // namespace zol::pe

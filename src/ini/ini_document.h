@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace zol::platform::ini {
+namespace zol::ini {
 
 enum class EditStatus {
   Changed,         // `bytes` holds the edited file
@@ -171,4 +171,4 @@ class IniDocument {
   mutable uint32_t keyCount_ = 0;          // entries in keySlots_
 };
 
-}  // namespace zol::platform::ini
+}  // namespace zol::ini

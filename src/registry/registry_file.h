@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace zol::platform {
+namespace zol::registry {
 
 // The registry roots a file can name. HKEY_LOCAL_MACHINE has one view only: its 32-bit and 64-bit
 // views are the same keys.
@@ -67,4 +67,4 @@ inline constexpr size_t kMaxRegistryFileBytes = size_t{64} << 20;
 // added, as an import would.
 RegistryContents ParseRegistryExport(std::string_view fileBytes);
 
-}  // namespace zol::platform
+}  // namespace zol::registry

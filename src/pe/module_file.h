@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/pe_resources.h"
+#include "pe/pe_resources.h"
 
-namespace zol::platform {
+namespace zol::pe {
 
 // The file a module name stands for. A name holding a '/' is taken as it is. A bare name is
 // looked for in the folder of this library, then in the executable's folder, then in each
@@ -22,4 +22,4 @@ bool LoadModuleResource(const std::string& name, const ResourceType& type, uint1
 // The product version of module `name` (see ReadProductVersion); empty when it has none.
 std::u16string ModuleProductVersion(const std::string& name);
 
-}  // namespace zol::platform
+}  // namespace zol::pe

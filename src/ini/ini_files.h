@@ -17,9 +17,15 @@
 #include <unordered_map>
 
 #include "platform/file_system.h"
-#include "platform/ini_document.h"
+#include "ini/ini_document.h"
 
-namespace zol::platform::ini {
+namespace zol::ini {
+
+using platform::FileLock;
+using platform::FileStamp;
+using platform::FileSystem;
+using platform::FsStatus;
+using platform::NewFile;
 
 enum class ReadStatus {
   Ok,
@@ -120,4 +126,4 @@ class IniFiles {
   uint64_t useCounter_ = 0;
 };
 
-}  // namespace zol::platform::ini
+}  // namespace zol::ini

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace zol::platform {
+namespace zol::ini {
 
 // While a scope is open on a thread, the INI engine asks the file system about each file once for
 // that thread: a later read of a file already read in the scope answers from that read, or from
@@ -23,4 +23,4 @@ class RequestScope {
   static uint64_t Current() noexcept;
 };
 
-}  // namespace zol::platform
+}  // namespace zol::ini

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace zol::platform {
+namespace zol::support {
 
 // The folding of one ASCII code unit: A-Z become a-z, everything else stays.
 constexpr char16_t FoldAscii(char16_t c) {
@@ -26,4 +26,4 @@ inline std::u16string FoldCase(std::u16string_view text) {
   return out;
 }
 
-}  // namespace zol::platform
+}  // namespace zol::support

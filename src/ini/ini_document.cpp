@@ -1,13 +1,20 @@
-#include "platform/ini_document.h"
+#include "ini/ini_document.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "platform/case_fold.h"
-#include "platform/ini_text.h"
+#include "support/case_fold.h"
+#include "ini/ini_hash.h"
+#include "support/utf8.h"
 
-namespace zol::platform::ini {
+namespace zol::ini {
+
+using support::FoldAscii;
+using support::DecodeUtf8;
+using support::EncodeUtf8;
+using support::FoldCase;
+using support::IsUtf16;
 namespace {
 
 constexpr char16_t kCr = u'\r';
@@ -507,4 +514,4 @@ EditResult IniDocument::WithSectionRenamed(std::u16string_view oldName, std::u16
   return Splice(header.begin, header.contentEnd, replacement);
 }
 
-}  // namespace zol::platform::ini
+}  // namespace zol::ini

@@ -1,13 +1,13 @@
-#include "platform/ini_files.h"
+#include "ini/ini_files.h"
 
 #include <algorithm>
 #include <new>
 #include <utility>
 
 #include "platform/posix_file_system.h"
-#include "platform/request_scope.h"
+#include "ini/request_scope.h"
 
-namespace zol::platform::ini {
+namespace zol::ini {
 namespace {
 
 // File systems stamp changes with a clock that ticks in steps (a few milliseconds, or whole
@@ -100,7 +100,7 @@ const char* Describe(WriteStatus status) {
 }
 
 IniFiles& IniFiles::Shared() {
-  static PosixFileSystem files;
+  static platform::PosixFileSystem files;
   static IniFiles shared(files);
   return shared;
 }
@@ -298,4 +298,4 @@ WriteStatus IniFiles::CreateFile(const std::string& path, std::string_view bytes
   return Publish(target, nullptr, bytes, false);
 }
 
-}  // namespace zol::platform::ini
+}  // namespace zol::ini

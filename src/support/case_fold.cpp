@@ -1,10 +1,12 @@
-#include "platform/case_fold.h"
+#include "support/case_fold.h"
 
 #include <unicode/utf16.h>
 
 #include "platform/icu_common.h"
 
-namespace zol::platform {
+namespace zol::support {
+
+using platform::Icu;
 
 std::u16string FoldCaseUnicode(std::u16string_view text) {
   const auto fold = Icu().foldCase;
@@ -24,4 +26,4 @@ std::u16string FoldCaseUnicode(std::u16string_view text) {
   return out;
 }
 
-}  // namespace zol::platform
+}  // namespace zol::support

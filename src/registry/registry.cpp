@@ -1,4 +1,4 @@
-#include "platform/registry.h"
+#include "registry/registry.h"
 
 #include <cerrno>
 #include <optional>
@@ -7,7 +7,10 @@
 #include "platform/env.h"
 #include "platform/file_io.h"
 
-namespace zol::platform {
+namespace zol::registry {
+
+using platform::GetEnvironmentVariable;
+using platform::ReadWholeFile;
 
 static_assert(kRegistryKeyMissing == ENOENT && kRegistryReadOnly == EACCES && kRegistryNoRemote == EOPNOTSUPP,
               "registry error numbers are the runtime's");
@@ -27,4 +30,4 @@ int OpenRegistryKey(RegistryRoot root, std::u16string_view path, bool writeAcces
   return 0;
 }
 
-}  // namespace zol::platform
+}  // namespace zol::registry

@@ -1,21 +1,21 @@
-#include "support/reg_key.h"
+#include "registry/reg_key.h"
 
 #include <cerrno>
 
-#include "platform/registry.h"
+#include "registry/registry.h"
 #include "support/exceptions.h"
 
 namespace orv::plinth {
 
 namespace {
 
-zol::platform::RegistryRoot PlatformRoot(int root) {
+zol::registry::RegistryRoot PlatformRoot(int root) {
   switch (root) {
-    case RegKey::CurrentUser: return zol::platform::RegistryRoot::CurrentUser;
+    case RegKey::CurrentUser: return zol::registry::RegistryRoot::CurrentUser;
     case RegKey::LocalMachine:
-    case RegKey::LocalMachine32: return zol::platform::RegistryRoot::LocalMachine;
-    case RegKey::ClassesRoot: return zol::platform::RegistryRoot::ClassesRoot;
-    case RegKey::Users: return zol::platform::RegistryRoot::Users;
+    case RegKey::LocalMachine32: return zol::registry::RegistryRoot::LocalMachine;
+    case RegKey::ClassesRoot: return zol::registry::RegistryRoot::ClassesRoot;
+    case RegKey::Users: return zol::registry::RegistryRoot::Users;
     default: throw osdep::PosixError(EINVAL);
   }
 }
@@ -24,20 +24,20 @@ zol::platform::RegistryRoot PlatformRoot(int root) {
 
 RegKey::RegKey(int root, const StringBase& subkey, bool readOnly, bool create, const StringBase& prefix,
                const StringBase& machine) {
-  zol::platform::RegistryRoot platformRoot = PlatformRoot(root);
+  zol::registry::RegistryRoot platformRoot = PlatformRoot(root);
   bool writeAccess = !readOnly || create;
   StringBase path = prefix + subkey;
-  int error = zol::platform::OpenRegistryKey(platformRoot, path.view(), writeAccess, machine.view(), key_);
+  int error = zol::registry::OpenRegistryKey(platformRoot, path.view(), writeAccess, machine.view(), key_);
   if (error != 0) throw osdep::PosixError(error);
 }
 
 StringBase RegKey::ReadString(const StringBase& name) const {
-  const zol::platform::RegistryValue* value = key_.FindValue(name.view());
+  const zol::registry::RegistryValue* value = key_.FindValue(name.view());
   if (!value) throw osdep::PosixError(ENOENT);
-  if (value->type != zol::platform::kRegSz && value->type != zol::platform::kRegExpandSz) {
+  if (value->type != zol::registry::kRegSz && value->type != zol::registry::kRegExpandSz) {
     throw exception::InvalidOperation();
   }
-  return StringBase(std::u16string_view(zol::platform::RegistryValueText(*value)));
+  return StringBase(std::u16string_view(zol::registry::RegistryValueText(*value)));
 }
 
 StringBase RegKey::ReadString(const StringBase& name, const StringBase& defaultValue) const {

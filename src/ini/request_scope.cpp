@@ -1,8 +1,8 @@
-#include "platform/request_scope.h"
+#include "ini/request_scope.h"
 
 #include <atomic>
 
-namespace zol::platform {
+namespace zol::ini {
 
 namespace {
 std::atomic<uint64_t> nextScope{1};
@@ -20,4 +20,4 @@ RequestScope::~RequestScope() {
 
 uint64_t RequestScope::Current() noexcept { return currentScope; }
 
-}  // namespace zol::platform
+}  // namespace zol::ini
