@@ -4,7 +4,6 @@
 #include <new>
 #include <utility>
 
-#include "platform/posix_file_system.h"
 #include "ini/request_scope.h"
 
 namespace zol::ini {
@@ -99,12 +98,6 @@ const char* Describe(WriteStatus status) {
   return "unknown error";
 }
 
-IniFiles& IniFiles::Shared() {
-  static platform::PosixFileSystem files;
-  static IniFiles shared(files);
-  return shared;
-}
-
 Snapshot IniFiles::Load(const std::string& path) {
   std::lock_guard<std::mutex> guard(mutex_);
   // A request that looked at the file already takes that answer: reading every key of many
@@ -117,7 +110,7 @@ Snapshot IniFiles::Load(const std::string& path) {
     }
   }
   FileStamp stamp;
-  FsStatus status = files_.Stat(path, stamp);
+  FsStatus status = env_.Stat(path, stamp);
   if (status == FsStatus::NotFound) {
     cache_.erase(path);
     return {ReadStatus::Missing, nullptr};
@@ -135,7 +128,7 @@ Snapshot IniFiles::LoadLocked(const std::string& path, const std::string& readFr
   }
   std::string bytes;
   FileStamp read;
-  FsStatus status = files_.Read(readFrom, options_.maxFileBytes, bytes, read);
+  FsStatus status = env_.Read(readFrom, options_.maxFileBytes, bytes, read);
   if (status != FsStatus::Ok) {
     if (it != cache_.end()) cache_.erase(it);
     return {FromRead(status), nullptr};
@@ -170,17 +163,17 @@ void IniFiles::Remember(const std::string& path, const FileStamp& stamp,
 WriteStatus IniFiles::Publish(const std::string& target, const FileStamp* keep, std::string_view bytes,
                               bool mayReplace) {
   NewFile file;
-  FsStatus status = files_.CreateBeside(target, keep, file);
+  FsStatus status = env_.CreateBeside(target, keep, file);
   if (status != FsStatus::Ok) return FromFs(status);
-  status = files_.Write(file, bytes);
-  if (status == FsStatus::Ok) status = files_.Flush(file);
-  if (status == FsStatus::Ok) status = files_.Rename(file, target, mayReplace);
+  status = env_.Write(file, bytes);
+  if (status == FsStatus::Ok) status = env_.Flush(file);
+  if (status == FsStatus::Ok) status = env_.Rename(file, target, mayReplace);
   if (status != FsStatus::Ok) {
-    files_.Discard(file);  // the old file was not touched
+    env_.Discard(file);  // the old file was not touched
     return FromFs(status);
   }
-  status = files_.FlushFolder(target);
-  files_.Discard(file);
+  status = env_.FlushFolder(target);
+  env_.Discard(file);
   return FromFs(status);
 }
 
@@ -188,38 +181,38 @@ FsStatus IniFiles::LockUntil(const std::string& target,
                              std::chrono::steady_clock::time_point deadline, FileLock& lock) {
   const auto left = std::max(std::chrono::milliseconds(0),
                              std::chrono::ceil<std::chrono::milliseconds>(
-                                 deadline - std::chrono::steady_clock::now()));
-  return files_.Lock(target, left, lock);
+                                 deadline - env_.Now()));
+  return env_.Lock(target, left, lock);
 }
 
 WriteStatus IniFiles::ProbeWrite(const std::string& path) {
-  const auto deadline = std::chrono::steady_clock::now() + options_.lockTimeout;
+  const auto deadline = env_.Now() + options_.lockTimeout;
   for (;;) {
     std::string target;
-    FsStatus status = files_.ResolveLinks(path, target);
+    FsStatus status = env_.ResolveLinks(path, target);
     if (status != FsStatus::Ok) return FromFs(status);
     FileLock lock;
     status = LockUntil(target, deadline, lock);
     // Replaced while waiting: look at the file that is there now, as an edit would.
-    if (status == FsStatus::Stale && std::chrono::steady_clock::now() < deadline) continue;
+    if (status == FsStatus::Stale && env_.Now() < deadline) continue;
     if (status != FsStatus::Ok) return FromFs(status);
     NewFile file;
-    status = files_.CreateBeside(target, &lock.stamp, file);
-    if (status == FsStatus::Ok) files_.Discard(file);
-    files_.Unlock(lock);
+    status = env_.CreateBeside(target, &lock.stamp, file);
+    if (status == FsStatus::Ok) env_.Discard(file);
+    env_.Unlock(lock);
     return FromFs(status);
   }
 }
 
 template <class EditFn>
 WriteStatus IniFiles::Change(const std::string& path, const EditFn& edit) {
-  const auto deadline = std::chrono::steady_clock::now() + options_.lockTimeout;
+  const auto deadline = env_.Now() + options_.lockTimeout;
   // Each round looks again at what the name stands for, since another process may have put a file
   // or a link there since the last one; a name that keeps changing ends as Busy at the deadline.
   for (bool first = true;; first = false) {
-    if (!first && std::chrono::steady_clock::now() >= deadline) return WriteStatus::Busy;
+    if (!first && env_.Now() >= deadline) return WriteStatus::Busy;
     std::string target;
-    FsStatus status = files_.ResolveLinks(path, target);
+    FsStatus status = env_.ResolveLinks(path, target);
     if (status != FsStatus::Ok) return FromFs(status);
     FileLock lock;
     status = LockUntil(target, deadline, lock);
@@ -242,11 +235,11 @@ WriteStatus IniFiles::Change(const std::string& path, const EditFn& edit) {
     if (status != FsStatus::Ok) return FromFs(status);
 
     struct Unlocker {
-      FileSystem& files;
+      Env& env;
       FileLock& lock;
-      ~Unlocker() { files.Unlock(lock); }
-    } unlocker{files_, lock};
-    files_.RemoveLeftovers(target);  // no other writer is active: what is there was left by the dead
+      ~Unlocker() { env.Unlock(lock); }
+    } unlocker{env_, lock};
+    env_.RemoveLeftovers(target);  // no other writer is active: what is there was left by the dead
     Snapshot current;
     {
       std::lock_guard<std::mutex> guard(mutex_);
@@ -261,7 +254,7 @@ WriteStatus IniFiles::Change(const std::string& path, const EditFn& edit) {
     WriteStatus written = Publish(target, &lock.stamp, result.bytes, true);
     if (written == WriteStatus::Ok) {
       FileStamp stamp;
-      if (files_.Stat(target, stamp) == FsStatus::Ok) {
+      if (env_.Stat(target, stamp) == FsStatus::Ok) {
         std::lock_guard<std::mutex> guard(mutex_);
         // The file is written: running out of memory for the cached copy must not report the
         // write as failed. The old copy's stamp no longer matches, so the next read reads anew.
@@ -293,7 +286,7 @@ WriteStatus IniFiles::RenameSection(const std::string& path, std::u16string_view
 
 WriteStatus IniFiles::CreateFile(const std::string& path, std::string_view bytes) {
   std::string target;
-  FsStatus status = files_.ResolveLinks(path, target);
+  FsStatus status = env_.ResolveLinks(path, target);
   if (status != FsStatus::Ok) return FromFs(status);
   return Publish(target, nullptr, bytes, false);
 }

@@ -16,14 +16,14 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/file_system.h"
+#include "platform/env.h"
 #include "ini/ini_document.h"
 
 namespace zol::ini {
 
 using platform::FileLock;
 using platform::FileStamp;
-using platform::FileSystem;
+using platform::Env;
 using platform::FsStatus;
 using platform::NewFile;
 
@@ -72,15 +72,15 @@ class IniFiles {
   // The largest file a document holds (its offsets are 32-bit).
   static constexpr size_t kMaxFileBytes = 0xFFFFFFFEu;
 
-  explicit IniFiles(FileSystem& files) : IniFiles(files, Options{}) {}
-  IniFiles(FileSystem& files, Options options) : files_(files), options_(options) {
+  explicit IniFiles(Env& env) : IniFiles(env, Options{}) {}
+  IniFiles(Env& env, Options options) : env_(env), options_(options) {
     options_.maxFileBytes = std::min(options_.maxFileBytes, kMaxFileBytes);
   }
   IniFiles(const IniFiles&) = delete;
   IniFiles& operator=(const IniFiles&) = delete;
 
-  // The engine every part of the process shares: the POSIX file system, flushing on.
-  static IniFiles& Shared();
+  // The engine of `env` that every part of the process using `env` shares (one parse cache).
+  static IniFiles& Of(Env& env) { return env.Attached<IniFiles>(); }
 
   // The file at `path` (UTF-8) as it is now; inside a request scope (request_scope.h), as it was
   // when the scope first looked at it, with the scope's own writes. Safe to call from several
@@ -119,7 +119,7 @@ class IniFiles {
   Snapshot LoadLocked(const std::string& path, const std::string& readFrom, const FileStamp& stamp);
   void Remember(const std::string& path, const FileStamp& stamp, std::shared_ptr<const IniDocument> document);
 
-  FileSystem& files_;
+  Env& env_;
   Options options_;
   std::mutex mutex_;  // guards the cache below
   std::unordered_map<std::string, Entry> cache_;

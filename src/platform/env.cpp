@@ -1,13 +1,23 @@
 #include "platform/env.h"
 
-#include <cstdlib>
-
 namespace zol::platform {
 
-std::optional<std::string> GetEnvironmentVariable(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
-  if (!value) return std::nullopt;
-  return std::string(value);
+Env::~Env() = default;
+
+bool Env::Exists(const std::string& path) {
+  FileStamp stamp;
+  return Stat(path, stamp) == FsStatus::Ok;
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string JoinFolder(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 }  // namespace zol::platform

@@ -1,12 +1,211 @@
-// Environment variables of the process.
+// The operating system as the library sees it: one object for every service the layers above use.
+//
+// Nothing above this folder calls the system itself. The driver object owns the environment it was
+// created with and hands it down; the INI engine, the PE and registry readers, the configuration
+// sources and the model reach files, folders, process paths, variables, modules, randomness and
+// the clock only through it. PosixEnv (posix_env.h) is the real one. Tests wrap it
+// (tests/common/env: faults injected at a chosen call; variables and paths set by the test) so
+// that failure paths run deliberately.
+//
+// Threading: every service may be called from several threads at once. An environment keeps no
+// state between calls except the caches attached to it (Attached), each made once under a lock.
+// An environment outlives everything it was handed to.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <typeindex>
+#include <utility>
+#include <vector>
 
 namespace zol::platform {
 
-// The value of environment variable `name`, or nothing when it is not set.
-std::optional<std::string> GetEnvironmentVariable(const std::string& name);
+// Outcome of a file service.
+enum class FsStatus {
+  Ok,
+  NotFound,      // the file (or, for a new file, its folder) does not exist
+  Exists,        // a new file was to be created, but the name is taken
+  ReadOnly,      // the file has no write permission bit, or the process may not write it
+  AccessDenied,  // the process may not read the file or create files in its folder
+  Busy,          // another process held the lock for the whole wait
+  Stale,         // the name no longer names the file that was opened: look again
+  NoSpace,       // the disk (or the user's quota) is full
+  TooLarge,      // the file is larger than the caller takes, or than the file system allows
+  StickyFolder,  // the folder has the sticky bit and the file belongs to another user
+  IoError,       // any other failure of the system
+};
+
+// What one stat of a file shows. Two stamps are equal when nothing about the file changed that a
+// stat can see: same file (device, inode), same size, same modification and change times.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modifiedSeconds = 0;
+  int64_t modifiedNanoseconds = 0;
+  int64_t changedSeconds = 0;
+  int64_t changedNanoseconds = 0;
+  uint32_t mode = 0;  // permission bits (07777)
+  uint32_t owner = 0;
+  uint32_t group = 0;
+  bool regular = false;  // a regular file (not a folder or device)
+  bool folder = false;
+
+  bool SameContentAs(const FileStamp& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds &&
+           changedSeconds == other.changedSeconds && changedNanoseconds == other.changedNanoseconds;
+  }
+};
+
+// An exclusive lock on an existing file, held through an open handle. Give it back with Unlock.
+struct FileLock {
+  int handle = -1;
+  FileStamp stamp;  // the locked file as it was when the lock was taken
+};
+
+// A new file being written beside its target. Discard it, or Rename it into place.
+struct NewFile {
+  int handle = -1;
+  std::string path;
+};
+
+class Env {
+ public:
+  Env() = default;
+  Env(const Env&) = delete;
+  Env& operator=(const Env&) = delete;
+  virtual ~Env();
+
+  // The process's own environment (POSIX, writes flushed to disk); it lives until the process
+  // ends.
+  static Env& Default();
+
+  // --- Files and folders. Paths are UTF-8.
+
+  // The stamp of `path` (links followed). NotFound when nothing is there.
+  virtual FsStatus Stat(const std::string& path, FileStamp& stamp) = 0;
+  // The whole content of the regular file `path` and the stamp of what was read. TooLarge, before
+  // anything is allocated, when the file holds more than `maxBytes` (checked again while reading,
+  // so a file that grows meanwhile is refused as well). `bytes` is empty unless Ok.
+  virtual FsStatus Read(const std::string& path, size_t maxBytes, std::string& bytes,
+                        FileStamp& stamp) = 0;
+  // The path of the file that `path` finally names, every symbolic link on the way followed (also
+  // when the last link points at a file that does not exist yet). NotFound when the folder of
+  // that file does not exist.
+  virtual FsStatus ResolveLinks(const std::string& path, std::string& target) = 0;
+
+  // Takes the exclusive lock on the existing file `path` that every process using this library
+  // honours, waiting at most `timeout` (then Busy). NotFound when there is no file; ReadOnly when
+  // the file has no write bit or the process may not open it for writing; Stale when `path` was
+  // replaced or removed while waiting. The lock goes away when the holder dies.
+  virtual FsStatus Lock(const std::string& path, std::chrono::milliseconds timeout, FileLock& lock) = 0;
+  virtual void Unlock(FileLock& lock) = 0;
+
+  // Creates a new, empty file beside `target` (same folder, recognisable name) that the next
+  // writer can tell from a live one. `keep` (may be null) gives the permission bits and owner to
+  // copy; without it the file gets the usual permissions of a new file. NotFound when the folder
+  // is missing.
+  virtual FsStatus CreateBeside(const std::string& target, const FileStamp* keep, NewFile& file) = 0;
+  virtual FsStatus Write(NewFile& file, std::string_view bytes) = 0;
+  // Flushes the new file's content to disk.
+  virtual FsStatus Flush(NewFile& file) = 0;
+  // Renames the new file over `target` (atomically replacing what is there), or, with
+  // `mayReplace` false, only when `target` does not exist (else Exists). The handle stays open.
+  virtual FsStatus Rename(NewFile& file, const std::string& target, bool mayReplace) = 0;
+  // Closes the handle; removes the file unless it was renamed into place.
+  virtual void Discard(NewFile& file) = 0;
+  // Flushes the folder holding `path`, so that a rename in it is on disk.
+  virtual FsStatus FlushFolder(const std::string& path) = 0;
+  // Removes the new files that writers of `target` left behind when they died: only regular files
+  // whose name has exactly the form CreateBeside gives, owned by this process's user or by the
+  // target's owner (whom a replacement is given), and whose writer's lock is free. Call only while
+  // holding the lock on `target`.
+  virtual void RemoveLeftovers(const std::string& target) = 0;
+
+  // Creates a new empty file "<folder>/<prefix><unique part>" that only this user may read and
+  // write, and answers its path in `path` (empty unless Ok).
+  virtual FsStatus CreateTempFile(const std::string& folder, const std::string& prefix,
+                                  std::string& path) = 0;
+  // Creates or truncates the file `path` (a new file gets the usual permissions) and writes
+  // `bytes`. Ok only when every byte was written and the file closed cleanly; on failure a file
+  // left partly written is removed, so that no truncated copy can pass for a complete one.
+  virtual FsStatus WriteWholeFile(const std::string& path, std::string_view bytes) = 0;
+  // Removes the file `path`; Ok also when nothing was there.
+  virtual FsStatus RemoveFile(const std::string& path) = 0;
+
+  // Whether something (file or folder) is at `path`.
+  bool Exists(const std::string& path);
+
+  // --- The process.
+
+  // Full path of the process's executable; empty when unavailable.
+  virtual std::string ExecutablePath() = 0;
+  // Full path of the folder of the module (shared library or executable) that holds this code,
+  // without trailing separator; empty when unavailable.
+  virtual std::string LibraryFolder() = 0;
+  // The current directory without trailing separator; empty when it cannot be read (for example
+  // when it was removed).
+  virtual std::string CurrentDirectory() = 0;
+  // The folder for temporary files, without trailing separator.
+  virtual std::string TempFolder() = 0;
+  // The value of environment variable `name`, or nothing when it is not set.
+  virtual std::optional<std::string> Variable(const std::string& name) = 0;
+
+  // --- Modules.
+
+  // The file the loader would take for module `name`. A name holding a separator is taken as it
+  // is (when a regular file is there). A bare name is looked for in LibraryFolder, then in the
+  // executable's folder, then in the system's library folders; the current directory is never
+  // searched. Empty when not found (or `name` is empty).
+  virtual std::string FindModule(const std::string& name) = 0;
+  // The address of the symbol `name` in the loaded module `module` (a handle the host gave), or
+  // null when the module is null or neither it nor the modules it depends on define it.
+  virtual void* FindSymbol(void* module, const char* name) = 0;
+  // Keeps the loaded module that contains `address` in memory until the process ends, even when
+  // everything that loaded it unloads. False when no loaded module contains the address.
+  virtual bool PinModuleContaining(const void* address) = 0;
+
+  // --- Randomness and the clock.
+
+  // Fills `count` bytes at `out` from the system's random source; false when it cannot.
+  virtual bool FillRandom(uint8_t* out, size_t count) = 0;
+  // A monotonic clock, for deadlines.
+  virtual std::chrono::steady_clock::time_point Now() = 0;
+
+  // --- Caches of the layers above.
+
+  // The one T of this environment, made as T(*this) on first use (safe from several threads) and
+  // destroyed with the environment; T's destructor must not call the environment, whose derived
+  // parts are gone by then. Process-wide state of a layer (the INI engine's parse cache) hangs
+  // here, so that each environment, and so each test's, has its own.
+  template <class T>
+  T& Attached() {
+    std::lock_guard<std::mutex> guard(attachedMutex_);
+    for (const auto& [type, object] : attached_) {
+      if (type == std::type_index(typeid(T))) return *static_cast<T*>(object.get());
+    }
+    auto object = std::make_shared<T>(*this);
+    T& result = *object;
+    attached_.emplace_back(std::type_index(typeid(T)), std::move(object));
+    return result;
+  }
+
+ private:
+  std::mutex attachedMutex_;
+  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> attached_;
+};
+
+// `path` without its last component and the separator before it: "." when it holds no
+// separator, "/" for a name in the root folder.
+std::string FolderOf(const std::string& path);
+// `name` in `folder`: `folder` and `name` with one separator between them.
+std::string JoinFolder(const std::string& folder, const std::string& name);
 
 }  // namespace zol::platform

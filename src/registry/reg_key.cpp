@@ -22,12 +22,12 @@ zol::registry::RegistryRoot PlatformRoot(int root) {
 
 }  // namespace
 
-RegKey::RegKey(int root, const StringBase& subkey, bool readOnly, bool create, const StringBase& prefix,
+RegKey::RegKey(zol::platform::Env& env, int root, const StringBase& subkey, bool readOnly, bool create, const StringBase& prefix,
                const StringBase& machine) {
   zol::registry::RegistryRoot platformRoot = PlatformRoot(root);
   bool writeAccess = !readOnly || create;
   StringBase path = prefix + subkey;
-  int error = zol::registry::OpenRegistryKey(platformRoot, path.view(), writeAccess, machine.view(), key_);
+  int error = zol::registry::OpenRegistryKey(env, platformRoot, path.view(), writeAccess, machine.view(), key_);
   if (error != 0) throw osdep::PosixError(error);
 }
 

@@ -1,13 +1,14 @@
 // An open registry key from which string values are read.
 #pragma once
 
+#include "platform/env.h"
 #include "registry/registry_file.h"
 #include "support/wide_string.h"
 
 namespace orv::plinth {
 
-// A key of the registry (see platform/registry.h: a read-only view of an export file). The
-// values are those of the key when it was opened.
+// A key of the registry of an environment (see registry/registry.h: a read-only view of an export
+// file). The values are those of the key when it was opened.
 class RegKey {
  public:
   // Roots: 0 current user, 1 local machine, 2 classes root, 3 users, 4 local machine in its
@@ -19,7 +20,7 @@ class RegKey {
   // when `create` is set). Throws osdep::PosixError: EACCES for write access (the registry is
   // read-only), EOPNOTSUPP for another machine, ENOENT for a missing key, EINVAL for a root
   // outside 0..4.
-  RegKey(int root, const StringBase& subkey, bool readOnly = true, bool create = false,
+  RegKey(zol::platform::Env& env, int root, const StringBase& subkey, bool readOnly = true, bool create = false,
          const StringBase& prefix = StringBase(u"Software\\Orvelle\\"), const StringBase& machine = StringBase());
 
   // The string value `name` (empty: the key's default value), unexpanded, up to its first zero

@@ -4,25 +4,21 @@
 #include <optional>
 #include <string>
 
-#include "platform/env.h"
-#include "platform/file_io.h"
 
 namespace zol::registry {
-
-using platform::GetEnvironmentVariable;
-using platform::ReadWholeFile;
 
 static_assert(kRegistryKeyMissing == ENOENT && kRegistryReadOnly == EACCES && kRegistryNoRemote == EOPNOTSUPP,
               "registry error numbers are the runtime's");
 
-int OpenRegistryKey(RegistryRoot root, std::u16string_view path, bool writeAccess,
+int OpenRegistryKey(platform::Env& env, RegistryRoot root, std::u16string_view path, bool writeAccess,
                     std::u16string_view machine, RegistryKeyData& key) {
   key = {};
   if (!machine.empty()) return kRegistryNoRemote;
   if (writeAccess) return kRegistryReadOnly;
-  std::optional<std::string> file = GetEnvironmentVariable("ZOL_REGISTRY_FILE");
+  std::optional<std::string> file = env.Variable("ZOL_REGISTRY_FILE");
   std::string bytes;
-  if (file && !file->empty()) ReadWholeFile(*file, bytes, kMaxRegistryFileBytes);
+  platform::FileStamp stamp;
+  if (file && !file->empty()) env.Read(*file, kMaxRegistryFileBytes, bytes, stamp);
   RegistryContents contents = ParseRegistryExport(bytes);
   const RegistryKeyData* found = contents.FindKey(root, path);
   if (!found) return kRegistryKeyMissing;

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "platform/env.h"
 #include "registry/registry_file.h"
 
 namespace zol::registry {
@@ -14,11 +15,11 @@ inline constexpr int kRegistryReadOnly = 13;      // EACCES
 inline constexpr int kRegistryNoRemote = 95;      // EOPNOTSUPP
 
 // Opens `path` below `root` of the registry of `machine` (empty = this one) and copies its values
-// into `key`. The file named by ZOL_REGISTRY_FILE is read anew at each call; when the variable is
+// into `key`. The file named by the variable ZOL_REGISTRY_FILE of `env` is read anew at each call; when the variable is
 // unset, or the file is missing or malformed, the registry is empty (only the roots exist).
 // Answers 0 on success, else one of the error numbers above (checked in that order: remote
 // machine, write access, missing key).
-int OpenRegistryKey(RegistryRoot root, std::u16string_view path, bool writeAccess,
+int OpenRegistryKey(platform::Env& env, RegistryRoot root, std::u16string_view path, bool writeAccess,
                     std::u16string_view machine, RegistryKeyData& key);
 
 }  // namespace zol::registry

@@ -1,7 +1,7 @@
-// The file services of file_system.h on a POSIX system.
+// The environment of env.h on a POSIX system.
 #pragma once
 
-#include "platform/file_system.h"
+#include "platform/env.h"
 
 namespace zol::platform {
 
@@ -13,9 +13,14 @@ enum class Flushing { On, Off };
 // ".zolini-<target name>-<16 lower-case hexadecimal digits>.tmp" in the target's folder and is
 // itself flock()ed while its writer lives, so that the next writer can tell a leftover from a file
 // still being written.
-class PosixFileSystem final : public FileSystem {
+//
+// The process services read the process's own state: /proc/self/exe, getcwd, TMPDIR (when it
+// names a folder, else /tmp), getenv, dladdr for the library folder, LD_LIBRARY_PATH for the
+// module search, getrandom. A test environment derives from this class to answer some of them
+// itself; the module search and the temporary folder ask the virtual services, so they follow.
+class PosixEnv : public Env {
  public:
-  explicit PosixFileSystem(Flushing flushing = Flushing::On) : flushing_(flushing) {}
+  explicit PosixEnv(Flushing flushing = Flushing::On) : flushing_(flushing) {}
 
   FsStatus Stat(const std::string& path, FileStamp& stamp) override;
   FsStatus Read(const std::string& path, size_t maxBytes, std::string& bytes,
@@ -30,6 +35,23 @@ class PosixFileSystem final : public FileSystem {
   void Discard(NewFile& file) override;
   FsStatus FlushFolder(const std::string& path) override;
   void RemoveLeftovers(const std::string& target) override;
+  FsStatus CreateTempFile(const std::string& folder, const std::string& prefix,
+                          std::string& path) override;
+  FsStatus WriteWholeFile(const std::string& path, std::string_view bytes) override;
+  FsStatus RemoveFile(const std::string& path) override;
+
+  std::string ExecutablePath() override;
+  std::string LibraryFolder() override;
+  std::string CurrentDirectory() override;
+  std::string TempFolder() override;
+  std::optional<std::string> Variable(const std::string& name) override;
+
+  std::string FindModule(const std::string& name) override;
+  void* FindSymbol(void* module, const char* name) override;
+  bool PinModuleContaining(const void* address) override;
+
+  bool FillRandom(uint8_t* out, size_t count) override;
+  std::chrono::steady_clock::time_point Now() override;
 
   // The name prefix of the new files written beside `target` (without the folder).
   static std::string NewFilePrefix(const std::string& target);

@@ -1,4 +1,4 @@
-#include "platform/posix_file_system.h"
+#include "platform/posix_env.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace zol::platform {
 namespace {
@@ -35,6 +36,7 @@ FileStamp StampOf(const struct stat& st) {
   s.owner = st.st_uid;
   s.group = st.st_gid;
   s.regular = S_ISREG(st.st_mode);
+  s.folder = S_ISDIR(st.st_mode);
   return s;
 }
 
@@ -60,20 +62,9 @@ FsStatus StatusOf(int error) {
   }
 }
 
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 std::string NameOf(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string JoinFolder(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 bool SameFile(int fd, const std::string& path) {
@@ -126,18 +117,18 @@ FsStatus PermissionStatus(int error, const std::string& folder) {
 
 }  // namespace
 
-std::string PosixFileSystem::NewFilePrefix(const std::string& target) {
+std::string PosixEnv::NewFilePrefix(const std::string& target) {
   return ".zolini-" + NameOf(target).substr(0, kNameInNewFile) + "-";
 }
 
-FsStatus PosixFileSystem::Stat(const std::string& path, FileStamp& stamp) {
+FsStatus PosixEnv::Stat(const std::string& path, FileStamp& stamp) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return StatusOf(errno);
   stamp = StampOf(st);
   return FsStatus::Ok;
 }
 
-FsStatus PosixFileSystem::Read(const std::string& path, size_t maxBytes, std::string& bytes,
+FsStatus PosixEnv::Read(const std::string& path, size_t maxBytes, std::string& bytes,
                                FileStamp& stamp) {
   bytes.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -176,7 +167,7 @@ FsStatus PosixFileSystem::Read(const std::string& path, size_t maxBytes, std::st
   return status;
 }
 
-FsStatus PosixFileSystem::ResolveLinks(const std::string& path, std::string& target) {
+FsStatus PosixEnv::ResolveLinks(const std::string& path, std::string& target) {
   if (path.empty()) return FsStatus::NotFound;
   std::string current = path;
   for (int hop = 0;; ++hop) {
@@ -201,7 +192,7 @@ FsStatus PosixFileSystem::ResolveLinks(const std::string& path, std::string& tar
   return FsStatus::Ok;
 }
 
-FsStatus PosixFileSystem::Lock(const std::string& path, std::chrono::milliseconds timeout,
+FsStatus PosixEnv::Lock(const std::string& path, std::chrono::milliseconds timeout,
                                FileLock& lock) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   struct stat st {};
@@ -254,9 +245,9 @@ FsStatus PosixFileSystem::Lock(const std::string& path, std::chrono::millisecond
   return FsStatus::Ok;
 }
 
-void PosixFileSystem::Unlock(FileLock& lock) { CloseHandle(lock.handle); }
+void PosixEnv::Unlock(FileLock& lock) { CloseHandle(lock.handle); }
 
-FsStatus PosixFileSystem::CreateBeside(const std::string& target, const FileStamp* keep, NewFile& file) {
+FsStatus PosixEnv::CreateBeside(const std::string& target, const FileStamp* keep, NewFile& file) {
   const std::string folder = FolderOf(target);
   const std::string prefix = NewFilePrefix(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -293,7 +284,7 @@ FsStatus PosixFileSystem::CreateBeside(const std::string& target, const FileStam
   return FsStatus::IoError;
 }
 
-FsStatus PosixFileSystem::Write(NewFile& file, std::string_view bytes) {
+FsStatus PosixEnv::Write(NewFile& file, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(file.handle, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
@@ -303,13 +294,13 @@ FsStatus PosixFileSystem::Write(NewFile& file, std::string_view bytes) {
   return FsStatus::Ok;
 }
 
-FsStatus PosixFileSystem::Flush(NewFile& file) {
+FsStatus PosixEnv::Flush(NewFile& file) {
   if (flushing_ == Flushing::Off) return FsStatus::Ok;
   // Space is allocated late on some file systems: a full disk may show only here.
   return ::fsync(file.handle) == 0 ? FsStatus::Ok : WriteFailure(errno);
 }
 
-FsStatus PosixFileSystem::Rename(NewFile& file, const std::string& target, bool mayReplace) {
+FsStatus PosixEnv::Rename(NewFile& file, const std::string& target, bool mayReplace) {
   if (mayReplace) {
     if (::rename(file.path.c_str(), target.c_str()) != 0)
       return PermissionStatus(errno, FolderOf(target));
@@ -323,13 +314,13 @@ FsStatus PosixFileSystem::Rename(NewFile& file, const std::string& target, bool 
   return FsStatus::Ok;
 }
 
-void PosixFileSystem::Discard(NewFile& file) {
+void PosixEnv::Discard(NewFile& file) {
   if (!file.path.empty()) ::unlink(file.path.c_str());
   file.path.clear();
   CloseHandle(file.handle);
 }
 
-FsStatus PosixFileSystem::FlushFolder(const std::string& path) {
+FsStatus PosixEnv::FlushFolder(const std::string& path) {
   if (flushing_ == Flushing::Off) return FsStatus::Ok;
   int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return StatusOf(errno);
@@ -339,7 +330,7 @@ FsStatus PosixFileSystem::FlushFolder(const std::string& path) {
   return status;
 }
 
-void PosixFileSystem::RemoveLeftovers(const std::string& target) {
+void PosixEnv::RemoveLeftovers(const std::string& target) {
   const std::string folder = FolderOf(target);
   const std::string prefix = NewFilePrefix(target);
   struct stat targetStat {};
@@ -362,6 +353,42 @@ void PosixFileSystem::RemoveLeftovers(const std::string& target) {
     if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path)) ::unlink(path.c_str());
     ::close(fd);
   }
+}
+
+FsStatus PosixEnv::CreateTempFile(const std::string& folder, const std::string& prefix,
+                                  std::string& path) {
+  path.clear();
+  if (folder.empty()) return FsStatus::NotFound;
+  const std::string pattern = JoinFolder(folder, prefix + "XXXXXX");
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600
+  if (fd < 0) return StatusOf(errno);
+  ::close(fd);
+  path = name.data();
+  return FsStatus::Ok;
+}
+
+FsStatus PosixEnv::WriteWholeFile(const std::string& path, std::string_view bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return StatusOf(errno);
+  FsStatus status = FsStatus::Ok;
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      status = n < 0 ? WriteFailure(errno) : FsStatus::IoError;
+      break;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  if (::close(fd) != 0 && status == FsStatus::Ok) status = WriteFailure(errno);
+  if (status != FsStatus::Ok) ::unlink(path.c_str());
+  return status;
+}
+
+FsStatus PosixEnv::RemoveFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT ? FsStatus::Ok : StatusOf(errno);
 }
 
 }  // namespace zol::platform

@@ -1,0 +1,121 @@
+// The process services of PosixEnv: paths, variables, modules, randomness and the clock.
+#include "platform/posix_env.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zol::platform {
+
+Env& Env::Default() {
+  // Never destroyed: hosts may call into the library from their own static destructors.
+  static PosixEnv* const process = new PosixEnv(Flushing::On);
+  return *process;
+}
+
+std::string PosixEnv::ExecutablePath() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return {};
+    if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(n));
+    if (buffer.size() >= (size_t{1} << 20)) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string PosixEnv::LibraryFolder() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&Env::Default), &info) == 0 || !info.dli_fname) return {};
+  std::string path = info.dli_fname;
+  if (path.empty() || path.front() != '/') return {};
+  return FolderOf(path);
+}
+
+std::string PosixEnv::CurrentDirectory() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size())) return std::string(buffer.data());
+    if (errno != ERANGE || buffer.size() >= (size_t{1} << 20)) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string PosixEnv::TempFolder() {
+  std::optional<std::string> tmpdir = Variable("TMPDIR");
+  FileStamp stamp;
+  if (tmpdir && !tmpdir->empty() && Stat(*tmpdir, stamp) == FsStatus::Ok && stamp.folder) {
+    std::string folder = *tmpdir;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+  }
+  return "/tmp";
+}
+
+std::optional<std::string> PosixEnv::Variable(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+std::string PosixEnv::FindModule(const std::string& name) {
+  auto isRegularFile = [this](const std::string& path) {
+    FileStamp stamp;
+    return Stat(path, stamp) == FsStatus::Ok && stamp.regular;
+  };
+  if (name.empty()) return {};
+  if (name.find('/') != std::string::npos) return isRegularFile(name) ? name : std::string();
+  std::vector<std::string> folders{LibraryFolder()};
+  if (const std::string executable = ExecutablePath(); !executable.empty()) folders.push_back(FolderOf(executable));
+  if (std::optional<std::string> list = Variable("LD_LIBRARY_PATH")) {
+    size_t start = 0;
+    for (;;) {
+      size_t colon = list->find(':', start);
+      std::string folder = list->substr(start, colon - start);
+      // Empty and relative entries would mean the current directory: skipped.
+      if (!folder.empty() && folder.front() == '/') folders.push_back(folder);
+      if (colon == std::string::npos) break;
+      start = colon + 1;
+    }
+  }
+  for (const std::string& folder : folders) {
+    if (folder.empty() || folder.front() != '/') continue;
+    std::string candidate = JoinFolder(folder, name);
+    if (isRegularFile(candidate)) return candidate;
+  }
+  return {};
+}
+
+void* PosixEnv::FindSymbol(void* module, const char* name) {
+  // To dlsym a null handle is RTLD_DEFAULT, a search of every loaded module; only the module the
+  // caller names may supply the symbol.
+  if (module == nullptr || name == nullptr) return nullptr;
+  return ::dlsym(module, name);
+}
+
+bool PosixEnv::PinModuleContaining(const void* address) {
+  Dl_info info{};
+  if (address == nullptr || ::dladdr(address, &info) == 0 || info.dli_fname == nullptr) return false;
+  // RTLD_NOLOAD only takes another reference to the module already mapped; RTLD_NODELETE makes
+  // that reference permanent. The handle is deliberately never closed.
+  return ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+}
+
+bool PosixEnv::FillRandom(uint8_t* out, size_t count) {
+  while (count > 0) {
+    ssize_t n = ::getrandom(out, count, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    out += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::chrono::steady_clock::time_point PosixEnv::Now() { return std::chrono::steady_clock::now(); }
+
+}  // namespace zol::platform

@@ -1,0 +1,66 @@
+// An environment whose variables and process paths a test sets, without touching the process.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/posix_env.h"
+
+namespace zol::test {
+
+// The real POSIX file services, flushing off (tests do not need their files on disk). No
+// variable is set until the test sets it: the process's own (TMPDIR, LD_LIBRARY_PATH, ...) are
+// never seen. A path left unset is the process's own; the temporary folder defaults to /tmp.
+class TestEnv : public platform::PosixEnv {
+ public:
+  TestEnv() : PosixEnv(platform::Flushing::Off) {}
+
+  // Sets variable `name` to `value`; nothing unsets it.
+  void SetVariable(const std::string& name, std::optional<std::string> value) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (value) variables_[name] = *value;
+    else variables_.erase(name);
+  }
+  void SetExecutablePath(std::string path) { Set(executablePath_, std::move(path)); }
+  void SetLibraryFolder(std::string folder) { Set(libraryFolder_, std::move(folder)); }
+  void SetCurrentDirectory(std::string folder) { Set(currentDirectory_, std::move(folder)); }
+  void SetTempFolder(std::string folder) { Set(tempFolder_, std::move(folder)); }
+
+  std::optional<std::string> Variable(const std::string& name) override {
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = variables_.find(name);
+    if (found == variables_.end()) return std::nullopt;
+    return found->second;
+  }
+  std::string ExecutablePath() override { return Get(executablePath_, [this] { return PosixEnv::ExecutablePath(); }); }
+  std::string LibraryFolder() override { return Get(libraryFolder_, [this] { return PosixEnv::LibraryFolder(); }); }
+  std::string CurrentDirectory() override {
+    return Get(currentDirectory_, [this] { return PosixEnv::CurrentDirectory(); });
+  }
+  std::string TempFolder() override { return Get(tempFolder_, [this] { return PosixEnv::TempFolder(); }); }
+
+ private:
+  void Set(std::optional<std::string>& slot, std::string value) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    slot = std::move(value);
+  }
+  template <class Fallback>
+  std::string Get(const std::optional<std::string>& slot, Fallback fallback) {
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      if (slot) return *slot;
+    }
+    return fallback();
+  }
+
+  std::mutex mutex_;
+  std::map<std::string, std::string> variables_;
+  std::optional<std::string> executablePath_;
+  std::optional<std::string> libraryFolder_;
+  std::optional<std::string> currentDirectory_;
+  std::optional<std::string> tempFolder_;
+};
+
+}  // namespace zol::test
