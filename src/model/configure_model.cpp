@@ -24,7 +24,7 @@ constexpr VersionSetting kVersionSettings[] = {
 
 void ConfigureModel(ModelRoot& root, std::u16string_view parameters,
                     SourceManagerFactory createSourceManager) {
-  PlgCfg::iSourceManager* created = createSourceManager();
+  PlgCfg::iSourceManager* created = createSourceManager(root.env());
   if (created == nullptr) throw ErrNoConfiguration;
   root.SetSourceManager(created);
   PlgCfg::iSourceManager& manager = *created;

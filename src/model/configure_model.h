@@ -9,10 +9,10 @@ class ModelRoot;
 
 namespace DataCache {
 
-using SourceManagerFactory = PlgCfg::iSourceManager* (*)();
+using SourceManagerFactory = PlgCfg::iSourceManager* (*)(zol::platform::Env& env);
 
 // Reads the tagged parameter string `parameters` into `root`: creates the source manager with
-// `createSourceManager` and hands it to the root (ErrNoConfiguration, 62, when none is made), then
+// `createSourceManager` on the root's environment and hands it to the root (ErrNoConfiguration, 62, when none is made), then
 // requires the elements "store_types" and "stores" (62 without either; the manager stays). Sets
 // both storage kinds to the INI file (store types first), then the settings store-types file,
 // additional store-types file, stores file and bin path (absent ones as empty texts), then host

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/env.h"
 #include "sources/source.h"
 
 namespace PlgCfg {
@@ -86,7 +87,8 @@ class iSourceManager {
   ~iSourceManager() = default;
 };
 
-// A new source manager with count 1, both storage kinds unset and the current folder as bin path.
-iSourceManager* CreateSourceManager();
+// A new source manager with count 1, both storage kinds unset and the current folder as bin path,
+// working through `env` (which must outlive it).
+iSourceManager* CreateSourceManager(zol::platform::Env& env);
 
 }  // namespace PlgCfg

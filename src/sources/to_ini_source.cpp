@@ -25,8 +25,8 @@ const char16_t* YesNo(bool value) { return value ? u"YES" : u"NO"; }
 
 bool IsYes(const StringBase& value) { return EqualsNoCase(value.view(), u"YES"); }
 
-StringBase OrDefault(const StringBase& file, const char16_t* defaultName) {
-  return file.empty() ? GetExeFolder() + defaultName : file;
+StringBase OrDefault(zol::platform::Env& env, const StringBase& file, const char16_t* defaultName) {
+  return file.empty() ? GetExeFolder(env) + defaultName : file;
 }
 
 bool IsBuiltInStoreType(const StringBase& type) {
@@ -56,20 +56,22 @@ StringBase BuiltInVersion(const StringBase& productVersion) {
 
 }  // namespace
 
-ToIniSource::ToIniSource(const StringBase& name, const StringBase& storeTypesFile, const StringBase& binPath,
-                         iSourceManager* manager)
-    : storeTypeName_(name),
-      storeTypesFile_(OrDefault(storeTypesFile, u"sources.ini")),
+ToIniSource::ToIniSource(zol::platform::Env& env, const StringBase& name, const StringBase& storeTypesFile,
+                         const StringBase& binPath, iSourceManager* manager)
+    : env_(env),
+      storeTypeName_(name),
+      storeTypesFile_(OrDefault(env, storeTypesFile, u"sources.ini")),
       binPath_(binPath),
       manager_(manager) {
   if (manager_ != nullptr) manager_->AddRef();
 }
 
-ToIniSource::ToIniSource(const StringBase& name, const StringBase& storeTypesFile, const StringBase& storesFile,
-                         const StringBase& binPath, iSourceManager* manager)
-    : storeTypesFile_(OrDefault(storeTypesFile, u"sources.ini")),
+ToIniSource::ToIniSource(zol::platform::Env& env, const StringBase& name, const StringBase& storeTypesFile,
+                         const StringBase& storesFile, const StringBase& binPath, iSourceManager* manager)
+    : env_(env),
+      storeTypesFile_(OrDefault(env, storeTypesFile, u"sources.ini")),
       sourceName_(name),
-      storesFile_(OrDefault(storesFile, u"kvrods.ini")),
+      storesFile_(OrDefault(env, storesFile, u"kvrods.ini")),
       binPath_(binPath),
       manager_(manager) {
   storeTypeName_ = ReadSource(u"Type");
@@ -77,28 +79,28 @@ ToIniSource::ToIniSource(const StringBase& name, const StringBase& storeTypesFil
 }
 
 ToIniSource::~ToIniSource() {
-  ReleaseHeldFile(heldTempFile_);
+  ReleaseHeldFile(env_, heldTempFile_);
   if (manager_ != nullptr) manager_->Release();
 }
 
-StringBase ToIniSource::Read(const char16_t* key) const { return ini::ReadKey(storeTypeName_, key, storeTypesFile_); }
+StringBase ToIniSource::Read(const char16_t* key) const { return ini::ReadKey(env_, storeTypeName_, key, storeTypesFile_); }
 
 int32_t ToIniSource::Write(const char16_t* key, const StringBase& value) const {
-  return ini::WriteKey(storeTypeName_, key, value, storeTypesFile_) ? kDone : kWriteFailed;
+  return ini::WriteKey(env_, storeTypeName_, key, value, storeTypesFile_) ? kDone : kWriteFailed;
 }
 
 int32_t ToIniSource::WriteFlag(const char16_t* key, bool value) const { return Write(key, YesNo(value)); }
 
 int32_t ToIniSource::WriteBack(const char16_t* key, const StringBase& value) const {
   // A source whose `Type` names no section of its store-types file has nowhere to keep the value.
-  if (!ini::HasSection(storeTypeName_, storeTypesFile_)) return kWriteFailed;
+  if (!ini::HasSection(env_, storeTypeName_, storeTypesFile_)) return kWriteFailed;
   return Write(key, value);
 }
 
-StringBase ToIniSource::ReadSource(const char16_t* key) const { return ini::ReadKey(sourceName_, key, storesFile_); }
+StringBase ToIniSource::ReadSource(const char16_t* key) const { return ini::ReadKey(env_, sourceName_, key, storesFile_); }
 
 bool ToIniSource::WriteSource(const char16_t* key, const StringBase& value) const {
-  return ini::WriteKey(sourceName_, key, value, storesFile_);
+  return ini::WriteKey(env_, sourceName_, key, value, storesFile_);
 }
 
 StringBase ToIniSource::GetDefaultFileFilter() { return Read(u"DefaultFileFilter"); }
@@ -120,7 +122,7 @@ void ToIniSource::SetFileFilter(const StringBase& filter, bool user) {
 
 StringBase ToIniSource::GetDefaultCfgFile() {
   if (!heldTempFile_.empty()) return heldTempFile_;
-  return ResolveDefaultCfgFile(GetDefaultCfg(), binPath_, storeTypeName_, heldTempFile_);
+  return ResolveDefaultCfgFile(env_, GetDefaultCfg(), binPath_, storeTypeName_, heldTempFile_);
 }
 
 StringBase ToIniSource::GetDefaultCfg() { return Read(u"DefaultCfg"); }
@@ -136,9 +138,9 @@ int32_t ToIniSource::RenameType(const StringBase& newName) {
   constexpr int32_t kInvalid = 3;
   if (!IsValidStoreTypeName(newName)) return kInvalid;
   if (EqualsNoCase(newName.view(), storeTypeName_.view())) return kDone;
-  if (!ClaimStoreTypeName(newName, storeTypesFile_)) return kTaken;
-  if (!ini::RenameSection(newName, storeTypeName_, storeTypesFile_)) return kRenameFailed;
-  ini::WriteKey(newName, u"type", newName, storeTypesFile_);
+  if (!ClaimStoreTypeName(env_, newName, storeTypesFile_)) return kTaken;
+  if (!ini::RenameSection(env_, storeTypeName_, newName, storeTypesFile_)) return kRenameFailed;
+  ini::WriteKey(env_, newName, u"type", newName, storeTypesFile_);
   const StringBase oldName = storeTypeName_;
   storeTypeName_ = newName;
   if (manager_ != nullptr) {
@@ -159,7 +161,7 @@ StringBase ToIniSource::GetVersion() {
   StringBase version = Read(u"version");
   if (!version.empty()) return version;
   const StringBase plugInPath = GetPlugInPath();
-  if (!plugInPath.empty()) version = GetProductVersion(plugInPath);
+  if (!plugInPath.empty()) version = GetProductVersion(env_, plugInPath);
   if (IsBuiltInStoreType(GetType())) version = BuiltInVersion(version);
   WriteBack(u"version", version);
   return version;
@@ -175,10 +177,10 @@ int32_t ToIniSource::SetProgId(const StringBase& progId) { return Write(u"ProgId
 
 StringBase ToIniSource::GetGuiComponentFile() {
   const StringBase file = Read(u"ocx");
-  if (file.empty() || ini::FileExists(file)) return file;
+  if (file.empty() || ini::FileExists(env_, file)) return file;
   // The stored name is put right after the bin path, which carries its own trailing separator.
   StringBase belowBinPath = binPath_ + file;
-  return ini::FileExists(belowBinPath) ? belowBinPath : StringBase();
+  return ini::FileExists(env_, belowBinPath) ? belowBinPath : StringBase();
 }
 
 int32_t ToIniSource::SetGuiComponentFile(const StringBase& file) { return Write(u"ocx", file); }
@@ -187,7 +189,7 @@ GUID ToIniSource::GetClsid() {
   GUID clsid{};
   StringBase text = GetClsidText();
   if (text.empty()) text = GetProgId();
-  if (CLSIDFromProgID(text, &clsid) != S_OK) clsid = GUID{};
+  if (CLSIDFromProgID(env_, text, &clsid) != S_OK) clsid = GUID{};
   return clsid;
 }
 
@@ -213,7 +215,7 @@ StringBase ToIniSource::GetPlugInPath() {
   const StringBase plugIn = GetPlugIn();
   if (plugIn.empty() || IsAbsolutePath(plugIn.view())) return plugIn;
   StringBase belowBinPath = JoinPath(binPath_, plugIn);
-  return ini::FileExists(belowBinPath) ? belowBinPath : StringBase();
+  return ini::FileExists(env_, belowBinPath) ? belowBinPath : StringBase();
 }
 
 int32_t ToIniSource::SetPlugIn(const StringBase& file) { return Write(u"PlugIn", file); }
@@ -288,7 +290,7 @@ int32_t ToIniSource::SetModelType(ModelType model) {
 }
 
 const uint8_t* ToIniSource::GetIconData(uint32_t& size) {
-  if (iconBytes_.empty()) LoadIconData(GetIcon(), binPath_, storeTypeName_, iconBytes_);
+  if (iconBytes_.empty()) LoadIconData(env_, GetIcon(), binPath_, storeTypeName_, iconBytes_);
   size = static_cast<uint32_t>(iconBytes_.size());
   return iconBytes_.empty() ? nullptr : iconBytes_.data();
 }
@@ -325,13 +327,13 @@ int32_t ToIniSource::RenameSource(const StringBase& newName) {
   constexpr int32_t kRenameFailed = 2;
   constexpr int32_t kEmpty = 3;
   if (ini::IsBlankName(newName)) return kEmpty;
-  if (ini::SectionExists(newName, storesFile_, true)) return kTaken;
+  if (ini::SectionExists(env_, newName, storesFile_, true)) return kTaken;
   // The profile functions take names that differ only in letter case for one section, so such a
   // name belongs to another source unless it is this source's own.
-  if (!EqualsNoCase(newName.view(), sourceName_.view()) && ini::SectionExists(newName, storesFile_, false)) {
+  if (!EqualsNoCase(newName.view(), sourceName_.view()) && ini::SectionExists(env_, newName, storesFile_, false)) {
     return kTaken;
   }
-  if (!ini::RenameSection(newName, sourceName_, storesFile_)) return kRenameFailed;
+  if (!ini::RenameSection(env_, sourceName_, newName, storesFile_)) return kRenameFailed;
   sourceName_ = newName;
   WriteSource(u"Name", newName);
   return kDone;

@@ -12,15 +12,17 @@ namespace PlgCfg {
 
 class ToIniSource final : public iSource {
  public:
+  // Every file, path and registry value is reached through `env`, which outlives the record.
+
   // A store-type record of section `name` in `storeTypesFile` (executable folder + "sources.ini"
   // when empty). Holds a reference to `manager`, which renames use. Count 1.
-  ToIniSource(const StringBase& name, const StringBase& storeTypesFile, const StringBase& binPath,
-              iSourceManager* manager);
+  ToIniSource(zol::platform::Env& env, const StringBase& name, const StringBase& storeTypesFile,
+              const StringBase& binPath, iSourceManager* manager);
   // A source record of section `name` in `storesFile` (executable folder + "kvrods.ini" when
   // empty); its store type is the source's `Type`, read now, in `storeTypesFile` (defaulted as
   // above). Count 1.
-  ToIniSource(const StringBase& name, const StringBase& storeTypesFile, const StringBase& storesFile,
-              const StringBase& binPath, iSourceManager* manager);
+  ToIniSource(zol::platform::Env& env, const StringBase& name, const StringBase& storeTypesFile,
+              const StringBase& storesFile, const StringBase& binPath, iSourceManager* manager);
   ToIniSource(const ToIniSource&) = delete;
   ToIniSource& operator=(const ToIniSource&) = delete;
 
@@ -110,6 +112,7 @@ class ToIniSource final : public iSource {
   StringBase ReadSource(const char16_t* key) const;
   bool WriteSource(const char16_t* key, const StringBase& value) const;
 
+  zol::platform::Env& env_;
   StringBase storeTypeName_;
   StringBase heldTempFile_;
   StringBase storeTypesFile_;
