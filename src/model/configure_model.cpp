@@ -4,7 +4,7 @@
 
 #include "model/model_root.h"
 #include "params/to_xml_stream.h"
-#include "sources/decimal_text.h"
+#include "support/decimal_text.h"
 
 namespace DataCache {
 
@@ -44,7 +44,7 @@ void ConfigureModel(ModelRoot& root, std::u16string_view parameters,
     if (params.Has(setting.tag)) manager.SetSetting(setting.index, params.Get(setting.tag));
   }
 
-  root.SetEnvironmentEnabled(PlgCfg::LeadingInt32(params.Get(u"env").view()) == kEnvironmentValue);
+  root.SetEnvironmentEnabled(zol::support::LeadingInt32(params.Get(u"env").view()) == kEnvironmentValue);
 }
 
 }  // namespace DataCache

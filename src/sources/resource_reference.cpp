@@ -1,11 +1,14 @@
 #include "sources/resource_reference.h"
 
-#include "sources/decimal_text.h"
+#include "support/decimal_text.h"
 #include "sources/plugin_files.h"
 #include "sources/resource_extract.h"
 #include "support/compare.h"
 
 namespace PlgCfg {
+
+using zol::support::LeadingDecimal;
+using zol::support::LeadingInt32;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "sources/com.h"
-#include "sources/decimal_text.h"
+#include "support/decimal_text.h"
 #include "sources/default_cfg_file.h"
 #include "sources/environment.h"
 #include "sources/icon_data.h"
@@ -13,6 +13,10 @@
 #include "support/compare.h"
 
 namespace PlgCfg {
+
+using zol::support::DecimalText;
+using zol::support::LeadingDecimal;
+using zol::support::LeadingInt32;
 
 using orv::plinth::EqualsNoCase;
 

@@ -1,6 +1,6 @@
 #include "sources/to_source_manager.h"
 
-#include "sources/decimal_text.h"
+#include "support/decimal_text.h"
 #include "sources/environment.h"
 #include "sources/ini_access.h"
 #include "sources/paths.h"
@@ -10,6 +10,9 @@
 #include "support/compare.h"
 
 namespace PlgCfg {
+
+using zol::support::DecimalText;
+using zol::support::LeadingInt32;
 
 using orv::plinth::EqualsNoCase;
 
