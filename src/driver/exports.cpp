@@ -41,7 +41,8 @@ void ZOL_102_CreateDriverObject(zol::Driver** out, int32_t* st) {
   *out = nullptr;
   Guard(st, [&] {
     int32_t constructed = DataCache::Ok;
-    auto object = std::make_unique<PLUGIN::ToDriver>(zol::platform::Env::Default(), nullptr, &constructed);
+    auto object =
+        std::make_unique<PLUGIN::ToDriver>(zol::platform::Env::Default(), nullptr, &constructed);
     if (constructed != DataCache::Ok) throw static_cast<DataCache::cErrCodeDa>(constructed);
     *out = reinterpret_cast<zol::Driver*>(static_cast<IPluginInterfaceDa*>(object.release()));
     ReportStatus(st, DataCache::Ok);

@@ -37,7 +37,9 @@ E_STORE_TYPE_ZOL::E_STORE_TYPE_ZOL(ModelRoot* root, zol::AppElement* element,
                                    E_DATA_STORE_MANAGER* manager, GuidSource guids)
     : EntityElem(root, element),
       manager_(manager),
-      keys_(guids ? std::move(guids) : GuidSource([&env = root->env()](GUID* out) { return PlgCfg::CoCreateGuid(env, out); })) {}
+      keys_(guids ? std::move(guids) : GuidSource([&env = root->env()](GUID* out) {
+        return PlgCfg::CoCreateGuid(env, out);
+      })) {}
 
 E_STORE_TYPE_ZOL::~E_STORE_TYPE_ZOL() {
   // The file-filter entity may be gone already while the model root is destroyed; file filters
