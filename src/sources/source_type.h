@@ -29,7 +29,7 @@ enum RenameResult : int32_t {
   RenameDone = 0,
   RenameNameTaken = 1,    // another section has the name, or it is reserved
   RenameFailed = 2,       // the section could not be renamed
-  RenameNameInvalid = 3,  // empty, blank, or (for a store type) holding a character names may not
+  RenameNameInvalid = 3,  // empty or blank, or for a store type not valid (IsValidStoreTypeName)
 };
 
 // A store type's record. Every read goes to the file at the moment of the call and every write is
