@@ -205,7 +205,8 @@ InstElem* E_STORE_TYPE_ZOL::CreateInstance(zol::InitialValues* initialValues) {
       filePath.find_first_of(u"\r\n") != String::npos)
     throw ErrNotAllowed;
   PlgCfg::iSourceManager& sources = GetModelRoot().GetSourceManager();
-  if (sources.CreateStoreType(name, filePath, String()) != 0) throw ErrNotAllowed;
+  if (sources.CreateStoreType(name, filePath, String()) != PlgCfg::StoreTypeCreated)
+    throw ErrNotAllowed;
   std::unique_ptr<I_STORE_TYPE_ZOL> instance;
   try {
     instance = MakeInstance(name);

@@ -18,11 +18,6 @@ using orv::plinth::EqualsNoCase;
 
 namespace {
 
-constexpr int32_t kCreated = 0;
-constexpr int32_t kRefused = 1;  // storage kind, or a write failed
-constexpr int32_t kNameTaken = 2;
-constexpr int32_t kInvalidName = 4;
-
 constexpr const char16_t* kIndexService = u"IndexService";
 
 }  // namespace
@@ -122,32 +117,34 @@ iSource* ToSourceManager::OpenSource(const StringBase& name) {
   return new ToIniSource(env_, name, *storeTypesFile, storesFile_, binPath_, this);
 }
 
-int32_t ToSourceManager::CreateSource(const StringBase& name, const StringBase& storeType,
-                                      const StringBase& params) {
-  if (storesKind_ != StorageKindIniFile) return kRefused;
+CreateSourceResult ToSourceManager::CreateSource(const StringBase& name,
+                                                 const StringBase& storeType,
+                                                 const StringBase& params) {
+  if (storesKind_ != StorageKindIniFile) return SourceRefused;
   // A blank name would be written as the unlisted section "[]", and one with outer blanks would
   // not be found under its name, or land in the section of the trimmed name.
-  if (!ini::IsExactSectionName(name)) return kRefused;
-  if (ini::SectionExists(env_, name, storesFile_, false)) return kNameTaken;
+  if (!ini::IsExactSectionName(name)) return SourceRefused;
+  if (ini::SectionExists(env_, name, storesFile_, false)) return SourceNameTaken;
   const bool written = ini::WriteKey(env_, name, u"Type", storeType, storesFile_) &&
                        ini::WriteKey(env_, name, u"Name", name, storesFile_) &&
                        ini::WriteKey(env_, name, u"Params", params, storesFile_);
-  return written ? kCreated : kRefused;
+  return written ? SourceCreated : SourceRefused;
 }
 
-int32_t ToSourceManager::CreateStoreType(const StringBase& name, const StringBase& plugInFile,
-                                         const StringBase& defaultCfg) {
-  if (storesKind_ != StorageKindIniFile) return kRefused;
-  if (!IsValidStoreTypeName(name)) return kInvalidName;
-  if (!ClaimStoreTypeName(env_, name, storeTypesFile_)) return kNameTaken;
+CreateStoreTypeResult ToSourceManager::CreateStoreType(const StringBase& name,
+                                                       const StringBase& plugInFile,
+                                                       const StringBase& defaultCfg) {
+  if (storesKind_ != StorageKindIniFile) return StoreTypeRefused;
+  if (!IsValidStoreTypeName(name)) return StoreTypeNameInvalid;
+  if (!ClaimStoreTypeName(env_, name, storeTypesFile_)) return StoreTypeNameTaken;
   const bool written = ini::WriteKey(env_, name, u"type", name, storeTypesFile_) &&
                        ini::WriteKey(env_, name, u"PlugIn", plugInFile, storeTypesFile_) &&
                        ini::WriteKey(env_, name, u"DefaultCfg", defaultCfg, storeTypesFile_);
-  if (!written) return kRefused;
+  if (!written) return StoreTypeRefused;
   ini::WriteKey(env_, name, u"alias", name, storeTypesFile_);
   ini::WriteKey(env_, name, u"Caching", u"YES", storeTypesFile_);
   ini::WriteKey(env_, name, u"ReadOnly", u"YES", storeTypesFile_);
-  return kCreated;
+  return StoreTypeCreated;
 }
 
 bool ToSourceManager::DeleteSource(const StringBase& name) {

@@ -22,9 +22,10 @@ class ToSourceManager final : public iSourceManager {
   std::vector<StringBase> GetGuiComponentFiles() override;
   iSourceType* OpenStoreType(const StringBase& name) override;
   iSource* OpenSource(const StringBase& name) override;
-  int32_t CreateSource(const StringBase& name, const StringBase& storeType, const StringBase& params) override;
-  int32_t CreateStoreType(const StringBase& name, const StringBase& plugInFile,
-                          const StringBase& defaultCfg) override;
+  CreateSourceResult CreateSource(const StringBase& name, const StringBase& storeType,
+                                  const StringBase& params) override;
+  CreateStoreTypeResult CreateStoreType(const StringBase& name, const StringBase& plugInFile,
+                                        const StringBase& defaultCfg) override;
   bool DeleteSource(const StringBase& name) override;
   bool DeleteStoreType(const StringBase& name) override;
   void SetStorageKind(uint32_t which, uint32_t kind) override;

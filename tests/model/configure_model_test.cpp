@@ -33,11 +33,13 @@ class RecordingManager final : public PlgCfg::iSourceManager {
   std::vector<StringBase> GetGuiComponentFiles() override { return {}; }
   PlgCfg::iSourceType* OpenStoreType(const StringBase&) override { return nullptr; }
   PlgCfg::iSource* OpenSource(const StringBase&) override { return nullptr; }
-  int32_t CreateSource(const StringBase&, const StringBase&, const StringBase&) override {
-    return 1;
+  PlgCfg::CreateSourceResult CreateSource(const StringBase&, const StringBase&,
+                                          const StringBase&) override {
+    return PlgCfg::SourceRefused;
   }
-  int32_t CreateStoreType(const StringBase&, const StringBase&, const StringBase&) override {
-    return 1;
+  PlgCfg::CreateStoreTypeResult CreateStoreType(const StringBase&, const StringBase&,
+                                                const StringBase&) override {
+    return PlgCfg::StoreTypeRefused;
   }
   bool DeleteSource(const StringBase&) override { return false; }
   bool DeleteStoreType(const StringBase&) override { return false; }
