@@ -356,11 +356,9 @@ void Call(DriverSession& session, Pool& pool, FuzzedDataProvider& input) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   scratch = MakeScratchFolder("exports");
   fs::create_directories(scratch / "bin");
-  // The exports reach the system through the process's own environment and take no other: its
-  // variables are the only way to keep temporary copies in the scratch folder and every registry
-  // out of the run.
-  ::setenv("TMPDIR", scratch.c_str(), 1);
-  ::unsetenv("ZOL_REGISTRY_FILE");
+  // The exports reach the system through the process's own environment and take no other, so the
+  // run sees the temporary folder, current directory and registry file (ZOL_REGISTRY_FILE) of
+  // whoever started it; the target leaves its own variables alone.
   std::ifstream in(ZOL_DEFAULT_STORE_TYPES, std::ios::binary);
   defaultStoreTypes.assign(std::istreambuf_iterator<char>(in), {});
 #define FUZZ_EXPORT(Name) exports.Name = &::ZOL_102_##Name;
