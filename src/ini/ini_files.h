@@ -103,6 +103,8 @@ class IniFiles {
   WriteStatus ProbeWrite(const std::string& path);
 
  private:
+  // Reads of a file that changes while it is read, before it counts as unreadable.
+  static constexpr int kReadAttempts = 3;
   struct Entry {
     FileStamp stamp;
     std::shared_ptr<const IniDocument> document;
@@ -116,7 +118,15 @@ class IniFiles {
   FsStatus LockUntil(const std::string& target, std::chrono::steady_clock::time_point deadline,
                      FileLock& lock);
   WriteStatus Publish(const std::string& target, const FileStamp* keep, std::string_view bytes, bool mayReplace);
-  Snapshot LoadLocked(const std::string& path, const std::string& readFrom, const FileStamp& stamp);
+  // The file at `readFrom` as it is (known by `stamp`), parsed, from the cache where it holds the
+  // same; `failure` (may be null) gets the cause when the file could not be read.
+  Snapshot LoadLocked(const std::string& path, const std::string& readFrom, const FileStamp& stamp,
+                      FsStatus* failure = nullptr);
+  // Reads the whole file at `path`. A read that delivers another number of bytes than the stamp
+  // taken before it says the file holds (the file was cut short or grew meanwhile, or the system
+  // delivered less than it promised) is made again: a part is never taken for the whole file.
+  // IoError when every attempt came out so.
+  FsStatus ReadWhole(const std::string& path, std::string& bytes, FileStamp& stamp);
   void Remember(const std::string& path, const FileStamp& stamp, std::shared_ptr<const IniDocument> document);
 
   Env& env_;
