@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "support/case_fold.h"
@@ -433,6 +434,38 @@ EditResult IniDocument::Splice(uint32_t begin, uint32_t end, std::string_view re
   out.append(replacement);
   out.append(bytes_, ByteOf(end));
   return result;
+}
+
+namespace {
+
+// The splice of two edits made one after the other, `first` of a document and `second` of what
+// `first` made, as one edit of that document: from the earlier start to the later end.
+EditSplice Joined(const EditSplice& first, const EditSplice& second) {
+  const uint32_t firstEnd = first.begin + first.length;  // in the document `first` made
+  const uint32_t begin = std::min(first.begin, second.begin);
+  const uint32_t middleEnd = std::max(firstEnd, second.end);
+  return {begin, first.end + (middleEnd - firstEnd),
+          middleEnd - begin - (second.end - second.begin) + second.length};
+}
+
+}  // namespace
+
+EditResult IniDocument::WithKeys(
+    std::u16string_view section,
+    std::span<const std::pair<std::u16string_view, std::u16string_view>> keys) const {
+  std::unique_ptr<IniDocument> edited;  // the document with the keys so far
+  EditSplice splice;                    // where they went, in this document's terms
+  for (const auto& [key, value] : keys) {
+    const IniDocument& current = edited ? *edited : *this;
+    EditResult step = current.WithKey(section, key, value);
+    if (step.status == EditStatus::Unchanged) continue;
+    if (step.status != EditStatus::Changed) return step;
+    splice = edited ? Joined(splice, step.splice) : step.splice;
+    edited = std::make_unique<IniDocument>(current, std::move(step));
+    if (edited->tooLarge()) return EditResult(EditStatus::TooLarge, std::string());
+  }
+  if (!edited) return EditResult();
+  return EditResult(EditStatus::Changed, std::move(edited->bytes_), splice);
 }
 
 EditResult IniDocument::WithKey(std::u16string_view section, std::u16string_view key,

@@ -264,19 +264,21 @@ WriteStatus IniFiles::Change(const std::string& path, const EditFn& edit) {
     if (result.status != EditStatus::Changed) return FromEdit(result.status);
     if (result.bytes.size() > options_.maxFileBytes) return WriteStatus::TooLarge;
     WriteStatus written = Publish(target, &lock.stamp, result.bytes, true);
-    if (written == WriteStatus::Ok) {
-      FileStamp stamp;
-      if (env_.Stat(target, stamp) == FsStatus::Ok) {
-        std::lock_guard<std::mutex> guard(mutex_);
-        // The file is written: running out of memory for the cached copy must not report the
-        // write as failed. The old copy's stamp no longer matches, so the next read reads anew.
-        try {
-          Remember(path, stamp,
-                   std::make_shared<const IniDocument>(*current.document, std::move(result)));
-        } catch (const std::bad_alloc&) {
-          cache_.erase(path);
-        }
-      }
+    FileStamp stamp;
+    const bool stamped = written == WriteStatus::Ok && env_.Stat(target, stamp) == FsStatus::Ok;
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!stamped) {
+      // The new content may be in place (only the folder flush failed, or the stat after it):
+      // the copy of the old file must not answer the rest of the request.
+      cache_.erase(path);
+      return written;
+    }
+    // The file is written: running out of memory for the cached copy must not report the write
+    // as failed. The old copy's stamp no longer matches, so the next read reads anew.
+    try {
+      Remember(path, stamp, std::make_shared<const IniDocument>(*current.document, std::move(result)));
+    } catch (const std::bad_alloc&) {
+      cache_.erase(path);
     }
     return written;
   }
@@ -285,6 +287,11 @@ WriteStatus IniFiles::Change(const std::string& path, const EditFn& edit) {
 WriteStatus IniFiles::WriteKey(const std::string& path, std::u16string_view section, std::u16string_view key,
                                std::u16string_view value) {
   return Change(path, [&](const IniDocument& d) { return d.WithKey(section, key, value); });
+}
+
+WriteStatus IniFiles::WriteKeys(const std::string& path, std::u16string_view section,
+                                std::span<const std::pair<std::u16string_view, std::u16string_view>> keys) {
+  return Change(path, [&](const IniDocument& d) { return d.WithKeys(section, keys); });
 }
 
 WriteStatus IniFiles::DeleteSection(const std::string& path, std::u16string_view section) {

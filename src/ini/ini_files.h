@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -92,6 +93,9 @@ class IniFiles {
   // only when the edit adds something to it.
   WriteStatus WriteKey(const std::string& path, std::u16string_view section, std::u16string_view key,
                        std::u16string_view value);
+  // Writes every key=value of `keys` into the section, in one replacement of the file.
+  WriteStatus WriteKeys(const std::string& path, std::u16string_view section,
+                        std::span<const std::pair<std::u16string_view, std::u16string_view>> keys);
   WriteStatus DeleteSection(const std::string& path, std::u16string_view section);
   WriteStatus RenameSection(const std::string& path, std::u16string_view oldName, std::u16string_view newName);
   // Creates the file with exactly `bytes`; Exists when something is already there.

@@ -1,10 +1,12 @@
 #include "sources/ini_access.h"
 
 #include <exception>
+#include <utility>
 
 #include "ini/ini_files.h"
 #include "sources/paths.h"
 #include "support/compare.h"
+#include "support/exceptions.h"
 
 namespace PlgCfg::ini {
 namespace {
@@ -16,10 +18,20 @@ using zol::ini::WriteStatus;
 // Paths are UTF-16 here and UTF-8 on the file system.
 std::string PathOf(const StringBase& file) { return PlgCfg::NativePath(file); }
 
+// The file as it is now; a missing file has no document. A file that is there but cannot be read
+// throws: answering it as empty would let a caller take a configuration it cannot see for one
+// that holds nothing, and act on that (list no store types, delete as if nothing referred to one).
+zol::ini::Snapshot Loaded(Env& env, const StringBase& file) {
+  zol::ini::Snapshot snapshot = IniFiles::Of(env).Load(PathOf(file));
+  if (snapshot.status != ReadStatus::Ok && snapshot.status != ReadStatus::Missing)
+    throw orv::plinth::exception::FileReadFailed();
+  return snapshot;
+}
+
 }  // namespace
 
 StringBase ReadKey(Env& env, const StringBase& section, const StringBase& key, const StringBase& file) {
-  auto snapshot = IniFiles::Of(env).Load(PathOf(file));
+  auto snapshot = Loaded(env, file);
   if (snapshot.status != ReadStatus::Ok) return StringBase();
   auto value = snapshot.document->Value(section.view(), key.view());
   return value ? StringBase(std::u16string_view(*value)) : StringBase();
@@ -27,14 +39,14 @@ StringBase ReadKey(Env& env, const StringBase& section, const StringBase& key, c
 
 std::vector<StringBase> SectionNames(Env& env, const StringBase& file) {
   std::vector<StringBase> names;
-  auto snapshot = IniFiles::Of(env).Load(PathOf(file));
+  auto snapshot = Loaded(env, file);
   if (snapshot.status != ReadStatus::Ok) return names;
   for (const std::u16string& name : snapshot.document->SectionNames()) names.emplace_back(std::u16string_view(name));
   return names;
 }
 
 bool SectionExists(Env& env, const StringBase& name, const StringBase& file, bool exact) {
-  auto snapshot = IniFiles::Of(env).Load(PathOf(file));
+  auto snapshot = Loaded(env, file);
   if (snapshot.status != ReadStatus::Ok) return false;
   try {
     // The section the file's own matching finds answers at once when the comparison asked for
@@ -55,7 +67,7 @@ bool SectionExists(Env& env, const StringBase& name, const StringBase& file, boo
 }
 
 bool HasSection(Env& env, const StringBase& name, const StringBase& file) {
-  auto snapshot = IniFiles::Of(env).Load(PathOf(file));
+  auto snapshot = Loaded(env, file);
   return snapshot.status == ReadStatus::Ok && snapshot.document->HasSection(name.view());
 }
 
@@ -73,6 +85,15 @@ bool IsExactSectionName(const StringBase& name) {
 bool WriteKey(Env& env, const StringBase& section, const StringBase& key, const StringBase& value, const StringBase& file) {
   if (IsBlankName(section)) return false;
   return IniFiles::Of(env).WriteKey(PathOf(file), section.view(), key.view(), value.view()) == WriteStatus::Ok;
+}
+
+bool WriteKeys(Env& env, const StringBase& section,
+               const std::vector<std::pair<const char16_t*, StringBase>>& keys, const StringBase& file) {
+  if (IsBlankName(section)) return false;
+  std::vector<std::pair<std::u16string_view, std::u16string_view>> lines;
+  lines.reserve(keys.size());
+  for (const auto& [key, value] : keys) lines.emplace_back(key, value.view());
+  return IniFiles::Of(env).WriteKeys(PathOf(file), section.view(), lines) == WriteStatus::Ok;
 }
 
 bool DeleteSection(Env& env, const StringBase& section, const StringBase& file) {

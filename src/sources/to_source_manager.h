@@ -39,7 +39,9 @@ class ToSourceManager final : public iSourceManager {
   // Creates what is missing: the stores file as an empty UTF-16 file (FF FE), the store-types file
   // and the additional one from the default sets carried by "ombra.dll". A freshly written set
   // keeps its `IndexService` store type only when the search product is installed with its
-  // plug-in, which is then named by its absolute path.
+  // plug-in, which is then named by its absolute path. Throws
+  // orv::plinth::exception::FileWriteFailed when a file that is missing could not be made (a
+  // missing or damaged "ombra.dll" makes no store-types file and is no failure).
   void EnsureConfigurationFiles();
 
  private:
