@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -438,6 +439,8 @@ EditResult IniDocument::Splice(uint32_t begin, uint32_t end, std::string_view re
 
 namespace {
 
+using Edit = std::function<EditResult(const IniDocument&)>;
+
 // The splice of two edits made one after the other, `first` of a document and `second` of what
 // `first` made, as one edit of that document: from the earlier start to the later end.
 EditSplice Joined(const EditSplice& first, const EditSplice& second) {
@@ -448,16 +451,14 @@ EditSplice Joined(const EditSplice& first, const EditSplice& second) {
           middleEnd - begin - (second.end - second.begin) + second.length};
 }
 
-}  // namespace
-
-EditResult IniDocument::WithKeys(
-    std::u16string_view section,
-    std::span<const std::pair<std::u16string_view, std::u16string_view>> keys) const {
-  std::unique_ptr<IniDocument> edited;  // the document with the keys so far
-  EditSplice splice;                    // where they went, in this document's terms
-  for (const auto& [key, value] : keys) {
-    const IniDocument& current = edited ? *edited : *this;
-    EditResult step = current.WithKey(section, key, value);
+// Edits made one after the other, each of the document the ones before it made, as one edit of
+// `start`: the first that fails is answered, and an edit that changes nothing is left out.
+EditResult Chained(const IniDocument& start, const std::vector<Edit>& edits) {
+  std::unique_ptr<IniDocument> edited;  // the document of the edits so far
+  EditSplice splice;                    // where they went, in the terms of `start`
+  for (const Edit& edit : edits) {
+    const IniDocument& current = edited ? *edited : start;
+    EditResult step = edit(current);
     if (step.status == EditStatus::Unchanged) continue;
     if (step.status != EditStatus::Changed) return step;
     splice = edited ? Joined(splice, step.splice) : step.splice;
@@ -465,7 +466,29 @@ EditResult IniDocument::WithKeys(
     if (edited->tooLarge()) return EditResult(EditStatus::TooLarge, std::string());
   }
   if (!edited) return EditResult();
-  return EditResult(EditStatus::Changed, std::move(edited->bytes_), splice);
+  return EditResult(EditStatus::Changed, edited->bytes(), splice);
+}
+
+// One edit per key=value, each setting it in `section`.
+void AddKeyEdits(std::vector<Edit>& edits, std::u16string_view section, KeyValues keys) {
+  for (const auto& [key, value] : keys) {
+    edits.push_back([section, key, value](const IniDocument& d) { return d.WithKey(section, key, value); });
+  }
+}
+
+}  // namespace
+
+EditResult IniDocument::WithKeys(std::u16string_view section, KeyValues keys) const {
+  std::vector<Edit> edits;
+  AddKeyEdits(edits, section, keys);
+  return Chained(*this, edits);
+}
+
+EditResult IniDocument::WithSectionRenamed(std::u16string_view oldName, std::u16string_view newName,
+                                           KeyValues keys) const {
+  std::vector<Edit> edits{[&](const IniDocument& d) { return d.WithSectionRenamed(oldName, newName); }};
+  AddKeyEdits(edits, newName, keys);
+  return Chained(*this, edits);
 }
 
 EditResult IniDocument::WithKey(std::u16string_view section, std::u16string_view key,

@@ -37,6 +37,9 @@ struct EditSplice {
   uint32_t length = 0;
 };
 
+// Keys with their values, for the edits that set several at once.
+using KeyValues = std::span<const std::pair<std::u16string_view, std::u16string_view>>;
+
 struct EditResult {
   EditResult() = default;
   EditResult(EditStatus status, std::string bytes, EditSplice splice = {})
@@ -89,13 +92,15 @@ class IniDocument {
   EditResult WithKey(std::u16string_view section, std::u16string_view key, std::u16string_view value) const;
   // Sets each key=value of `keys` in turn, as WithKey does, in one edit: the result holds all of
   // them or, when one is refused, none (that key's status is answered).
-  EditResult WithKeys(std::u16string_view section,
-                      std::span<const std::pair<std::u16string_view, std::u16string_view>> keys) const;
+  EditResult WithKeys(std::u16string_view section, KeyValues keys) const;
   // Removes the section's header and every line of it that is not a comment.
   EditResult WithoutSection(std::u16string_view section) const;
   // Replaces the section's header in place; the new name may differ only in case from the old.
   // A new name WithKey would refuse as a section is refused.
   EditResult WithSectionRenamed(std::u16string_view oldName, std::u16string_view newName) const;
+  // Renames the section and then sets each key=value of `keys` in it, in one edit.
+  EditResult WithSectionRenamed(std::u16string_view oldName, std::u16string_view newName,
+                                KeyValues keys) const;
 
  private:
   static constexpr uint32_t kNone = 0xFFFFFFFFu;

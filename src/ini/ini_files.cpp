@@ -289,8 +289,7 @@ WriteStatus IniFiles::WriteKey(const std::string& path, std::u16string_view sect
   return Change(path, [&](const IniDocument& d) { return d.WithKey(section, key, value); });
 }
 
-WriteStatus IniFiles::WriteKeys(const std::string& path, std::u16string_view section,
-                                std::span<const std::pair<std::u16string_view, std::u16string_view>> keys) {
+WriteStatus IniFiles::WriteKeys(const std::string& path, std::u16string_view section, KeyValues keys) {
   return Change(path, [&](const IniDocument& d) { return d.WithKeys(section, keys); });
 }
 
@@ -299,8 +298,8 @@ WriteStatus IniFiles::DeleteSection(const std::string& path, std::u16string_view
 }
 
 WriteStatus IniFiles::RenameSection(const std::string& path, std::u16string_view oldName,
-                                    std::u16string_view newName) {
-  return Change(path, [&](const IniDocument& d) { return d.WithSectionRenamed(oldName, newName); });
+                                    std::u16string_view newName, KeyValues keys) {
+  return Change(path, [&](const IniDocument& d) { return d.WithSectionRenamed(oldName, newName, keys); });
 }
 
 WriteStatus IniFiles::CreateFile(const std::string& path, std::string_view bytes) {

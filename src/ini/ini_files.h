@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -94,10 +93,11 @@ class IniFiles {
   WriteStatus WriteKey(const std::string& path, std::u16string_view section, std::u16string_view key,
                        std::u16string_view value);
   // Writes every key=value of `keys` into the section, in one replacement of the file.
-  WriteStatus WriteKeys(const std::string& path, std::u16string_view section,
-                        std::span<const std::pair<std::u16string_view, std::u16string_view>> keys);
+  WriteStatus WriteKeys(const std::string& path, std::u16string_view section, KeyValues keys);
   WriteStatus DeleteSection(const std::string& path, std::u16string_view section);
-  WriteStatus RenameSection(const std::string& path, std::u16string_view oldName, std::u16string_view newName);
+  // Renames the section and writes `keys` (may be none) into it, in the same replacement.
+  WriteStatus RenameSection(const std::string& path, std::u16string_view oldName, std::u16string_view newName,
+                            KeyValues keys = {});
   // Creates the file with exactly `bytes`; Exists when something is already there.
   WriteStatus CreateFile(const std::string& path, std::string_view bytes);
   // Whether an edit of the existing file at `path` could be published now, found the way an edit

@@ -87,22 +87,34 @@ bool WriteKey(Env& env, const StringBase& section, const StringBase& key, const 
   return IniFiles::Of(env).WriteKey(PathOf(file), section.view(), key.view(), value.view()) == WriteStatus::Ok;
 }
 
-bool WriteKeys(Env& env, const StringBase& section,
-               const std::vector<std::pair<const char16_t*, StringBase>>& keys, const StringBase& file) {
-  if (IsBlankName(section)) return false;
+namespace {
+
+// The keys as the engine takes them; they refer to `keys`, which must outlive them.
+std::vector<std::pair<std::u16string_view, std::u16string_view>> Lines(
+    const std::vector<std::pair<const char16_t*, StringBase>>& keys) {
   std::vector<std::pair<std::u16string_view, std::u16string_view>> lines;
   lines.reserve(keys.size());
   for (const auto& [key, value] : keys) lines.emplace_back(key, value.view());
-  return IniFiles::Of(env).WriteKeys(PathOf(file), section.view(), lines) == WriteStatus::Ok;
+  return lines;
+}
+
+}  // namespace
+
+bool WriteKeys(Env& env, const StringBase& section,
+               const std::vector<std::pair<const char16_t*, StringBase>>& keys, const StringBase& file) {
+  if (IsBlankName(section)) return false;
+  return IniFiles::Of(env).WriteKeys(PathOf(file), section.view(), Lines(keys)) == WriteStatus::Ok;
 }
 
 bool DeleteSection(Env& env, const StringBase& section, const StringBase& file) {
   return IniFiles::Of(env).DeleteSection(PathOf(file), section.view()) == WriteStatus::Ok;
 }
 
-bool RenameSection(Env& env, const StringBase& oldName, const StringBase& newName, const StringBase& file) {
+bool RenameSection(Env& env, const StringBase& oldName, const StringBase& newName, const StringBase& file,
+                   const std::vector<std::pair<const char16_t*, StringBase>>& keys) {
   if (IsBlankName(newName)) return false;
-  return IniFiles::Of(env).RenameSection(PathOf(file), oldName.view(), newName.view()) == WriteStatus::Ok;
+  return IniFiles::Of(env).RenameSection(PathOf(file), oldName.view(), newName.view(), Lines(keys)) ==
+         WriteStatus::Ok;
 }
 
 bool CanWrite(Env& env, const StringBase& file) {
@@ -114,8 +126,10 @@ bool FileExists(Env& env, const StringBase& path) {
   return !native.empty() && env.Exists(native);
 }
 
-bool CreateFileWithBytes(Env& env, const StringBase& path, std::string_view bytes) {
-  return IniFiles::Of(env).CreateFile(PathOf(path), bytes) == WriteStatus::Ok;
+bool CreateFileWithBytes(Env& env, const StringBase& path, std::string_view bytes, bool* existed) {
+  const WriteStatus status = IniFiles::Of(env).CreateFile(PathOf(path), bytes);
+  if (existed != nullptr) *existed = status == WriteStatus::Exists;
+  return status == WriteStatus::Ok;
 }
 
 }  // namespace PlgCfg::ini

@@ -49,16 +49,19 @@ bool WriteKeys(Env& env, const StringBase& section,
                const std::vector<std::pair<const char16_t*, StringBase>>& keys, const StringBase& file);
 // Removes the section and its key lines; true on success (also when it was not there).
 bool DeleteSection(Env& env, const StringBase& section, const StringBase& file);
-// Gives section `oldName` the name `newName`, keeping its place, its lines and their order, in one
-// atomic replacement of the file; false when `oldName` is missing, `newName` is taken or blank.
-bool RenameSection(Env& env, const StringBase& oldName, const StringBase& newName, const StringBase& file);
+// Gives section `oldName` the name `newName`, keeping its place, its lines and their order, and
+// writes `keys` (may be none) into it, in one atomic replacement of the file; false when `oldName`
+// is missing, `newName` is taken or blank.
+bool RenameSection(Env& env, const StringBase& oldName, const StringBase& newName, const StringBase& file,
+                   const std::vector<std::pair<const char16_t*, StringBase>>& keys = {});
 // Whether an edit of the existing `file` could be written now: it is there, not read-only, and
 // its folder takes the new file an edit is built in. Writes nothing.
 bool CanWrite(Env& env, const StringBase& file);
 // Whether `path` names something that exists.
 bool FileExists(Env& env, const StringBase& path);
 // Creates the file `path` holding exactly `bytes` (for example FF FE, an empty UTF-16LE file), in
-// one step; false when something is already there or the file cannot be created.
-bool CreateFileWithBytes(Env& env, const StringBase& path, std::string_view bytes);
+// one step; false when something is already there or the file cannot be created. `existed` (may
+// be null) tells which of the two it was.
+bool CreateFileWithBytes(Env& env, const StringBase& path, std::string_view bytes, bool* existed = nullptr);
 
 }  // namespace PlgCfg::ini

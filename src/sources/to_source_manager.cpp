@@ -248,13 +248,23 @@ bool ToSourceManager::WriteDefaultStoreTypes(int32_t resource, const StringBase&
   // Created whole in one step and never over a file that is there: another process that lists at
   // the same moment sees no file or the complete default set, and a second creator loses the race
   // instead of replacing the first one's file.
-  // A file that could not be made at all fails the caller, which would otherwise take the
-  // missing file for a configuration without store types.
+  // A set that could not be read, or a file that could not be made, fails the caller, which would
+  // otherwise take the missing file for a configuration without store types. A module that is
+  // missing or damaged has no set to give, which is no failure.
   std::string bytes;
-  if (!LoadResource(env_, kDefaultStoreTypesModule, resource, kDefaultStoreTypesResourceType, bytes)) return false;
-  if (ini::CreateFileWithBytes(env_, file, bytes)) return true;
-  if (!ini::FileExists(env_, file)) throw orv::plinth::exception::FileWriteFailed();
-  return false;
+  bool unreadable = false;
+  if (!LoadResource(env_, kDefaultStoreTypesModule, resource, kDefaultStoreTypesResourceType, bytes, &unreadable)) {
+    if (unreadable) throw orv::plinth::exception::FileReadFailed();
+    return false;
+  }
+  bool existed = false;
+  if (ini::CreateFileWithBytes(env_, file, bytes, &existed)) return true;
+  // Another creator was first and finishes the file itself.
+  if (existed) return false;
+  // The file is in place when only the folder flush after the rename failed (or another creator
+  // put the same set there since): it is finished like one created here.
+  if (ini::FileExists(env_, file)) return true;
+  throw orv::plinth::exception::FileWriteFailed();
 }
 
 void ToSourceManager::ResolveIndexService(const StringBase& file) {

@@ -49,7 +49,9 @@ class ToSourceManager final : public iSourceManager {
   bool HostShowsGatedStoreTypes() const noexcept;
   // Whether store type `name` is shown according to its section in `file`.
   bool IsStoreTypeVisible(const StringBase& name, const StringBase& file) const;
-  // Copies default set `resource` of "ombra.dll" to `file`; true when it was written whole.
+  // Copies default set `resource` of "ombra.dll" to `file`; true when the file is the fresh set
+  // to finish (FileReadFailed or FileWriteFailed when the set is there but cannot be read, or the
+  // file cannot be made).
   bool WriteDefaultStoreTypes(int32_t resource, const StringBase& file);
   // Fixes up the `IndexService` store type of the freshly written store-types file `file`.
   void ResolveIndexService(const StringBase& file);

@@ -123,10 +123,7 @@ Handle* CsvDefaultFilter(DriverHost& host) {
 }
 
 const Operation kOperations[] = {
-    {"FirstListing",
-     "a failed read of ombra.dll is taken for a missing module (no store types, success), and a "
-     "failed folder flush after the store-types file is created skips the removal of IndexService",
-     [](DriverHost&) {}, nullptr,
+    {"FirstListing", nullptr, [](DriverHost&) {}, nullptr,
      [](DriverHost& host, Handle*) {
        std::vector<Handle*> types;
        return host.List(kStoreType, types);
@@ -143,10 +140,7 @@ const Operation kOperations[] = {
      [](DriverHost& host, Handle* csv) { return host.SetText(csv, u"alias", u"Delimited tables"); }},
     {"WriteCaching", nullptr, Listed, Csv,
      [](DriverHost& host, Handle* csv) { return host.SetText(csv, u"caching", u"0"); }},
-    {"RenameStoreType",
-     "the section is renamed, then its type key and the store definitions' Type are written one "
-     "by one with their failures ignored: a store definition can be left without its store type",
-     WithStoreDefinition, Csv,
+    {"RenameStoreType", nullptr, WithStoreDefinition, Csv,
      [](DriverHost& host, Handle* csv) { return host.SetText(csv, u"name", u"Tables"); }},
     {"DeleteStoreType",
      "after the section is gone a store definition that cannot be deleted stays and the deletion "
