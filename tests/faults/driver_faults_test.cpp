@@ -76,11 +76,9 @@ std::string Shown(const std::optional<std::string>& bytes) {
 
 // A whole host operation: the host steps that make its starting files in an empty folder, the
 // look-up of the instance it works on, and the operation itself. The first two run without
-// faults. `knownFault` names a fault of the library that some failing call still meets; the
-// operation is then skipped with that text until it is mended.
+// faults.
 struct Operation {
   const char* name;
-  const char* knownFault;
   std::function<void(DriverHost&)> prepare;
   std::function<Handle*(DriverHost&)> subject;
   std::function<int32_t(DriverHost&, Handle*)> run;
@@ -123,12 +121,12 @@ Handle* CsvDefaultFilter(DriverHost& host) {
 }
 
 const Operation kOperations[] = {
-    {"FirstListing", nullptr, [](DriverHost&) {}, nullptr,
+    {"FirstListing", [](DriverHost&) {}, nullptr,
      [](DriverHost& host, Handle*) {
        std::vector<Handle*> types;
        return host.List(kStoreType, types);
      }},
-    {"CreateStoreDefinition", nullptr, Listed, Csv,
+    {"CreateStoreDefinition", Listed, Csv,
      [](DriverHost& host, Handle* csv) {
        Handle* created = nullptr;
        return host.Create(kStoreDefinition,
@@ -136,18 +134,15 @@ const Operation kOperations[] = {
                            {u"storetype", {}, csv}},
                           created);
      }},
-    {"WriteAlias", nullptr, Listed, Csv,
+    {"WriteAlias", Listed, Csv,
      [](DriverHost& host, Handle* csv) { return host.SetText(csv, u"alias", u"Delimited tables"); }},
-    {"WriteCaching", nullptr, Listed, Csv,
+    {"WriteCaching", Listed, Csv,
      [](DriverHost& host, Handle* csv) { return host.SetText(csv, u"caching", u"0"); }},
-    {"RenameStoreType", nullptr, WithStoreDefinition, Csv,
+    {"RenameStoreType", WithStoreDefinition, Csv,
      [](DriverHost& host, Handle* csv) { return host.SetText(csv, u"name", u"Tables"); }},
-    {"DeleteStoreType",
-     "after the section is gone a store definition that cannot be deleted stays and the deletion "
-     "reports success: the store definition is left without its store type",
-     WithStoreDefinition, Csv,
+    {"DeleteStoreType", WithStoreDefinition, Csv,
      [](DriverHost& host, Handle* csv) { return host.Delete(csv); }},
-    {"CreateFileFilter", nullptr, Listed, Csv,
+    {"CreateFileFilter", Listed, Csv,
      [](DriverHost& host, Handle* csv) {
        Handle* created = nullptr;
        return host.Create(kFileFilter,
@@ -155,7 +150,7 @@ const Operation kOperations[] = {
                            {u"storetype", {}, csv}},
                           created);
      }},
-    {"DeleteDefaultFileFilter", nullptr, Listed, CsvDefaultFilter,
+    {"DeleteDefaultFileFilter", Listed, CsvDefaultFilter,
      [](DriverHost& host, Handle* filter) { return host.Delete(filter); }},
 };
 
@@ -269,7 +264,6 @@ class DriverFaultsTest : public HostAllocation,
 };
 
 TEST_P(DriverFaultsTest, EveryFailingCallIsReportedAndLeavesWholeFiles) {
-  if (GetParam().knownFault != nullptr) GTEST_SKIP() << "known fault: " << GetParam().knownFault;
   const Files start = StartingFiles();
   const Outcome clean = Run(start, std::nullopt);
   ASSERT_EQ(clean.status, DataCache::Ok);
@@ -285,8 +279,9 @@ TEST_P(DriverFaultsTest, EveryFailingCallIsReportedAndLeavesWholeFiles) {
   const auto reads = static_cast<uint64_t>(std::count(clean.calls.begin(), clean.calls.end(), Call::Read));
   for (uint64_t nth = 1; nth <= reads; ++nth) plans.push_back({Call::Read, nth, Fault::ShortRead});
 
-  // The failing calls after which the operation rightly succeeded, for the summary.
-  std::map<std::string, int> harmless;
+  // The failing calls after which the operation rightly succeeded (fault and call kind, and the
+  // positions of those calls), for the summary.
+  std::map<std::string, std::string> harmless;
   for (const Plan& plan : plans) {
     // The call that failed: the nth of its kind in this run's own order, which may differ from
     // the clean run's where the engine reads a file again because it looks freshly changed.
@@ -306,7 +301,11 @@ TEST_P(DriverFaultsTest, EveryFailingCallIsReportedAndLeavesWholeFiles) {
     if (!failed || faulted.status == DataCache::Ok) {
       EXPECT_EQ(faulted.status, DataCache::Ok);
       EXPECT_TRUE(faulted.files == clean.files) << "reported success, but the files are not as after";
-      if (failed) ++harmless[std::string(zol::test::NameOf(*failed)) + "/" + zol::test::NameOf(plan.fault)];
+      if (failed) {
+        std::string& positions =
+            harmless[std::string(zol::test::NameOf(*failed)) + "/" + zol::test::NameOf(plan.fault)];
+        positions += (positions.empty() ? "" : ",") + std::to_string(plan.nth);
+      }
     } else {
       ExpectEachFileBeforeOrAfter(start, clean.files, faulted.files);
     }
@@ -315,7 +314,7 @@ TEST_P(DriverFaultsTest, EveryFailingCallIsReportedAndLeavesWholeFiles) {
   }
   std::cout << GetParam().name << ": " << clean.calls.size() << " calls, " << plans.size()
             << " faulted runs; succeeded despite the fault:";
-  for (const auto& [what, count] : harmless) std::cout << " " << what << " x" << count;
+  for (const auto& [what, positions] : harmless) std::cout << " " << what << " (" << positions << ")";
   std::cout << "\n";
 }
 
