@@ -472,7 +472,8 @@ EditResult Chained(const IniDocument& start, const std::vector<Edit>& edits) {
 // One edit per key=value, each setting it in `section`.
 void AddKeyEdits(std::vector<Edit>& edits, std::u16string_view section, KeyValues keys) {
   for (const auto& [key, value] : keys) {
-    edits.push_back([section, key, value](const IniDocument& d) { return d.WithKey(section, key, value); });
+    edits.push_back(
+        [section, key, value](const IniDocument& d) { return d.WithKey(section, key, value); });
   }
 }
 
@@ -486,7 +487,8 @@ EditResult IniDocument::WithKeys(std::u16string_view section, KeyValues keys) co
 
 EditResult IniDocument::WithSectionRenamed(std::u16string_view oldName, std::u16string_view newName,
                                            KeyValues keys) const {
-  std::vector<Edit> edits{[&](const IniDocument& d) { return d.WithSectionRenamed(oldName, newName); }};
+  std::vector<Edit> edits{
+      [&](const IniDocument& d) { return d.WithSectionRenamed(oldName, newName); }};
   AddKeyEdits(edits, newName, keys);
   return Chained(*this, edits);
 }

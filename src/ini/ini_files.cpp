@@ -276,7 +276,8 @@ WriteStatus IniFiles::Change(const std::string& path, const EditFn& edit) {
     // The file is written: running out of memory for the cached copy must not report the write
     // as failed. The old copy's stamp no longer matches, so the next read reads anew.
     try {
-      Remember(path, stamp, std::make_shared<const IniDocument>(*current.document, std::move(result)));
+      Remember(path, stamp,
+               std::make_shared<const IniDocument>(*current.document, std::move(result)));
     } catch (const std::bad_alloc&) {
       cache_.erase(path);
     }
@@ -289,7 +290,8 @@ WriteStatus IniFiles::WriteKey(const std::string& path, std::u16string_view sect
   return Change(path, [&](const IniDocument& d) { return d.WithKey(section, key, value); });
 }
 
-WriteStatus IniFiles::WriteKeys(const std::string& path, std::u16string_view section, KeyValues keys) {
+WriteStatus IniFiles::WriteKeys(const std::string& path, std::u16string_view section,
+                                KeyValues keys) {
   return Change(path, [&](const IniDocument& d) { return d.WithKeys(section, keys); });
 }
 
@@ -299,7 +301,8 @@ WriteStatus IniFiles::DeleteSection(const std::string& path, std::u16string_view
 
 WriteStatus IniFiles::RenameSection(const std::string& path, std::u16string_view oldName,
                                     std::u16string_view newName, KeyValues keys) {
-  return Change(path, [&](const IniDocument& d) { return d.WithSectionRenamed(oldName, newName, keys); });
+  return Change(path,
+                [&](const IniDocument& d) { return d.WithSectionRenamed(oldName, newName, keys); });
 }
 
 WriteStatus IniFiles::CreateFile(const std::string& path, std::string_view bytes) {

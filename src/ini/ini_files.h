@@ -96,8 +96,8 @@ class IniFiles {
   WriteStatus WriteKeys(const std::string& path, std::u16string_view section, KeyValues keys);
   WriteStatus DeleteSection(const std::string& path, std::u16string_view section);
   // Renames the section and writes `keys` (may be none) into it, in the same replacement.
-  WriteStatus RenameSection(const std::string& path, std::u16string_view oldName, std::u16string_view newName,
-                            KeyValues keys = {});
+  WriteStatus RenameSection(const std::string& path, std::u16string_view oldName,
+                            std::u16string_view newName, KeyValues keys = {});
   // Creates the file with exactly `bytes`; Exists when something is already there.
   WriteStatus CreateFile(const std::string& path, std::string_view bytes);
   // Whether an edit of the existing file at `path` could be published now, found the way an edit

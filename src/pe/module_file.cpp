@@ -31,7 +31,8 @@ bool LoadModuleResource(platform::Env& env, const std::string& name, const Resou
   }
   if (status != platform::FsStatus::Ok) {
     // Gone since it was found, or too large to hold resources: no module to read.
-    const bool absent = status == platform::FsStatus::NotFound || status == platform::FsStatus::TooLarge;
+    const bool absent =
+        status == platform::FsStatus::NotFound || status == platform::FsStatus::TooLarge;
     if (unreadable != nullptr) *unreadable = !absent;
     return false;
   }

@@ -155,13 +155,16 @@ int32_t ToIniSource::RenameType(const StringBase& newName) {
   } releaser{retyped};
   const auto undo = [&] {
     for (auto& [source, type] : retyped) source->SetType(type);
-    if (ini::HasSection(env_, newName, storeTypesFile_) && !ini::HasSection(env_, oldName, storeTypesFile_)) {
-      ini::RenameSection(env_, newName, oldName, storeTypesFile_, {{u"type", oldType.empty() ? oldName : oldType}});
+    if (ini::HasSection(env_, newName, storeTypesFile_) &&
+        !ini::HasSection(env_, oldName, storeTypesFile_)) {
+      ini::RenameSection(env_, newName, oldName, storeTypesFile_,
+                         {{u"type", oldType.empty() ? oldName : oldType}});
     }
   };
   try {
     // The section and its type key in one replacement of the file.
-    bool renamed = ini::RenameSection(env_, oldName, newName, storeTypesFile_, {{u"type", newName}});
+    bool renamed =
+        ini::RenameSection(env_, oldName, newName, storeTypesFile_, {{u"type", newName}});
     if (renamed && manager_ != nullptr) {
       for (const StringBase& sourceName : manager_->GetSourceNames(oldName)) {
         iSource* source = manager_->OpenSource(sourceName);

@@ -98,11 +98,12 @@ void WithStoreDefinition(DriverHost& host) {
   Handle* csv = host.Find(kStoreType, u"name", u"CSV");
   ASSERT_NE(csv, nullptr);
   Handle* lab = nullptr;
-  ASSERT_EQ(host.Create(kStoreDefinition,
-                        {{u"name", u"Lab"}, {u"parameter", u"<folder>/data</folder>"},
-                         {u"storetype", {}, csv}},
-                        lab),
-            DataCache::Ok);
+  ASSERT_EQ(
+      host.Create(
+          kStoreDefinition,
+          {{u"name", u"Lab"}, {u"parameter", u"<folder>/data</folder>"}, {u"storetype", {}, csv}},
+          lab),
+      DataCache::Ok);
 }
 
 Handle* Csv(DriverHost& host) { return host.Find(kStoreType, u"name", u"CSV"); }
@@ -113,8 +114,10 @@ Handle* CsvDefaultFilter(DriverHost& host) {
   for (Handle* filter : filters) {
     std::u16string extension, type;
     Handle* storeType = nullptr;
-    if (host.Text(filter, u"extension", extension) != DataCache::Ok || extension != u"csv") continue;
-    if (host.Related(filter, u"storetype", storeType) != DataCache::Ok || storeType == nullptr) continue;
+    if (host.Text(filter, u"extension", extension) != DataCache::Ok || extension != u"csv")
+      continue;
+    if (host.Related(filter, u"storetype", storeType) != DataCache::Ok || storeType == nullptr)
+      continue;
     if (host.Text(storeType, u"name", type) == DataCache::Ok && type == u"CSV") return filter;
   }
   return nullptr;
@@ -130,12 +133,15 @@ const Operation kOperations[] = {
      [](DriverHost& host, Handle* csv) {
        Handle* created = nullptr;
        return host.Create(kStoreDefinition,
-                          {{u"name", u"Bench"}, {u"parameter", u"<folder>/bench</folder>"},
+                          {{u"name", u"Bench"},
+                           {u"parameter", u"<folder>/bench</folder>"},
                            {u"storetype", {}, csv}},
                           created);
      }},
     {"WriteAlias", Listed, Csv,
-     [](DriverHost& host, Handle* csv) { return host.SetText(csv, u"alias", u"Delimited tables"); }},
+     [](DriverHost& host, Handle* csv) {
+       return host.SetText(csv, u"alias", u"Delimited tables");
+     }},
     {"WriteCaching", Listed, Csv,
      [](DriverHost& host, Handle* csv) { return host.SetText(csv, u"caching", u"0"); }},
     {"RenameStoreType", WithStoreDefinition, Csv,
@@ -146,7 +152,8 @@ const Operation kOperations[] = {
      [](DriverHost& host, Handle* csv) {
        Handle* created = nullptr;
        return host.Create(kFileFilter,
-                          {{u"extension", u"tsv"}, {u"description", u"Tab separated values"},
+                          {{u"extension", u"tsv"},
+                           {u"description", u"Tab separated values"},
                            {u"storetype", {}, csv}},
                           created);
      }},
@@ -168,8 +175,7 @@ struct Plan {
   Fault fault;
 };
 
-class DriverFaultsTest : public HostAllocation,
-                         public testing::WithParamInterface<Operation> {
+class DriverFaultsTest : public HostAllocation, public testing::WithParamInterface<Operation> {
  protected:
   void SetUp() override {
     HostAllocation::SetUp();
@@ -218,7 +224,8 @@ class DriverFaultsTest : public HostAllocation,
   }
 
   // Every file is as it was or as the clean run left it; no other file is there.
-  static void ExpectEachFileBeforeOrAfter(const Files& before, const Files& after, const Files& now) {
+  static void ExpectEachFileBeforeOrAfter(const Files& before, const Files& after,
+                                          const Files& now) {
     std::vector<std::string> names;
     for (const Files* files : {&before, &after, &now}) {
       for (const auto& entry : *files) names.push_back(entry.first);
@@ -250,7 +257,8 @@ class DriverFaultsTest : public HostAllocation,
       std::u16string name;
       Handle* type = nullptr;
       EXPECT_EQ(host.Text(store, u"name", name), DataCache::Ok);
-      EXPECT_EQ(host.Related(store, u"storetype", type), DataCache::Ok) << "store type of the store definition";
+      EXPECT_EQ(host.Related(store, u"storetype", type), DataCache::Ok)
+          << "store type of the store definition";
     }
     ASSERT_EQ(host.List(kFileFilter, filters), DataCache::Ok);
     for (Handle* filter : filters) {
@@ -274,9 +282,11 @@ TEST_P(DriverFaultsTest, EveryFailingCallIsReportedAndLeavesWholeFiles) {
 
   std::vector<Plan> plans;
   for (Fault fault : {Fault::IoError, Fault::NoSpace, Fault::AccessDenied}) {
-    for (uint64_t nth = 1; nth <= clean.calls.size(); ++nth) plans.push_back({Call::AnyIo, nth, fault});
+    for (uint64_t nth = 1; nth <= clean.calls.size(); ++nth)
+      plans.push_back({Call::AnyIo, nth, fault});
   }
-  const auto reads = static_cast<uint64_t>(std::count(clean.calls.begin(), clean.calls.end(), Call::Read));
+  const auto reads =
+      static_cast<uint64_t>(std::count(clean.calls.begin(), clean.calls.end(), Call::Read));
   for (uint64_t nth = 1; nth <= reads; ++nth) plans.push_back({Call::Read, nth, Fault::ShortRead});
 
   // The failing calls after which the operation rightly succeeded (fault and call kind, and the
@@ -300,7 +310,8 @@ TEST_P(DriverFaultsTest, EveryFailingCallIsReportedAndLeavesWholeFiles) {
     SCOPED_TRACE(trace.str());
     if (!failed || faulted.status == DataCache::Ok) {
       EXPECT_EQ(faulted.status, DataCache::Ok);
-      EXPECT_TRUE(faulted.files == clean.files) << "reported success, but the files are not as after";
+      EXPECT_TRUE(faulted.files == clean.files)
+          << "reported success, but the files are not as after";
       if (failed) {
         std::string& positions =
             harmless[std::string(zol::test::NameOf(*failed)) + "/" + zol::test::NameOf(plan.fault)];
@@ -314,11 +325,14 @@ TEST_P(DriverFaultsTest, EveryFailingCallIsReportedAndLeavesWholeFiles) {
   }
   std::cout << GetParam().name << ": " << clean.calls.size() << " calls, " << plans.size()
             << " faulted runs; succeeded despite the fault:";
-  for (const auto& [what, positions] : harmless) std::cout << " " << what << " (" << positions << ")";
+  for (const auto& [what, positions] : harmless)
+    std::cout << " " << what << " (" << positions << ")";
   std::cout << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, DriverFaultsTest, testing::ValuesIn(kOperations),
-                         [](const testing::TestParamInfo<Operation>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Operation>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace

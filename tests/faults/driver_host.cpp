@@ -16,7 +16,9 @@ int32_t StatusOf(Fn&& call) {
   return status;
 }
 
-std::u16string Utf16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string Utf16(const std::string& ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
 
 }  // namespace
 
@@ -32,9 +34,9 @@ Handle* DriverHost::Keep(Handle* handle) {
 }
 
 int32_t DriverHost::Start(const std::string& folder) {
-  zolhost::OwnedString parameters(Utf16("<store_types>" + folder + "/types.ini</store_types><stores>" +
-                                        folder + "/stores.ini</stores><binpath>" + folder +
-                                        "</binpath><major>2</major><env>97</env>"));
+  zolhost::OwnedString parameters(
+      Utf16("<store_types>" + folder + "/types.ini</store_types><stores>" + folder +
+            "/stores.ini</stores><binpath>" + folder + "</binpath><major>2</major><env>97</env>"));
   int32_t status = StatusOf([&](int32_t* st) { driver_.SetParameter(parameters.get(), st); });
   if (status == DataCache::Ok) status = StatusOf([&](int32_t* st) { driver_.Initialize(st); });
   if (status == DataCache::Ok)
@@ -80,7 +82,8 @@ int32_t DriverHost::Related(Handle* handle, std::u16string_view attribute, Handl
   return status;
 }
 
-int32_t DriverHost::SetText(Handle* handle, std::u16string_view attribute, std::u16string_view text) {
+int32_t DriverHost::SetText(Handle* handle, std::u16string_view attribute,
+                            std::u16string_view text) {
   zolhost::Attribute named(attribute);
   zolhost::Request request(&named);
   request.SetStrings({text});
