@@ -471,9 +471,9 @@ EditResult Chained(const IniDocument& start, const std::vector<Edit>& edits) {
 
 // One edit per key=value, each setting it in `section`.
 void AddKeyEdits(std::vector<Edit>& edits, std::u16string_view section, KeyValues keys) {
-  for (const auto& [key, value] : keys) {
+  for (const auto& line : keys) {
     edits.push_back(
-        [section, key, value](const IniDocument& d) { return d.WithKey(section, key, value); });
+        [section, line](const IniDocument& d) { return d.WithKey(section, line.first, line.second); });
   }
 }
 
