@@ -247,10 +247,10 @@ void ToSourceManager::EnsureConfigurationFiles() {
 bool ToSourceManager::WriteDefaultStoreTypes(int32_t resource, const StringBase& file) {
   // Created whole in one step and never over a file that is there: another process that lists at
   // the same moment sees no file or the complete default set, and a second creator loses the race
-  // instead of replacing the first one's file.
-  // A set that could not be read, or a file that could not be made, fails the caller, which would
-  // otherwise take the missing file for a configuration without store types. A module that is
-  // missing or damaged has no set to give, which is no failure.
+  // instead of replacing the first one's file. A set that could not be read, or a file that could
+  // not be made, fails the caller, which would otherwise take the missing file for a configuration
+  // without store types; a module that is missing or damaged has no set to give, which is no
+  // failure.
   std::string bytes;
   bool unreadable = false;
   if (!LoadResource(env_, kDefaultStoreTypesModule, resource, kDefaultStoreTypesResourceType, bytes, &unreadable)) {
