@@ -3,7 +3,9 @@
 // leaves; then again from the same starting files with the first, the second, ... call failing
 // (EIO, ENOSPC and EACCES on every call, a short read on every read). Each faulted run must
 // report a failure, or succeed with every file exactly as the clean run left it (a failing call
-// that cannot harm: a look that is made again, a cache refresh after the write); leave each
+// that cannot harm: a read that is made again, a look for a file that is then created only if
+// absent, the stat that refreshes the cache after a write, a folder flush after which the new
+// content is in place and is read back); leave each
 // configuration file byte for byte as it was or as the operation finishes it, and no other file;
 // and leave files that a fresh driver object lists and reads without trouble.
 #include <gtest/gtest.h>
