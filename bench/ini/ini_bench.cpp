@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "ini/ini_files.h"
-#include "platform/posix_file_system.h"
+#include "platform/posix_env.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ BENCHMARK(BM_StatOfFile)->Arg(10)->Arg(1000)->Arg(100000);
 void BM_ReadOneKey(benchmark::State& state) {
   const int sections = static_cast<int>(state.range(0));
   const std::string& path = FileWithSections(sections);
-  IniFiles& files = IniFiles::Shared();
+  IniFiles& files = IniFiles::Of(Env::Default());
   const std::string middle = "SECTION" + std::to_string(sections / 2);
   const std::u16string section(middle.begin(), middle.end());
   files.Load(path);  // parsed once, outside the loop
@@ -72,7 +72,7 @@ BENCHMARK(BM_ReadOneKey)->Arg(10)->Arg(1000)->Arg(100000);
 
 void BM_SectionNames(benchmark::State& state) {
   const std::string& path = FileWithSections(static_cast<int>(state.range(0)));
-  IniFiles& files = IniFiles::Shared();
+  IniFiles& files = IniFiles::Of(Env::Default());
   files.Load(path);
   for (auto _ : state) benchmark::DoNotOptimize(files.Load(path).document->SectionNames());
   state.SetComplexityN(state.range(0));
@@ -83,7 +83,7 @@ void BM_ParseFile(benchmark::State& state) {
   const std::string& path = FileWithSections(static_cast<int>(state.range(0)));
   std::string bytes;
   FileStamp stamp;
-  PosixFileSystem().Read(path, IniFiles::kMaxFileBytes, bytes, stamp);
+  Env::Default().Read(path, IniFiles::kMaxFileBytes, bytes, stamp);
   for (auto _ : state) benchmark::DoNotOptimize(IniDocument(bytes).bytes().size());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
@@ -96,7 +96,7 @@ void BM_ParseAndReadOneKey(benchmark::State& state) {
   const std::string& path = FileWithSections(sections);
   std::string bytes;
   FileStamp stamp;
-  PosixFileSystem().Read(path, IniFiles::kMaxFileBytes, bytes, stamp);
+  Env::Default().Read(path, IniFiles::kMaxFileBytes, bytes, stamp);
   const std::string last = "section" + std::to_string(sections - 1);
   const std::u16string section(last.begin(), last.end());
   for (auto _ : state) benchmark::DoNotOptimize(IniDocument(bytes).Value(section, u"filter"));
@@ -106,8 +106,8 @@ BENCHMARK(BM_ParseAndReadOneKey)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmar
 
 // Arg 0: flushes off (the engine's own work), 1: file and folder flushed to disk.
 void BM_WriteOneKeyOf1000Sections(benchmark::State& state) {
-  PosixFileSystem fs(state.range(0) ? Flushing::On : Flushing::Off);
-  IniFiles files(fs);
+  PosixEnv env(state.range(0) ? Flushing::On : Flushing::Off);
+  IniFiles files(env);
   const std::string& path = FileWithSections(1000);
   int i = 0;
   for (auto _ : state) {

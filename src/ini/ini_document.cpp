@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <utility>
 
 #include "support/case_fold.h"
@@ -433,6 +435,62 @@ EditResult IniDocument::Splice(uint32_t begin, uint32_t end, std::string_view re
   out.append(replacement);
   out.append(bytes_, ByteOf(end));
   return result;
+}
+
+namespace {
+
+using Edit = std::function<EditResult(const IniDocument&)>;
+
+// The splice of two edits made one after the other, `first` of a document and `second` of what
+// `first` made, as one edit of that document: from the earlier start to the later end.
+EditSplice Joined(const EditSplice& first, const EditSplice& second) {
+  const uint32_t firstEnd = first.begin + first.length;  // in the document `first` made
+  const uint32_t begin = std::min(first.begin, second.begin);
+  const uint32_t middleEnd = std::max(firstEnd, second.end);
+  return {begin, first.end + (middleEnd - firstEnd),
+          middleEnd - begin - (second.end - second.begin) + second.length};
+}
+
+// Edits made one after the other, each of the document the ones before it made, as one edit of
+// `start`: the first that fails is answered, and an edit that changes nothing is left out.
+EditResult Chained(const IniDocument& start, const std::vector<Edit>& edits) {
+  std::unique_ptr<IniDocument> edited;  // the document of the edits so far
+  EditSplice splice;                    // where they went, in the terms of `start`
+  for (const Edit& edit : edits) {
+    const IniDocument& current = edited ? *edited : start;
+    EditResult step = edit(current);
+    if (step.status == EditStatus::Unchanged) continue;
+    if (step.status != EditStatus::Changed) return step;
+    splice = edited ? Joined(splice, step.splice) : step.splice;
+    edited = std::make_unique<IniDocument>(current, std::move(step));
+    if (edited->tooLarge()) return EditResult(EditStatus::TooLarge, std::string());
+  }
+  if (!edited) return EditResult();
+  return EditResult(EditStatus::Changed, edited->bytes(), splice);
+}
+
+// One edit per key=value, each setting it in `section`.
+void AddKeyEdits(std::vector<Edit>& edits, std::u16string_view section, KeyValues keys) {
+  for (const auto& line : keys) {
+    edits.push_back(
+        [section, line](const IniDocument& d) { return d.WithKey(section, line.first, line.second); });
+  }
+}
+
+}  // namespace
+
+EditResult IniDocument::WithKeys(std::u16string_view section, KeyValues keys) const {
+  std::vector<Edit> edits;
+  AddKeyEdits(edits, section, keys);
+  return Chained(*this, edits);
+}
+
+EditResult IniDocument::WithSectionRenamed(std::u16string_view oldName, std::u16string_view newName,
+                                           KeyValues keys) const {
+  std::vector<Edit> edits{
+      [&](const IniDocument& d) { return d.WithSectionRenamed(oldName, newName); }};
+  AddKeyEdits(edits, newName, keys);
+  return Chained(*this, edits);
 }
 
 EditResult IniDocument::WithKey(std::u16string_view section, std::u16string_view key,

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +36,9 @@ struct EditSplice {
   uint32_t end = 0;
   uint32_t length = 0;
 };
+
+// Keys with their values, for the edits that set several at once.
+using KeyValues = std::span<const std::pair<std::u16string_view, std::u16string_view>>;
 
 struct EditResult {
   EditResult() = default;
@@ -86,11 +90,17 @@ class IniDocument {
   // than a space (these would not read back under the name written), and in an 8-bit file any
   // text that is not well-formed UTF-16 (a lone surrogate cannot be stored in UTF-8).
   EditResult WithKey(std::u16string_view section, std::u16string_view key, std::u16string_view value) const;
+  // Sets each key=value of `keys` in turn, as WithKey does, in one edit: the result holds all of
+  // them or, when one is refused, none (that key's status is answered).
+  EditResult WithKeys(std::u16string_view section, KeyValues keys) const;
   // Removes the section's header and every line of it that is not a comment.
   EditResult WithoutSection(std::u16string_view section) const;
   // Replaces the section's header in place; the new name may differ only in case from the old.
   // A new name WithKey would refuse as a section is refused.
   EditResult WithSectionRenamed(std::u16string_view oldName, std::u16string_view newName) const;
+  // Renames the section and then sets each key=value of `keys` in it, in one edit.
+  EditResult WithSectionRenamed(std::u16string_view oldName, std::u16string_view newName,
+                                KeyValues keys) const;
 
  private:
   static constexpr uint32_t kNone = 0xFFFFFFFFu;

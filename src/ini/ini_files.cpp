@@ -119,7 +119,17 @@ Snapshot IniFiles::Load(const std::string& path) {
   return LoadLocked(path, path, stamp);
 }
 
-Snapshot IniFiles::LoadLocked(const std::string& path, const std::string& readFrom, const FileStamp& stamp) {
+FsStatus IniFiles::ReadWhole(const std::string& path, std::string& bytes, FileStamp& stamp) {
+  for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+    const FsStatus status = env_.Read(path, options_.maxFileBytes, bytes, stamp);
+    if (status != FsStatus::Ok || bytes.size() == stamp.size) return status;
+  }
+  bytes.clear();
+  return FsStatus::IoError;
+}
+
+Snapshot IniFiles::LoadLocked(const std::string& path, const std::string& readFrom, const FileStamp& stamp,
+                              FsStatus* failure) {
   auto it = cache_.find(path);
   if (it != cache_.end() && !it->second.recent && it->second.stamp.SameContentAs(stamp)) {
     it->second.lastUse = ++useCounter_;
@@ -128,9 +138,10 @@ Snapshot IniFiles::LoadLocked(const std::string& path, const std::string& readFr
   }
   std::string bytes;
   FileStamp read;
-  FsStatus status = env_.Read(readFrom, options_.maxFileBytes, bytes, read);
+  FsStatus status = ReadWhole(readFrom, bytes, read);
   if (status != FsStatus::Ok) {
     if (it != cache_.end()) cache_.erase(it);
+    if (failure) *failure = status;
     return {FromRead(status), nullptr};
   }
   std::shared_ptr<const IniDocument> document;
@@ -241,30 +252,34 @@ WriteStatus IniFiles::Change(const std::string& path, const EditFn& edit) {
     } unlocker{env_, lock};
     env_.RemoveLeftovers(target);  // no other writer is active: what is there was left by the dead
     Snapshot current;
+    FsStatus readFailure = FsStatus::IoError;
     {
       std::lock_guard<std::mutex> guard(mutex_);
-      current = LoadLocked(path, target, lock.stamp);
+      current = LoadLocked(path, target, lock.stamp, &readFailure);
     }
     if (current.status == ReadStatus::Missing) continue;
     if (current.status == ReadStatus::TooLarge) return WriteStatus::TooLarge;
-    if (current.status != ReadStatus::Ok) return WriteStatus::AccessDenied;
+    if (current.status != ReadStatus::Ok) return FromFs(readFailure);
     EditResult result = edit(*current.document);
     if (result.status != EditStatus::Changed) return FromEdit(result.status);
     if (result.bytes.size() > options_.maxFileBytes) return WriteStatus::TooLarge;
     WriteStatus written = Publish(target, &lock.stamp, result.bytes, true);
-    if (written == WriteStatus::Ok) {
-      FileStamp stamp;
-      if (env_.Stat(target, stamp) == FsStatus::Ok) {
-        std::lock_guard<std::mutex> guard(mutex_);
-        // The file is written: running out of memory for the cached copy must not report the
-        // write as failed. The old copy's stamp no longer matches, so the next read reads anew.
-        try {
-          Remember(path, stamp,
-                   std::make_shared<const IniDocument>(*current.document, std::move(result)));
-        } catch (const std::bad_alloc&) {
-          cache_.erase(path);
-        }
-      }
+    FileStamp stamp;
+    const bool stamped = written == WriteStatus::Ok && env_.Stat(target, stamp) == FsStatus::Ok;
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!stamped) {
+      // The new content may be in place (only the folder flush failed, or the stat after it):
+      // the copy of the old file must not answer the rest of the request.
+      cache_.erase(path);
+      return written;
+    }
+    // The file is written: running out of memory for the cached copy must not report the write
+    // as failed. The old copy's stamp no longer matches, so the next read reads anew.
+    try {
+      Remember(path, stamp,
+               std::make_shared<const IniDocument>(*current.document, std::move(result)));
+    } catch (const std::bad_alloc&) {
+      cache_.erase(path);
     }
     return written;
   }
@@ -275,13 +290,19 @@ WriteStatus IniFiles::WriteKey(const std::string& path, std::u16string_view sect
   return Change(path, [&](const IniDocument& d) { return d.WithKey(section, key, value); });
 }
 
+WriteStatus IniFiles::WriteKeys(const std::string& path, std::u16string_view section,
+                                KeyValues keys) {
+  return Change(path, [&](const IniDocument& d) { return d.WithKeys(section, keys); });
+}
+
 WriteStatus IniFiles::DeleteSection(const std::string& path, std::u16string_view section) {
   return Change(path, [&](const IniDocument& d) { return d.WithoutSection(section); });
 }
 
 WriteStatus IniFiles::RenameSection(const std::string& path, std::u16string_view oldName,
-                                    std::u16string_view newName) {
-  return Change(path, [&](const IniDocument& d) { return d.WithSectionRenamed(oldName, newName); });
+                                    std::u16string_view newName, KeyValues keys) {
+  return Change(path,
+                [&](const IniDocument& d) { return d.WithSectionRenamed(oldName, newName, keys); });
 }
 
 WriteStatus IniFiles::CreateFile(const std::string& path, std::string_view bytes) {

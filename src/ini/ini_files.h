@@ -92,8 +92,12 @@ class IniFiles {
   // only when the edit adds something to it.
   WriteStatus WriteKey(const std::string& path, std::u16string_view section, std::u16string_view key,
                        std::u16string_view value);
+  // Writes every key=value of `keys` into the section, in one replacement of the file.
+  WriteStatus WriteKeys(const std::string& path, std::u16string_view section, KeyValues keys);
   WriteStatus DeleteSection(const std::string& path, std::u16string_view section);
-  WriteStatus RenameSection(const std::string& path, std::u16string_view oldName, std::u16string_view newName);
+  // Renames the section and writes `keys` (may be none) into it, in the same replacement.
+  WriteStatus RenameSection(const std::string& path, std::u16string_view oldName,
+                            std::u16string_view newName, KeyValues keys = {});
   // Creates the file with exactly `bytes`; Exists when something is already there.
   WriteStatus CreateFile(const std::string& path, std::string_view bytes);
   // Whether an edit of the existing file at `path` could be published now, found the way an edit
@@ -103,6 +107,8 @@ class IniFiles {
   WriteStatus ProbeWrite(const std::string& path);
 
  private:
+  // Reads of a file that changes while it is read, before it counts as unreadable.
+  static constexpr int kReadAttempts = 3;
   struct Entry {
     FileStamp stamp;
     std::shared_ptr<const IniDocument> document;
@@ -116,7 +122,15 @@ class IniFiles {
   FsStatus LockUntil(const std::string& target, std::chrono::steady_clock::time_point deadline,
                      FileLock& lock);
   WriteStatus Publish(const std::string& target, const FileStamp* keep, std::string_view bytes, bool mayReplace);
-  Snapshot LoadLocked(const std::string& path, const std::string& readFrom, const FileStamp& stamp);
+  // The file at `readFrom` as it is (known by `stamp`), parsed, from the cache where it holds the
+  // same; `failure` (may be null) gets the cause when the file could not be read.
+  Snapshot LoadLocked(const std::string& path, const std::string& readFrom, const FileStamp& stamp,
+                      FsStatus* failure = nullptr);
+  // Reads the whole file at `path`. A read that delivers another number of bytes than the stamp
+  // taken before it says the file holds (the file was cut short or grew meanwhile, or the system
+  // delivered less than it promised) is made again: a part is never taken for the whole file.
+  // IoError when every attempt came out so.
+  FsStatus ReadWhole(const std::string& path, std::string& bytes, FileStamp& stamp);
   void Remember(const std::string& path, const FileStamp& stamp, std::shared_ptr<const IniDocument> document);
 
   Env& env_;

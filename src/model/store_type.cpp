@@ -142,10 +142,10 @@ bool E_STORE_TYPE_ZOL::LivesInStoreTypesFile(const String& name) {
   return PlgCfg::ini::SectionExists(GetModelRoot().env(), name, file, false);
 }
 
-bool E_STORE_TYPE_ZOL::StoresFileTakesDeletions() {
+bool E_STORE_TYPE_ZOL::FileTakesDeletions(uint32_t setting) {
   String file;
-  // No stores file setting: the stores are not kept in an INI file, and none can be deleted.
-  if (!GetModelRoot().GetSourceManager().GetSetting(PlgCfg::SettingStoresFile, file)) return false;
+  // No such file setting: that part is not kept in an INI file, and nothing can be deleted there.
+  if (!GetModelRoot().GetSourceManager().GetSetting(setting, file)) return false;
   return PlgCfg::ini::CanWrite(GetModelRoot().env(), file);
 }
 
@@ -164,26 +164,27 @@ void E_STORE_TYPE_ZOL::RemoveStoreType(InstElem* instance) {
   // Taken while their store type still resolves: once the section is gone they read an empty one.
   const std::vector<InstElem*> stores =
       name.empty() ? std::vector<InstElem*>() : storeType->StoreDefinitions();
-  // A stores file that cannot take the deletion of those store definitions refuses the whole
-  // deletion before anything is written; otherwise the section would go and they would stay.
-  if (!stores.empty() && !StoresFileTakesDeletions()) throw ErrNotAllowed;
-  // The section goes next: it is the step that can be refused, and a refusal must leave the
-  // store definitions in place. A store type of the additional file alone cannot be deleted.
-  if (LivesInStoreTypesFile(section)) {
-    if (!GetModelRoot().GetSourceManager().DeleteStoreType(section)) throw ErrNotAllowed;
-  } else if (!name.empty()) {
+  // A store type of the additional file alone cannot be deleted.
+  const bool inStoreTypesFile = LivesInStoreTypesFile(section);
+  if (!inStoreTypesFile && !name.empty()) throw ErrNotAllowed;
+  // Files that cannot take the deletion refuse it before anything is written.
+  if (!stores.empty() && (!FileTakesDeletions(PlgCfg::SettingStoresFile) ||
+                          (inStoreTypesFile && !FileTakesDeletions(PlgCfg::SettingStoreTypesFile))))
     throw ErrNotAllowed;
-  }
+  // The store definitions go first and the section last: a deletion that fails part way then
+  // leaves a store type with fewer store definitions, never store definitions whose store type
+  // is gone.
   auto* storeDefinitions = FindEntity<E_STORE>(GetModelRoot(), kStoreDefinitionEntity);
   for (InstElem* store : stores) {
-    // One that cannot be deleted stays, as it would after its store type vanished from the file
-    // by other means: the store type's own deletion has been done.
     if (storeDefinitions == nullptr || !storeDefinitions->IsInstanceValid(store)) continue;
     try {
       storeDefinitions->DeleteInstance(store);
     } catch (const cErrCodeDa&) {
+      throw ErrNotAllowed;
     }
   }
+  if (inStoreTypesFile && !GetModelRoot().GetSourceManager().DeleteStoreType(section))
+    throw ErrNotAllowed;
   Discard(key);
 }
 

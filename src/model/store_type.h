@@ -87,8 +87,9 @@ class E_STORE_TYPE_ZOL final : public EntityElem {
   void Discard(const String& key);
   // Whether the store type `name` has its own section in the store-types file.
   bool LivesInStoreTypesFile(const String& name);
-  // Whether the stores file can take the deletion of store definitions now.
-  bool StoresFileTakesDeletions();
+  // Whether the file of `setting` (PlgCfg::SettingStoresFile or SettingStoreTypesFile) can take
+  // a deletion now.
+  bool FileTakesDeletions(uint32_t setting);
 
   E_DATA_STORE_MANAGER* manager_;
   StoreTypeKeys keys_;

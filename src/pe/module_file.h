@@ -11,9 +11,12 @@ namespace zol::pe {
 
 // Copies the resource (type, id) of module `name` (found by Env::FindModule) into `bytes`. False,
 // with `bytes` empty, when the module cannot be found or read, is not a PE image, or lacks the
-// resource. Images beyond 512 MiB are not read.
+// resource. Images beyond 512 MiB are not read. `unreadable` (may be null) tells the module that
+// is there but that the system would not give whole (an I/O error, no permission, or a read that
+// keeps coming out shorter or longer than the file) from one that is missing or holds no such
+// resource.
 bool LoadModuleResource(platform::Env& env, const std::string& name, const ResourceType& type,
-                        uint16_t id, std::string& bytes);
+                        uint16_t id, std::string& bytes, bool* unreadable = nullptr);
 
 // The product version of module `name` (see ReadProductVersion); empty when it has none.
 std::u16string ModuleProductVersion(platform::Env& env, const std::string& name);

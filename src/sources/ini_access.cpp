@@ -1,10 +1,12 @@
 #include "sources/ini_access.h"
 
 #include <exception>
+#include <utility>
 
 #include "ini/ini_files.h"
 #include "sources/paths.h"
 #include "support/compare.h"
+#include "support/exceptions.h"
 
 namespace PlgCfg::ini {
 namespace {
@@ -16,10 +18,20 @@ using zol::ini::WriteStatus;
 // Paths are UTF-16 here and UTF-8 on the file system.
 std::string PathOf(const StringBase& file) { return PlgCfg::NativePath(file); }
 
+// The file as it is now; a missing file has no document. A file that is there but cannot be read
+// throws: answering it as empty would let a caller take a configuration it cannot see for one
+// that holds nothing, and act on that (list no store types, delete as if nothing referred to one).
+zol::ini::Snapshot Loaded(Env& env, const StringBase& file) {
+  zol::ini::Snapshot snapshot = IniFiles::Of(env).Load(PathOf(file));
+  if (snapshot.status != ReadStatus::Ok && snapshot.status != ReadStatus::Missing)
+    throw orv::plinth::exception::FileReadFailed();
+  return snapshot;
+}
+
 }  // namespace
 
 StringBase ReadKey(Env& env, const StringBase& section, const StringBase& key, const StringBase& file) {
-  auto snapshot = IniFiles::Of(env).Load(PathOf(file));
+  auto snapshot = Loaded(env, file);
   if (snapshot.status != ReadStatus::Ok) return StringBase();
   auto value = snapshot.document->Value(section.view(), key.view());
   return value ? StringBase(std::u16string_view(*value)) : StringBase();
@@ -27,14 +39,14 @@ StringBase ReadKey(Env& env, const StringBase& section, const StringBase& key, c
 
 std::vector<StringBase> SectionNames(Env& env, const StringBase& file) {
   std::vector<StringBase> names;
-  auto snapshot = IniFiles::Of(env).Load(PathOf(file));
+  auto snapshot = Loaded(env, file);
   if (snapshot.status != ReadStatus::Ok) return names;
   for (const std::u16string& name : snapshot.document->SectionNames()) names.emplace_back(std::u16string_view(name));
   return names;
 }
 
 bool SectionExists(Env& env, const StringBase& name, const StringBase& file, bool exact) {
-  auto snapshot = IniFiles::Of(env).Load(PathOf(file));
+  auto snapshot = Loaded(env, file);
   if (snapshot.status != ReadStatus::Ok) return false;
   try {
     // The section the file's own matching finds answers at once when the comparison asked for
@@ -55,7 +67,7 @@ bool SectionExists(Env& env, const StringBase& name, const StringBase& file, boo
 }
 
 bool HasSection(Env& env, const StringBase& name, const StringBase& file) {
-  auto snapshot = IniFiles::Of(env).Load(PathOf(file));
+  auto snapshot = Loaded(env, file);
   return snapshot.status == ReadStatus::Ok && snapshot.document->HasSection(name.view());
 }
 
@@ -75,13 +87,34 @@ bool WriteKey(Env& env, const StringBase& section, const StringBase& key, const 
   return IniFiles::Of(env).WriteKey(PathOf(file), section.view(), key.view(), value.view()) == WriteStatus::Ok;
 }
 
+namespace {
+
+// The keys as the engine takes them; they refer to `keys`, which must outlive them.
+std::vector<std::pair<std::u16string_view, std::u16string_view>> Lines(
+    const std::vector<std::pair<const char16_t*, StringBase>>& keys) {
+  std::vector<std::pair<std::u16string_view, std::u16string_view>> lines;
+  lines.reserve(keys.size());
+  for (const auto& [key, value] : keys) lines.emplace_back(key, value.view());
+  return lines;
+}
+
+}  // namespace
+
+bool WriteKeys(Env& env, const StringBase& section,
+               const std::vector<std::pair<const char16_t*, StringBase>>& keys, const StringBase& file) {
+  if (IsBlankName(section)) return false;
+  return IniFiles::Of(env).WriteKeys(PathOf(file), section.view(), Lines(keys)) == WriteStatus::Ok;
+}
+
 bool DeleteSection(Env& env, const StringBase& section, const StringBase& file) {
   return IniFiles::Of(env).DeleteSection(PathOf(file), section.view()) == WriteStatus::Ok;
 }
 
-bool RenameSection(Env& env, const StringBase& oldName, const StringBase& newName, const StringBase& file) {
+bool RenameSection(Env& env, const StringBase& oldName, const StringBase& newName, const StringBase& file,
+                   const std::vector<std::pair<const char16_t*, StringBase>>& keys) {
   if (IsBlankName(newName)) return false;
-  return IniFiles::Of(env).RenameSection(PathOf(file), oldName.view(), newName.view()) == WriteStatus::Ok;
+  return IniFiles::Of(env).RenameSection(PathOf(file), oldName.view(), newName.view(), Lines(keys)) ==
+         WriteStatus::Ok;
 }
 
 bool CanWrite(Env& env, const StringBase& file) {
@@ -93,8 +126,10 @@ bool FileExists(Env& env, const StringBase& path) {
   return !native.empty() && env.Exists(native);
 }
 
-bool CreateFileWithBytes(Env& env, const StringBase& path, std::string_view bytes) {
-  return IniFiles::Of(env).CreateFile(PathOf(path), bytes) == WriteStatus::Ok;
+bool CreateFileWithBytes(Env& env, const StringBase& path, std::string_view bytes, bool* existed) {
+  const WriteStatus status = IniFiles::Of(env).CreateFile(PathOf(path), bytes);
+  if (existed != nullptr) *existed = status == WriteStatus::Exists;
+  return status == WriteStatus::Ok;
 }
 
 }  // namespace PlgCfg::ini

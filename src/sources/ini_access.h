@@ -3,10 +3,13 @@
 // Each works on the full file path every time, through the INI engine of `env`, and sees what any
 // process wrote before it; inside a host request (ini/request_scope.h), a file as the request
 // first saw it, with the request's own writes. None throws for a missing file, section or key:
-// they answer the empty text, an empty list or false.
+// they answer the empty text, an empty list or false. The reads throw
+// orv::plinth::exception::FileReadFailed for a file that is there but cannot be read (the system
+// failed, the process may not read it, it is too large), which is not taken for an empty one.
 #pragma once
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/env.h"
@@ -40,18 +43,25 @@ bool IsExactSectionName(const StringBase& name);
 // blank section name is refused.
 bool WriteKey(Env& env, const StringBase& section, const StringBase& key, const StringBase& value,
               const StringBase& file);
+// Writes every key=value of `keys` into the section in one replacement of the file: after a
+// failure none of them is written. A blank section name is refused.
+bool WriteKeys(Env& env, const StringBase& section,
+               const std::vector<std::pair<const char16_t*, StringBase>>& keys, const StringBase& file);
 // Removes the section and its key lines; true on success (also when it was not there).
 bool DeleteSection(Env& env, const StringBase& section, const StringBase& file);
-// Gives section `oldName` the name `newName`, keeping its place, its lines and their order, in one
-// atomic replacement of the file; false when `oldName` is missing, `newName` is taken or blank.
-bool RenameSection(Env& env, const StringBase& oldName, const StringBase& newName, const StringBase& file);
+// Gives section `oldName` the name `newName`, keeping its place, its lines and their order, and
+// writes `keys` (may be none) into it, in one atomic replacement of the file; false when `oldName`
+// is missing, `newName` is taken or blank.
+bool RenameSection(Env& env, const StringBase& oldName, const StringBase& newName, const StringBase& file,
+                   const std::vector<std::pair<const char16_t*, StringBase>>& keys = {});
 // Whether an edit of the existing `file` could be written now: it is there, not read-only, and
 // its folder takes the new file an edit is built in. Writes nothing.
 bool CanWrite(Env& env, const StringBase& file);
 // Whether `path` names something that exists.
 bool FileExists(Env& env, const StringBase& path);
 // Creates the file `path` holding exactly `bytes` (for example FF FE, an empty UTF-16LE file), in
-// one step; false when something is already there or the file cannot be created.
-bool CreateFileWithBytes(Env& env, const StringBase& path, std::string_view bytes);
+// one step; false when something is already there or the file cannot be created. `existed` (may
+// be null) tells which of the two it was.
+bool CreateFileWithBytes(Env& env, const StringBase& path, std::string_view bytes, bool* existed = nullptr);
 
 }  // namespace PlgCfg::ini

@@ -7,11 +7,12 @@
 
 namespace PlgCfg {
 
-bool LoadResource(zol::platform::Env& env, const StringBase& module, int32_t number, const StringBase& type, std::string& bytes) {
+bool LoadResource(zol::platform::Env& env, const StringBase& module, int32_t number, const StringBase& type,
+                  std::string& bytes, bool* unreadable) {
   bytes.clear();
   const zol::pe::ResourceType resourceType = zol::pe::ResourceType::FromText(type.view());
   return zol::pe::LoadModuleResource(env, NativePath(module), resourceType,
-                                    static_cast<uint16_t>(number & 0xFFFF), bytes);
+                                    static_cast<uint16_t>(number & 0xFFFF), bytes, unreadable);
 }
 
 StringBase ExtractResourceToTempFile(zol::platform::Env& env, const StringBase& module, int32_t number, const StringBase& type) {

@@ -21,8 +21,11 @@ inline constexpr int32_t kDefaultStoreTypesBesideAdditionalResource = 110;
 
 // Reads resource `number` (its low 16 bits) of type `type` (a name, or "#n" for the numbered type
 // n) of module `module` (a path, or a bare name searched like a library) into `bytes`. False, with
-// `bytes` empty, when the module cannot be read or the resource is missing.
-bool LoadResource(zol::platform::Env& env, const StringBase& module, int32_t number, const StringBase& type, std::string& bytes);
+// `bytes` empty, when the module cannot be read or the resource is missing; `unreadable` (may be
+// null) then tells a module that is there but could not be read whole (see
+// zol::pe::LoadModuleResource).
+bool LoadResource(zol::platform::Env& env, const StringBase& module, int32_t number, const StringBase& type,
+                  std::string& bytes, bool* unreadable = nullptr);
 
 // Writes the resource (as LoadResource finds it) into a new file "VXA......" (mode 0600) in the
 // temporary folder and answers its path; empty on any failure, in which case no new file is left

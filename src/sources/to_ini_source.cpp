@@ -137,18 +137,56 @@ RenameResult ToIniSource::RenameType(const StringBase& newName) {
   if (!IsValidStoreTypeName(newName)) return RenameNameInvalid;
   if (EqualsNoCase(newName.view(), storeTypeName_.view())) return RenameDone;
   if (!ClaimStoreTypeName(env_, newName, storeTypesFile_)) return RenameNameTaken;
-  if (!ini::RenameSection(env_, storeTypeName_, newName, storeTypesFile_)) return RenameFailed;
-  ini::WriteKey(env_, newName, u"type", newName, storeTypesFile_);
   const StringBase oldName = storeTypeName_;
-  storeTypeName_ = newName;
-  if (manager_ != nullptr) {
-    for (const StringBase& sourceName : manager_->GetSourceNames(oldName)) {
-      iSource* source = manager_->OpenSource(sourceName);
-      if (source == nullptr) continue;
-      source->SetType(newName);
-      source->Release();
+  const StringBase oldType = GetType();
+  StringBase storesFile;
+  if (manager_ != nullptr) manager_->GetSetting(SettingStoresFile, storesFile);
+  // The sources retyped so far, with the Type each had. A step that fails undoes every one that
+  // landed (a write reported as failed may still be in place when only the folder flush failed),
+  // so that no store definition is left naming a store type that is gone.
+  std::vector<std::pair<iSource*, StringBase>> retyped;
+  struct Releaser {
+    std::vector<std::pair<iSource*, StringBase>>& sources;
+    ~Releaser() {
+      for (auto& entry : sources) entry.first->Release();
     }
+  } releaser{retyped};
+  const auto undo = [&] {
+    for (auto& [source, type] : retyped) source->SetType(type);
+    if (ini::HasSection(env_, newName, storeTypesFile_) &&
+        !ini::HasSection(env_, oldName, storeTypesFile_)) {
+      ini::RenameSection(env_, newName, oldName, storeTypesFile_,
+                         {{u"type", oldType.empty() ? oldName : oldType}});
+    }
+  };
+  try {
+    // The section and its type key in one replacement of the file.
+    bool renamed =
+        ini::RenameSection(env_, oldName, newName, storeTypesFile_, {{u"type", newName}});
+    if (renamed && manager_ != nullptr) {
+      for (const StringBase& sourceName : manager_->GetSourceNames(oldName)) {
+        iSource* source = manager_->OpenSource(sourceName);
+        if (source == nullptr) continue;
+        retyped.emplace_back(source, ini::ReadKey(env_, sourceName, u"Type", storesFile));
+        if (!source->SetType(newName)) {
+          renamed = false;
+          break;
+        }
+      }
+    }
+    if (!renamed) {
+      undo();
+      return RenameFailed;
+    }
+  } catch (...) {
+    // The failure that stopped the rename is the one reported, also when the undoing fails too.
+    try {
+      undo();
+    } catch (...) {
+    }
+    throw;
   }
+  storeTypeName_ = newName;
   return RenameDone;
 }
 

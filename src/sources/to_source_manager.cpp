@@ -8,6 +8,7 @@
 #include "sources/store_type_names.h"
 #include "sources/to_ini_source.h"
 #include "support/compare.h"
+#include "support/exceptions.h"
 
 namespace PlgCfg {
 
@@ -125,9 +126,9 @@ CreateSourceResult ToSourceManager::CreateSource(const StringBase& name,
   // not be found under its name, or land in the section of the trimmed name.
   if (!ini::IsExactSectionName(name)) return SourceRefused;
   if (ini::SectionExists(env_, name, storesFile_, false)) return SourceNameTaken;
-  const bool written = ini::WriteKey(env_, name, u"Type", storeType, storesFile_) &&
-                       ini::WriteKey(env_, name, u"Name", name, storesFile_) &&
-                       ini::WriteKey(env_, name, u"Params", params, storesFile_);
+  // One replacement of the file: a failure leaves no section with only some of its keys.
+  const bool written = ini::WriteKeys(env_, name, {{u"Type", storeType}, {u"Name", name}, {u"Params", params}},
+                                      storesFile_);
   return written ? SourceCreated : SourceRefused;
 }
 
@@ -137,14 +138,16 @@ CreateStoreTypeResult ToSourceManager::CreateStoreType(const StringBase& name,
   if (storesKind_ != StorageKindIniFile) return StoreTypeRefused;
   if (!IsValidStoreTypeName(name)) return StoreTypeNameInvalid;
   if (!ClaimStoreTypeName(env_, name, storeTypesFile_)) return StoreTypeNameTaken;
-  const bool written = ini::WriteKey(env_, name, u"type", name, storeTypesFile_) &&
-                       ini::WriteKey(env_, name, u"PlugIn", plugInFile, storeTypesFile_) &&
-                       ini::WriteKey(env_, name, u"DefaultCfg", defaultCfg, storeTypesFile_);
-  if (!written) return StoreTypeRefused;
-  ini::WriteKey(env_, name, u"alias", name, storeTypesFile_);
-  ini::WriteKey(env_, name, u"Caching", u"YES", storeTypesFile_);
-  ini::WriteKey(env_, name, u"ReadOnly", u"YES", storeTypesFile_);
-  return StoreTypeCreated;
+  // One replacement of the file: a failure leaves no bare section that would list as a store type.
+  const bool written = ini::WriteKeys(env_, name,
+                                      {{u"type", name},
+                                       {u"PlugIn", plugInFile},
+                                       {u"DefaultCfg", defaultCfg},
+                                       {u"alias", name},
+                                       {u"Caching", u"YES"},
+                                       {u"ReadOnly", u"YES"}},
+                                      storeTypesFile_);
+  return written ? StoreTypeCreated : StoreTypeRefused;
 }
 
 bool ToSourceManager::DeleteSource(const StringBase& name) {
@@ -225,7 +228,10 @@ StringBase ToSourceManager::GetBinPath() {
 }
 
 void ToSourceManager::EnsureConfigurationFiles() {
-  if (!ini::FileExists(env_, storesFile_)) ini::CreateFileWithBytes(env_, storesFile_, "\xFF\xFE");
+  if (!ini::FileExists(env_, storesFile_) && !ini::CreateFileWithBytes(env_, storesFile_, "\xFF\xFE") &&
+      !ini::FileExists(env_, storesFile_)) {
+    throw orv::plinth::exception::FileWriteFailed();
+  }
   if (additionalStoreTypesFile_.empty()) {
     if (ini::FileExists(env_, storeTypesFile_)) return;
     if (WriteDefaultStoreTypes(kDefaultStoreTypesResource, storeTypesFile_)) ResolveIndexService(storeTypesFile_);
@@ -241,22 +247,50 @@ void ToSourceManager::EnsureConfigurationFiles() {
 bool ToSourceManager::WriteDefaultStoreTypes(int32_t resource, const StringBase& file) {
   // Created whole in one step and never over a file that is there: another process that lists at
   // the same moment sees no file or the complete default set, and a second creator loses the race
-  // instead of replacing the first one's file.
+  // instead of replacing the first one's file. A set that could not be read, or a file that could
+  // not be made, fails the caller, which would otherwise take the missing file for a configuration
+  // without store types; a module that is missing or damaged has no set to give, which is no
+  // failure.
   std::string bytes;
-  return LoadResource(env_, kDefaultStoreTypesModule, resource, kDefaultStoreTypesResourceType, bytes) &&
-         ini::CreateFileWithBytes(env_, file, bytes);
+  bool unreadable = false;
+  if (!LoadResource(env_, kDefaultStoreTypesModule, resource, kDefaultStoreTypesResourceType, bytes, &unreadable)) {
+    if (unreadable) throw orv::plinth::exception::FileReadFailed();
+    return false;
+  }
+  bool existed = false;
+  if (ini::CreateFileWithBytes(env_, file, bytes, &existed)) return true;
+  // Another creator was first and finishes the file itself.
+  if (existed) return false;
+  // The file is in place when only the folder flush after the rename failed (or another creator
+  // put the same set there since): it is finished like one created here.
+  if (ini::FileExists(env_, file)) return true;
+  throw orv::plinth::exception::FileWriteFailed();
 }
 
 void ToSourceManager::ResolveIndexService(const StringBase& file) {
-  // The fresh file's own section: a store type of that name in another file is not touched.
-  if (!ini::SectionExists(env_, kIndexService, file, false)) return;
+  // The fresh file's own section: a store type of that name in another file is not touched. A
+  // file that cannot be read back goes again, as one whose section cannot be removed does.
+  bool present = false;
+  try {
+    present = ini::SectionExists(env_, kIndexService, file, false);
+  } catch (const orv::plinth::exception::FileReadFailed&) {
+    env_.RemoveFile(NativePath(file));
+    throw;
+  }
+  if (!present) return;
   iSourceType* indexService = new ToIniSource(env_, kIndexService, file, binPath_, this);
   const StringBase binDir = GetSeekwellBinDir(env_);
   const StringBase plugIn = indexService->GetPlugIn();
   const StringBase plugInPath = binDir.empty() || plugIn.empty() ? StringBase() : JoinPath(binDir, plugIn);
   if (plugInPath.empty() || !ini::FileExists(env_, plugInPath)) {
     indexService->Release();
-    ini::DeleteSection(env_, kIndexService, file);
+    // The file is made once: an IndexService left in it would stay for good, pointing at a
+    // plug-in that is not there. Without the section the fresh file goes again, and the next
+    // caller makes it anew.
+    if (!ini::DeleteSection(env_, kIndexService, file)) {
+      env_.RemoveFile(NativePath(file));
+      throw orv::plinth::exception::FileWriteFailed();
+    }
     return;
   }
   indexService->SetPlugIn(plugInPath);

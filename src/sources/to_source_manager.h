@@ -40,7 +40,9 @@ class ToSourceManager final : public iSourceManager {
   // Creates what is missing: the stores file as an empty UTF-16 file (FF FE), the store-types file
   // and the additional one from the default sets carried by "ombra.dll". A freshly written set
   // keeps its `IndexService` store type only when the search product is installed with its
-  // plug-in, which is then named by its absolute path.
+  // plug-in, which is then named by its absolute path. Throws
+  // orv::plinth::exception::FileWriteFailed when a file that is missing could not be made (a
+  // missing or damaged "ombra.dll" makes no store-types file and is no failure).
   void EnsureConfigurationFiles();
 
  private:
@@ -48,7 +50,9 @@ class ToSourceManager final : public iSourceManager {
   bool HostShowsGatedStoreTypes() const noexcept;
   // Whether store type `name` is shown according to its section in `file`.
   bool IsStoreTypeVisible(const StringBase& name, const StringBase& file) const;
-  // Copies default set `resource` of "ombra.dll" to `file`; true when it was written whole.
+  // Copies default set `resource` of "ombra.dll" to `file`; true when the file is the fresh set
+  // to finish (FileReadFailed or FileWriteFailed when the set is there but cannot be read, or the
+  // file cannot be made).
   bool WriteDefaultStoreTypes(int32_t resource, const StringBase& file);
   // Fixes up the `IndexService` store type of the freshly written store-types file `file`.
   void ResolveIndexService(const StringBase& file);

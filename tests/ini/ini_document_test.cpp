@@ -251,6 +251,57 @@ TEST(IniDocumentEdit, DuplicateSectionBecomesVisibleWhenTheFirstIsDeleted) {
   EXPECT_EQ(d.Value(u"a", u"x"), u"2");
 }
 
+// Several edits made as one (WithKeys, WithSectionRenamed with keys) give the bytes of the edits
+// made one by one, and the document made from the one edit reads as those bytes parsed afresh:
+// the edits land before, inside and after each other's text and before further headers.
+TEST(IniDocumentEdit, SeveralEditsAsOneReadAsTheFileParsedAfresh) {
+  using KeyValue = std::pair<std::u16string_view, std::u16string_view>;
+  struct Case {
+    const char* what;
+    std::string before;
+    std::u16string renamed;  // empty: WithKeys on section "b"; else "b" renamed to it first
+    std::vector<KeyValue> keys;
+  };
+  const Case cases[] = {
+      {"new section at the end", "[a]\r\nx=1\r\n", u"", {{u"Type", u"T"}, {u"Name", u"b"}, {u"Params", u"p"}}},
+      {"replace late, then early, then add", "[a]\nx=1\n[b]\nk1=1\nk2=2\nk3=3\n[c]\ny=2\n[d]\n", u"",
+       {{u"k3", u"33"}, {u"k1", u"1111"}, {u"k4", u"4"}, {u"k2", u""}}},
+      {"a key that changes nothing is left out", "[b]\nk=1\n[c]\n", u"", {{u"k", u"1"}, {u"j", u"2"}}},
+      {"rename, then its type key", "[a]\r\n[b]\r\ntype=b\r\nPlugIn=p.dll\r\n[c]\r\n[d]\r\n", u"Tables",
+       {{u"type", u"Tables"}}},
+      {"rename to a longer name, then a new key", "[b]\ntype=b\n[c]\nz=1\n", u"A much longer name",
+       {{u"type", u"A much longer name"}, {u"added", u"yes"}}},
+  };
+  for (const Case& c : cases) {
+    const IniDocument before(c.before);
+    std::string oneByOne = c.before;
+    std::u16string section = u"b";
+    if (!c.renamed.empty()) {
+      oneByOne = IniDocument(oneByOne).WithSectionRenamed(u"b", c.renamed).bytes;
+      section = c.renamed;
+    }
+    for (const auto& [key, value] : c.keys) {
+      EditResult step = IniDocument(oneByOne).WithKey(section, key, value);
+      if (step.status == EditStatus::Changed) oneByOne = step.bytes;
+    }
+    EditResult joined = c.renamed.empty() ? before.WithKeys(u"b", c.keys)
+                                          : before.WithSectionRenamed(u"b", c.renamed, c.keys);
+    ASSERT_EQ(joined.status, EditStatus::Changed) << c.what;
+    EXPECT_EQ(joined.bytes, oneByOne) << c.what;
+    ExpectSameReading(IniDocument(before, std::move(joined)), IniDocument(oneByOne), c.what);
+  }
+}
+
+TEST(IniDocumentEdit, SeveralEditsAsOneAreAllOrNothing) {
+  using KeyValue = std::pair<std::u16string_view, std::u16string_view>;
+  const IniDocument d("[b]\nk=1\n");
+  const std::vector<KeyValue> refused = {{u"j", u"2"}, {u"x=y", u"3"}};
+  EXPECT_EQ(d.WithKeys(u"b", refused).status, EditStatus::Refused);
+  const std::vector<KeyValue> same = {{u"k", u"1"}};
+  EXPECT_EQ(d.WithKeys(u"b", same).status, EditStatus::Unchanged);
+  EXPECT_EQ(d.WithSectionRenamed(u"missing", u"n", same).status, EditStatus::SectionMissing);
+}
+
 TEST(IniDocumentSize, ManySectionsCostAFewTimesTheFile) {
   std::string bytes;
   for (int i = 0; i < 100000; ++i) bytes += "[section" + std::to_string(i) + "]\r\nkey=value\r\n";

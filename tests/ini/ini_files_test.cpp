@@ -16,19 +16,22 @@
 #include <thread>
 #include <tuple>
 
-#include "faulty_file_system.h"
+#include "fault_env.h"
 #include "ini/request_scope.h"
+#include "platform/posix_env.h"
 #include "ini_test_util.h"
 
 namespace zol::ini {
 namespace {
 
 using namespace std::chrono_literals;
-using test::FaultyFileSystem;
+using platform::Flushing;
+using platform::PosixEnv;
+using test::Call;
+using test::FaultEnv;
+using test::Fault;
 using test::ReadBytes;
-using test::Service;
 using test::WriteBytes;
-using platform::PosixFileSystem;
 
 struct stat StatOf(const std::string& path) {
   struct stat st {};
@@ -56,8 +59,9 @@ class IniFilesTest : public ::testing::Test {
  protected:
   test::ScratchFolder folder_;
   std::string path_ = folder_.File("f.ini");
-  FaultyFileSystem fs_;
-  IniFiles files_{fs_, IniFiles::Options{200ms, 64}};
+  PosixEnv real_{Flushing::Off};
+  FaultEnv env_{real_};
+  IniFiles files_{env_, IniFiles::Options{200ms, 64}};
 };
 
 TEST_F(IniFilesTest, WriteCreatesAnEightBitFileWithTheUsualPermissions) {
@@ -105,9 +109,9 @@ TEST_F(IniFilesTest, LinkAppearingAtAMissingFileIsFollowed) {
   } cases[] = {{"elsewhere.ini", WriteStatus::Ok, true}, {"missing/elsewhere.ini", WriteStatus::NoFolder, false}};
   for (const Case& c : cases) {
     std::filesystem::remove(path_);
-    fs_.afterNextResolve = [&](const std::string& target) {
+    env_.AfterNextResolve([&](const std::string& target) {
       ASSERT_EQ(::symlink(c.linkTarget, target.c_str()), 0);
-    };
+    });
     EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"v"), c.status) << c.linkTarget;
     EXPECT_TRUE(S_ISLNK(StatOf(path_).st_mode)) << c.linkTarget;
     EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), c.targetWritten ? std::optional<std::u16string>(u"v") : std::nullopt)
@@ -174,8 +178,8 @@ TEST_F(IniFilesTest, FileTheProcessMayNotWriteIsNotReplacedThroughAWritableFolde
   ASSERT_EQ(::chmod(folder_.path().c_str(), 0777), 0);
   int status = InChild([&] {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 100;
-    PosixFileSystem fs(platform::Flushing::Off);
-    IniFiles files(fs);
+    PosixEnv env(Flushing::Off);
+    IniFiles files(env);
     return static_cast<int>(files.WriteKey(path_, u"s", u"k", u"2"));
   });
   EXPECT_EQ(status, static_cast<int>(WriteStatus::ReadOnly));
@@ -188,7 +192,7 @@ TEST_F(IniFilesTest, ProbeAnswersWhatAnEditWouldMeetAndChangesNothing) {
   EXPECT_EQ(files_.ProbeWrite(path_), WriteStatus::Ok);
   EXPECT_EQ(files_.ProbeWrite(folder_.File("missing.ini")), WriteStatus::NoFolder);
   EXPECT_EQ(files_.ProbeWrite(folder_.File("none/f.ini")), WriteStatus::NoFolder);
-  fs_.Fail(Service::CreateBeside);
+  env_.FailEvery(Call::CreateBeside);
   EXPECT_EQ(files_.ProbeWrite(path_), WriteStatus::IoError);
   ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
   EXPECT_EQ(files_.ProbeWrite(path_), WriteStatus::ReadOnly);
@@ -235,7 +239,7 @@ TEST_F(IniFilesTest, LockOfAKilledHolderIsReleased) {
 // as a writer names its new file, owned by this user or by the file's owner.
 TEST_F(IniFilesTest, WriterRemovesLeftoversOfDeadWritersOnly) {
   WriteBytes(path_, "[s]\nk=1\n");
-  const std::string prefix = PosixFileSystem::NewFilePrefix(path_);
+  const std::string prefix = PosixEnv::NewFilePrefix(path_);
   const std::string dead = prefix + "0123456789abcdef.tmp";
   const std::string live = prefix + "fedcba9876543210.tmp";
   const std::vector<std::string> kept = {
@@ -245,7 +249,7 @@ TEST_F(IniFilesTest, WriterRemovesLeftoversOfDeadWritersOnly) {
       prefix + "0123456789abcdef0.tmp",   // one digit too many
       prefix + "0123456789abcde.tmp",     // one too few
       prefix + "0123456789abcdef.tmp~",   // another suffix
-      PosixFileSystem::NewFilePrefix(folder_.File("g.ini")) + "0123456789abcdef.tmp",  // another file's
+      PosixEnv::NewFilePrefix(folder_.File("g.ini")) + "0123456789abcdef.tmp",  // another file's
   };
   WriteBytes(folder_.File(dead), "half a fi");
   for (const std::string& name : kept) WriteBytes(folder_.File(name), "");
@@ -289,13 +293,13 @@ TEST_F(IniFilesTest, RefusedNamesLeaveTheFileAsItWas) {
 // A file larger than the engine takes is refused before anything of it is read, by reads and by
 // writes, and said to be too large.
 TEST_F(IniFilesTest, FileOverTheSizeLimitIsRefusedUnread) {
-  IniFiles small(fs_, IniFiles::Options{200ms, 64, 16});
+  IniFiles small(env_, IniFiles::Options{200ms, 64, 16});
   WriteBytes(path_, "[s]\nk=1\n");
   ASSERT_EQ(small.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Ok);
   EXPECT_EQ(small.WriteKey(path_, u"s", u"long", u"1234567890"), WriteStatus::TooLarge);  // the result would be
   WriteBytes(path_, "[s]\nk=1\n; seventeen\n");
   EXPECT_EQ(small.Load(path_).status, ReadStatus::TooLarge);
-  EXPECT_EQ(fs_.lastReadLimit, 16u);
+  EXPECT_EQ(env_.LastReadLimit(), 16u);
   EXPECT_EQ(small.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::TooLarge);
   EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n; seventeen\n");
   EXPECT_EQ(std::string(Describe(WriteStatus::TooLarge)), "the file is too large");
@@ -310,11 +314,11 @@ TEST_F(IniFilesTest, FileOverTheSizeLimitIsRefusedUnread) {
 // Each failure is named by its cause, and none of them changes the file.
 TEST_F(IniFilesTest, FailedWritesNameTheirCause) {
   WriteBytes(path_, "[s]\nk=1\n");
-  for (auto [failure, status, text] : {std::tuple{FsStatus::NoSpace, WriteStatus::NoSpace, "the disk is full"},
-                                       std::tuple{FsStatus::TooLarge, WriteStatus::TooLarge, "the file is too large"}}) {
-    FaultyFileSystem fs;
-    fs.Fail(Service::Write, failure);
-    IniFiles files(fs);
+  for (auto [failure, status, text] : {std::tuple{Fault::NoSpace, WriteStatus::NoSpace, "the disk is full"},
+                                       std::tuple{Fault::TooLarge, WriteStatus::TooLarge, "the file is too large"}}) {
+    FaultEnv env(real_);
+    env.FailEvery(Call::Write, failure);
+    IniFiles files(env);
     EXPECT_EQ(files.WriteKey(path_, u"s", u"k", u"2"), status);
     EXPECT_EQ(std::string(Describe(status)), text);
   }
@@ -322,7 +326,7 @@ TEST_F(IniFilesTest, FailedWritesNameTheirCause) {
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
 
   // The system's own answer for a full disk.
-  PosixFileSystem real(platform::Flushing::On);
+  PosixEnv real(Flushing::On);
   NewFile full{::open("/dev/full", O_WRONLY), ""};
   ASSERT_GE(full.handle, 0);
   EXPECT_EQ(real.Write(full, "[s]\n"), FsStatus::NoSpace);
@@ -345,8 +349,8 @@ TEST_F(IniFilesTest, WritesOfAnotherUserNameTheirCause) {
     ASSERT_EQ(::chmod(folder_.path().c_str(), c.folderMode), 0);
     int status = InChild([&] {
       if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 100;
-      PosixFileSystem fs(platform::Flushing::Off);
-      IniFiles files(fs);
+      PosixEnv env(Flushing::Off);
+      IniFiles files(env);
       return static_cast<int>(files.WriteKey(path_, u"s", u"k", u"2"));
     });
     EXPECT_EQ(status, static_cast<int>(c.status)) << c.what;
@@ -357,12 +361,12 @@ TEST_F(IniFilesTest, WritesOfAnotherUserNameTheirCause) {
   EXPECT_EQ(std::string(Describe(WriteStatus::AccessDenied)).find("read-only"), std::string::npos);
 }
 
-class FailingServiceTest : public IniFilesTest, public ::testing::WithParamInterface<Service> {};
+class FailingServiceTest : public IniFilesTest, public ::testing::WithParamInterface<Call> {};
 
 TEST_P(FailingServiceTest, FailedWriteLeavesTheOldFileAsItWas) {
   WriteBytes(path_, "[s]\nk=1\n");
   ino_t inode = StatOf(path_).st_ino;
-  fs_.Fail(GetParam());
+  env_.FailEvery(GetParam());
   EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::IoError);
   EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n");
   EXPECT_EQ(StatOf(path_).st_ino, inode);
@@ -370,11 +374,12 @@ TEST_P(FailingServiceTest, FailedWriteLeavesTheOldFileAsItWas) {
   EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"1");
 }
 INSTANTIATE_TEST_SUITE_P(Services, FailingServiceTest,
-                         ::testing::Values(Service::CreateBeside, Service::Write, Service::Flush, Service::Rename));
+                         ::testing::Values(Call::CreateBeside, Call::Write, Call::Flush, Call::Rename),
+                         [](const auto& info) { return std::string(test::NameOf(info.param)); });
 
 TEST_F(IniFilesTest, UnflushedFolderIsReportedAsFailure) {
   WriteBytes(path_, "[s]\nk=1\n");
-  fs_.Fail(Service::FlushFolder);
+  env_.FailEvery(Call::FlushFolder);
   EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::IoError);
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
 }
@@ -391,10 +396,10 @@ TEST_F(IniFilesTest, CacheParsesOnceWhileTheFileIsUnchanged) {
   std::this_thread::sleep_for(50ms);  // older than a clock step: the stamp alone decides
   ASSERT_EQ(ValueIn(files_, path_, u"s", u"k"), u"1");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"1");
-  EXPECT_EQ(fs_.reads, 1);
+  EXPECT_EQ(env_.Calls(Call::Read), 1u);
   WriteBytes(path_, "[s]\nk=22\n");
   EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"22");
-  EXPECT_EQ(fs_.reads, 2);
+  EXPECT_EQ(env_.Calls(Call::Read), 2u);
 }
 
 TEST_F(IniFilesTest, CacheSeesChangesOfOtherProcessesAtOnce) {
@@ -404,8 +409,8 @@ TEST_F(IniFilesTest, CacheSeesChangesOfOtherProcessesAtOnce) {
   WriteBytes(path_, "[s]\nk=2\n");
   EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"2");
   int status = InChild([&] {
-    PosixFileSystem fs(platform::Flushing::Off);
-    IniFiles files(fs);
+    PosixEnv env(Flushing::Off);
+    IniFiles files(env);
     return static_cast<int>(files.WriteKey(path_, u"s", u"k", u"3"));
   });
   ASSERT_EQ(status, 0);
@@ -452,7 +457,7 @@ std::string WriterKey(char prefix, int writer, int k) {
 
 TEST_F(IniFilesTest, ThreadsWritingAtOnceLoseNothing) {
   constexpr int kThreads = 4, kKeys = 50;
-  IniFiles files(fs_);  // the default wait
+  IniFiles files(env_);  // the default wait
   std::vector<std::thread> threads;
   std::atomic<int> failures{0};
   for (int t = 0; t < kThreads; ++t) {
@@ -476,8 +481,8 @@ TEST_F(IniFilesTest, ProcessesWritingAtOnceLoseNothing) {
   for (int p = 0; p < kProcesses; ++p) {
     pid_t pid = ::fork();
     if (pid == 0) {
-      PosixFileSystem fs(platform::Flushing::Off);
-      IniFiles files(fs);
+      PosixEnv env(Flushing::Off);
+      IniFiles files(env);
       for (int k = 0; k < kKeys; ++k) {
         std::string key = WriterKey('p', p, k);
         if (files.WriteKey(path_, u"s", std::u16string(key.begin(), key.end()), u"v") != WriteStatus::Ok) ::_exit(1);
@@ -519,8 +524,8 @@ TEST_F(IniFilesTest, KilledWritersLeaveTheOldFileOrTheNew) {
     WriteBytes(path_, base);
     pid_t pid = ::fork();
     if (pid == 0) {
-      PosixFileSystem fs(platform::Flushing::Off);
-      IniFiles files(fs);
+      PosixEnv env(Flushing::Off);
+      IniFiles files(env);
       for (int i = 0; i < kWrites; ++i) {
         std::u16string key = u"key" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
                              std::u16string(static_cast<size_t>(i / 26 + 1), u'x');

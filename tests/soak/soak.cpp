@@ -411,8 +411,8 @@ int Check(const Options& options, const fs::path& folder) {
     std::printf("check: %zu store types, %zu store definitions\n", typeNames.size(), listed.size());
   }
   for (const char* file : {"types.ini", "stores.ini"}) {
-    const auto status =
-        zol::ini::IniFiles::Shared().Load((folder / file).string()).status;
+    zol::ini::IniFiles& files = zol::ini::IniFiles::Of(zol::platform::Env::Default());
+    const auto status = files.Load((folder / file).string()).status;
     if (status != zol::ini::ReadStatus::Ok) {
       std::fprintf(stderr, "check: %s does not read: %s\n", file,
                    zol::ini::Describe(status));

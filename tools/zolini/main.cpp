@@ -22,6 +22,9 @@ using zol::ini::ReadStatus;
 using zol::ini::Snapshot;
 using zol::ini::WriteStatus;
 
+// The process's own environment and its engine.
+IniFiles& Files() { return IniFiles::Of(zol::platform::Env::Default()); }
+
 constexpr int kDone = 0;
 constexpr int kAbsent = 1;
 constexpr int kFailed = 2;
@@ -61,7 +64,7 @@ void PrintLine(std::u16string_view text) {
 
 // A missing file reads as empty; one that cannot be read is an error.
 bool Open(const std::string& path, Snapshot& snapshot) {
-  snapshot = IniFiles::Shared().Load(path);
+  snapshot = Files().Load(path);
   return snapshot.status == ReadStatus::Ok || snapshot.status == ReadStatus::Missing;
 }
 
@@ -82,11 +85,11 @@ int Run(const std::vector<std::string>& args) {
   auto expect = [&](size_t count) { return args.size() == count + 1; };
 
   if (command == "set" && expect(4))
-    return Report(IniFiles::Shared().WriteKey(args[1], text(2), text(3), text(4)), args[1]);
+    return Report(Files().WriteKey(args[1], text(2), text(3), text(4)), args[1]);
   if (command == "delete-section" && expect(2))
-    return Report(IniFiles::Shared().DeleteSection(args[1], text(2)), args[1]);
+    return Report(Files().DeleteSection(args[1], text(2)), args[1]);
   if (command == "rename-section" && expect(3))
-    return Report(IniFiles::Shared().RenameSection(args[1], text(2), text(3)), args[1]);
+    return Report(Files().RenameSection(args[1], text(2), text(3)), args[1]);
 
   bool known = (command == "get" && expect(3)) || (command == "sections" && expect(1)) ||
                (command == "lines" && expect(2)) || (command == "has-section" && (exact || expect(2)));

@@ -1,0 +1,131 @@
+#include "driver_host.h"
+
+#include <zolhost/requests.h>
+#include <zolhost/strings.h>
+
+#include <memory>
+
+namespace faults {
+
+namespace {
+
+template <class Fn>
+int32_t StatusOf(Fn&& call) {
+  int32_t status = DataCache::Ok;
+  call(&status);
+  return status;
+}
+
+std::u16string Utf16(const std::string& ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
+
+}  // namespace
+
+DriverHost::DriverHost(zol::platform::Env& env) : driver_(env, nullptr, &constructed_) {}
+
+DriverHost::~DriverHost() {
+  for (Handle* handle : kept_) handle->Release();
+}
+
+Handle* DriverHost::Keep(Handle* handle) {
+  if (handle != nullptr) kept_.push_back(handle);
+  return handle;
+}
+
+int32_t DriverHost::Start(const std::string& folder) {
+  zolhost::OwnedString parameters(
+      Utf16("<store_types>" + folder + "/types.ini</store_types><stores>" + folder +
+            "/stores.ini</stores><binpath>" + folder + "</binpath><major>2</major><env>97</env>"));
+  int32_t status = StatusOf([&](int32_t* st) { driver_.SetParameter(parameters.get(), st); });
+  if (status == DataCache::Ok) status = StatusOf([&](int32_t* st) { driver_.Initialize(st); });
+  if (status == DataCache::Ok)
+    status = StatusOf([&](int32_t* st) { driver_.LoadModel(&model_, nullptr, 1, st); });
+  return status;
+}
+
+int32_t DriverHost::List(std::u16string_view entity, std::vector<Handle*>& out) {
+  zolhost::Request list;
+  int32_t position = -1;
+  const int32_t status = StatusOf([&](int32_t* st) {
+    driver_.GetInstance(model_.element(entity), nullptr, 0, 1000, &position, &list.get()->values,
+                        st);
+  });
+  out = list.handles();
+  list.Clear();
+  for (Handle* handle : out) Keep(handle);
+  return status;
+}
+
+int32_t DriverHost::Text(Handle* handle, std::u16string_view attribute, std::u16string& text) {
+  zolhost::Attribute named(attribute);
+  zolhost::Request request(&named);
+  const int32_t status =
+      StatusOf([&](int32_t* st) { driver_.GetValues(handle, request.get(), st); });
+  const std::vector<std::u16string> texts = request.strings();
+  text = texts.empty() ? std::u16string() : texts.front();
+  return status;
+}
+
+int32_t DriverHost::Related(Handle* handle, std::u16string_view attribute, Handle*& out) {
+  zolhost::Attribute named(attribute);
+  zolhost::Request request(&named);
+  const int32_t status =
+      StatusOf([&](int32_t* st) { driver_.GetValues(handle, request.get(), st); });
+  const std::vector<Handle*> handles = request.handles();
+  request.Clear();
+  out = nullptr;
+  for (Handle* got : handles) {
+    Keep(got);
+    if (out == nullptr) out = got;
+  }
+  return status;
+}
+
+int32_t DriverHost::SetText(Handle* handle, std::u16string_view attribute,
+                            std::u16string_view text) {
+  zolhost::Attribute named(attribute);
+  zolhost::Request request(&named);
+  request.SetStrings({text});
+  return StatusOf([&](int32_t* st) { driver_.SetValues(handle, request.get(), st); });
+}
+
+int32_t DriverHost::Create(std::u16string_view entity, const std::vector<InitialValue>& values,
+                           Handle*& out) {
+  out = nullptr;
+  std::vector<std::unique_ptr<zolhost::Attribute>> attributes;
+  std::vector<std::unique_ptr<zolhost::Request>> requests;
+  zolhost::InitialValueSet set;
+  for (const InitialValue& value : values) {
+    attributes.push_back(std::make_unique<zolhost::Attribute>(value.name));
+    requests.push_back(std::make_unique<zolhost::Request>(attributes.back().get()));
+    if (value.handle != nullptr) {
+      requests.back()->SetHandles({value.handle});
+    } else {
+      requests.back()->SetStrings({value.text});
+    }
+    set.Add(value.name, requests.back()->get());
+  }
+  const int32_t status = StatusOf([&](int32_t* st) {
+    driver_.CreateInstance(&out, nullptr, model_.element(entity), &set, st);
+  });
+  Keep(out);
+  return status;
+}
+
+int32_t DriverHost::Delete(Handle* handle) {
+  return StatusOf([&](int32_t* st) { driver_.DeleteInstance(handle, st); });
+}
+
+Handle* DriverHost::Find(std::u16string_view entity, std::u16string_view attribute,
+                         std::u16string_view text) {
+  std::vector<Handle*> listed;
+  if (List(entity, listed) != DataCache::Ok) return nullptr;
+  for (Handle* handle : listed) {
+    std::u16string value;
+    if (Text(handle, attribute, value) == DataCache::Ok && value == text) return handle;
+  }
+  return nullptr;
+}
+
+}  // namespace faults

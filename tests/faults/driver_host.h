@@ -1,0 +1,64 @@
+// A host session on one driver object in this process: the driver made on a given environment,
+// started on a configuration folder and bound to the substitute host's model, and the calls a
+// host makes, each answering the status the driver reported.
+#pragma once
+
+#include <zol/status.h>
+#include <zolhost/app_model.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/driver.h"
+#include "platform/env.h"
+
+namespace faults {
+
+using Handle = DataCache::IPluginInstanceDa;
+
+// One initial value of CreateInstance: a text, or a handle when `handle` is set.
+struct InitialValue {
+  std::u16string name;
+  std::u16string text;
+  Handle* handle = nullptr;
+};
+
+class DriverHost {
+ public:
+  // A driver object on `env`; nothing is read until Start.
+  explicit DriverHost(zol::platform::Env& env);
+  DriverHost(const DriverHost&) = delete;
+  DriverHost& operator=(const DriverHost&) = delete;
+  // Releases every handle the session was given, then the driver object.
+  ~DriverHost();
+
+  // SetParameter with the configuration files "types.ini" and "stores.ini" of `folder` (which
+  // is also the bin path; store types may be created and deleted), Initialize and LoadModel.
+  int32_t Start(const std::string& folder);
+
+  // Every instance of `entity`; the session releases the handles.
+  int32_t List(std::u16string_view entity, std::vector<Handle*>& out);
+  // The first text of `attribute`.
+  int32_t Text(Handle* handle, std::u16string_view attribute, std::u16string& text);
+  // The first handle of the relation `attribute`; the session releases it.
+  int32_t Related(Handle* handle, std::u16string_view attribute, Handle*& out);
+  int32_t SetText(Handle* handle, std::u16string_view attribute, std::u16string_view text);
+  // A new instance of `entity`; the session releases it.
+  int32_t Create(std::u16string_view entity, const std::vector<InitialValue>& values, Handle*& out);
+  int32_t Delete(Handle* handle);
+
+  // The instance of `entity` whose `attribute` reads `text`, or null (also when a call fails).
+  Handle* Find(std::u16string_view entity, std::u16string_view attribute, std::u16string_view text);
+
+ private:
+  Handle* Keep(Handle* handle);
+
+  zolhost::Model model_;  // declared before the driver object it must outlive
+  int32_t constructed_ = DataCache::Ok;
+  PLUGIN::ToDriver driver_;
+  std::vector<Handle*> kept_;
+};
+
+}  // namespace faults
