@@ -410,6 +410,7 @@ TEST_F(IniFilesTest, EachFailingCallOfAnEditLeavesTheFileAsItWasOrAsEdited) {
   ASSERT_EQ(ReadBytes(path_), after);
   const std::vector<Call> calls = env_.History();
   ASSERT_EQ(std::count(calls.begin(), calls.end(), Call::Rename), 1);
+  const size_t rename = static_cast<size_t>(std::find(calls.begin(), calls.end(), Call::Rename) - calls.begin());
   for (size_t i = 0; i < calls.size(); ++i) {
     for (Fault fault : {Fault::IoError, Fault::NoSpace, Fault::AccessDenied, Fault::TooLarge}) {
       SCOPED_TRACE(::testing::Message() << "call " << i + 1 << " (" << calls[i] << "), " << fault);
@@ -417,8 +418,7 @@ TEST_F(IniFilesTest, EachFailingCallOfAnEditLeavesTheFileAsItWasOrAsEdited) {
       IniFiles files(env_, IniFiles::Options{200ms, 64});
       env_.FailAt(Call::AnyIo, i + 1, fault);
       const WriteStatus status = files.WriteKey(path_, u"s", u"k", u"2");
-      const bool renamed = std::find(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(i), Call::Rename) !=
-                           calls.begin() + static_cast<std::ptrdiff_t>(i);
+      const bool renamed = i > rename;
       if (!renamed) {
         EXPECT_EQ(status, StatusFor(calls[i], fault));
         EXPECT_EQ(ReadBytes(path_), before);
