@@ -1,20 +1,20 @@
-# zol_layer(NAME DEPENDS libs...)
-# Builds src/NAME/**.cpp into the static library zol_NAME. A folder without sources yet becomes an
-# interface library so that layers above it can name it all the same. src/driver/exports.cpp is
-# left out: it belongs to the shared library alone.
+# zol_layer(NAME [PUBLIC libs...] [PRIVATE libs...])
+# Builds src/NAME/**.cpp into the static library zol_NAME. PUBLIC names what the layer's headers
+# include, PRIVATE what only its sources do. A layer's headers are seen through a folder of the
+# build tree that holds that layer alone (layers/NAME/NAME -> src/NAME), so a layer, tool or test
+# can include "other/x.h" only when it links zol_other: a wrong include fails to compile, and the
+# graph CMake knows is the one in the code. src/driver/exports.cpp is left out: it belongs to the
+# shared library alone.
 function(zol_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/src/driver/exports\\.cpp$")
-  if(sources)
-    add_library(zol_${name} STATIC ${sources})
-    target_include_directories(zol_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include)
-    target_link_libraries(zol_${name} PUBLIC ${ARG_DEPENDS})
-  else()
-    add_library(zol_${name} INTERFACE)
-    target_include_directories(zol_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include)
-    target_link_libraries(zol_${name} INTERFACE ${ARG_DEPENDS})
-  endif()
+  set(view ${PROJECT_BINARY_DIR}/layers/${name})
+  file(MAKE_DIRECTORY ${view})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${name} ${view}/${name} SYMBOLIC)
+  add_library(zol_${name} STATIC ${sources})
+  target_include_directories(zol_${name} PUBLIC ${view} ${PROJECT_SOURCE_DIR}/include)
+  target_link_libraries(zol_${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
 # zol_add_subdirectories(DIR): adds every DIR/<sub>/ that has a CMakeLists.txt, and DIR itself when

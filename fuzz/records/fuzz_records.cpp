@@ -177,17 +177,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string types = ReadBytes(Path("types.ini"));
   const std::string stores = ReadBytes(Path("stores.ini"));
-  const int32_t typeCreated = manager->CreateStoreType(name, u"p.dll", text);
-  if (typeCreated == 4) Require(ReadBytes(Path("types.ini")) == types);
-  if (typeCreated == 0) {
+  const PlgCfg::CreateStoreTypeResult typeCreated = manager->CreateStoreType(name, u"p.dll", text);
+  if (typeCreated == PlgCfg::StoreTypeNameInvalid) Require(ReadBytes(Path("types.ini")) == types);
+  if (typeCreated == PlgCfg::StoreTypeCreated) {
     iSourceType* created = manager->OpenStoreType(name);
     Require(created != nullptr);
     Require(created->GetType() == name);
     created->Release();
   }
-  const int32_t sourceCreated = manager->CreateSource(name, name, text);
-  if (sourceCreated == 2) Require(ReadBytes(Path("stores.ini")) == stores);
-  if (sourceCreated == 0) {
+  const PlgCfg::CreateSourceResult sourceCreated = manager->CreateSource(name, name, text);
+  if (sourceCreated == PlgCfg::SourceNameTaken) Require(ReadBytes(Path("stores.ini")) == stores);
+  if (sourceCreated == PlgCfg::SourceCreated) {
     bool listed = false;
     for (const StringBase& sourceName : manager->GetSourceNames(StringBase()))
       listed |= sourceName == name;

@@ -21,7 +21,7 @@ namespace PLUGIN {
 
 using DataCache::Guard;
 
-ToDriver::ToDriver(void*, int32_t* status) {
+ToDriver::ToDriver(zol::platform::Env& env, void*, int32_t* status) : env_(env) {
   dispatch_.Register(kNiceDescriptionMethod, this, &ToDriver::NiceDescriptionGet);
   DataCache::ReportStatus(status, DataCache::Ok);
 }
@@ -79,7 +79,7 @@ void ToDriver::Initialize(int32_t* status) {
   Guard(status, [&] {
     // A second Initialize must not leak the first root; its handles then fail the check because
     // the check looks instances up in the current root only.
-    root_ = std::make_unique<ModelRoot>();
+    root_ = std::make_unique<ModelRoot>(env_);
     DataCache::ConfigureModel(*root_, parameters_.view());
   });
 }

@@ -8,6 +8,7 @@
 #include "driver/driver_ex.h"
 #include "model/inst_elem.h"
 #include "model/model_root.h"
+#include "platform/env.h"
 #include "support/wide_string.h"
 
 namespace PLUGIN {
@@ -18,8 +19,10 @@ namespace PLUGIN {
 // below it ends in the caller's status and never leaves the operation.
 class ToDriver : public DataCache::ToDriverExDa {
  public:
-  // An object with empty parameters; writes 0 into *status (the export ignores `ignored`).
-  ToDriver(void* ignored, int32_t* status);
+  // An object with empty parameters that reaches the operating system only through `env`, which
+  // outlives it (the export gives the process's own); writes 0 into *status (the export ignores
+  // `ignored`).
+  ToDriver(zol::platform::Env& env, void* ignored, int32_t* status);
   ~ToDriver() override;
 
   // Keeps a copy of the parameter text; nothing is parsed until Initialize. A null or
@@ -104,6 +107,7 @@ class ToDriver : public DataCache::ToDriverExDa {
   // The handle check: the live instance the handle names; ErrInvalidInstance (34) otherwise.
   DataCache::InstElem& CheckedInstance(Handle* handle);
 
+  zol::platform::Env& env_;
   orv::plinth::StringBase parameters_;
   DcPluginLib::ToDispatch dispatch_;
   // Declared last so that it goes first: the root, its entities and the source manager.

@@ -6,7 +6,6 @@
 #include <zol/status.h>
 
 #include "driver/xml_platform_guard.h"
-#include "platform/module_symbols.h"
 #include "values/host_allocator.h"
 
 namespace DataCache {
@@ -19,23 +18,23 @@ constexpr int16_t kShutDown = 1;
 // and u_cleanup is unsafe while anything else in the host process may still use ICU. Pinning the
 // ICU libraries keeps those caches reachable, and reused, when a host unloads and reloads the
 // driver, instead of stranding them with each unload.
-void PinTextLibraries() noexcept {
-  zol::platform::PinModuleContaining(reinterpret_cast<const void*>(&u_getVersion));
-  zol::platform::PinModuleContaining(reinterpret_cast<const void*>(&ucol_open));
+void PinTextLibraries(zol::platform::Env& env) noexcept {
+  env.PinModuleContaining(reinterpret_cast<const void*>(&u_getVersion));
+  env.PinModuleContaining(reinterpret_cast<const void*>(&ucol_open));
 }
 }  // namespace
 
-int32_t DriverInit(void** hostModule, int16_t mode) noexcept {
+int32_t DriverInit(zol::platform::Env& env, void** hostModule, int16_t mode) noexcept {
   switch (mode) {
     case kStartUp: {
       void* module = hostModule == nullptr ? nullptr : *hostModule;
       HostAllocator allocator;
-      allocator.daNew = reinterpret_cast<DaNewFn>(zol::platform::FindModuleSymbol(module, "DaNew"));
+      allocator.daNew = reinterpret_cast<DaNewFn>(env.FindSymbol(module, "DaNew"));
       allocator.daDelete =
-          reinterpret_cast<DaDeleteFn>(zol::platform::FindModuleSymbol(module, "DaDelete"));
+          reinterpret_cast<DaDeleteFn>(env.FindSymbol(module, "DaDelete"));
       SetHostAllocator(allocator);
       if (allocator.daNew == nullptr || allocator.daDelete == nullptr) return ErrNoHostAllocator;
-      PinTextLibraries();
+      PinTextLibraries(env);
       LibraryXmlPlatform().Initialize();
       return Ok;
     }

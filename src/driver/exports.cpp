@@ -30,7 +30,7 @@ auto Forward(zol::Driver* driver, int32_t* st, Call&& call) noexcept {
 extern "C" {
 
 void ZOL_102_DriverInit(void** hostModule, int16_t mode, int32_t* st) {
-  ReportStatus(st, DataCache::DriverInit(hostModule, mode));
+  ReportStatus(st, DataCache::DriverInit(zol::platform::Env::Default(), hostModule, mode));
 }
 
 void ZOL_102_CreateDriverObject(zol::Driver** out, int32_t* st) {
@@ -41,7 +41,8 @@ void ZOL_102_CreateDriverObject(zol::Driver** out, int32_t* st) {
   *out = nullptr;
   Guard(st, [&] {
     int32_t constructed = DataCache::Ok;
-    auto object = std::make_unique<PLUGIN::ToDriver>(nullptr, &constructed);
+    auto object =
+        std::make_unique<PLUGIN::ToDriver>(zol::platform::Env::Default(), nullptr, &constructed);
     if (constructed != DataCache::Ok) throw static_cast<DataCache::cErrCodeDa>(constructed);
     *out = reinterpret_cast<zol::Driver*>(static_cast<IPluginInterfaceDa*>(object.release()));
     ReportStatus(st, DataCache::Ok);

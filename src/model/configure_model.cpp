@@ -4,7 +4,7 @@
 
 #include "model/model_root.h"
 #include "params/to_xml_stream.h"
-#include "sources/decimal_text.h"
+#include "support/decimal_text.h"
 
 namespace DataCache {
 
@@ -24,7 +24,7 @@ constexpr VersionSetting kVersionSettings[] = {
 
 void ConfigureModel(ModelRoot& root, std::u16string_view parameters,
                     SourceManagerFactory createSourceManager) {
-  PlgCfg::iSourceManager* created = createSourceManager();
+  PlgCfg::iSourceManager* created = createSourceManager(root.env());
   if (created == nullptr) throw ErrNoConfiguration;
   root.SetSourceManager(created);
   PlgCfg::iSourceManager& manager = *created;
@@ -44,7 +44,7 @@ void ConfigureModel(ModelRoot& root, std::u16string_view parameters,
     if (params.Has(setting.tag)) manager.SetSetting(setting.index, params.Get(setting.tag));
   }
 
-  root.SetEnvironmentEnabled(PlgCfg::LeadingInt32(params.Get(u"env").view()) == kEnvironmentValue);
+  root.SetEnvironmentEnabled(zol::support::LeadingInt32(params.Get(u"env").view()) == kEnvironmentValue);
 }
 
 }  // namespace DataCache

@@ -1,7 +1,5 @@
 #include "model/instance_handle.h"
 
-#include <new>
-
 #include <zol/status.h>
 
 #include "model/host_texts.h"
@@ -30,11 +28,7 @@ ToIPluginInstanceImp::ToIPluginInstanceImp(const String& name, InstElem& instanc
       instanceSerial_(instance.Serial()) {}
 
 ToIPluginInstanceImp* ToIPluginInstanceImp::Create(InstElem& instance) {
-  try {
-    return new ToIPluginInstanceImp(ElementName(*instance.GetApplicationElement()), instance);
-  } catch (const std::bad_alloc&) {
-    throw ErrOutOfMemory;
-  }
+  return new ToIPluginInstanceImp(ElementName(*instance.GetApplicationElement()), instance);
 }
 
 const ToIPluginInstanceImp* ToIPluginInstanceImp::Of(IPluginInstanceDa* handle) noexcept {

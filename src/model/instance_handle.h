@@ -26,7 +26,7 @@ class ToIPluginInstanceImp final : public IPluginInstanceDa {
 
   // A new handle for `instance` with a count of 1; element name and entity name are both the name
   // of the instance's application element (ErrEntityNotFound, 31, when it has none). Allocation
-  // failure: ErrOutOfMemory (81).
+  // failure throws std::bad_alloc, which the request's status guard reports as 81.
   static ToIPluginInstanceImp* Create(InstElem& instance);
   // The handle behind `handle` when this library made it; null for null or another object.
   static const ToIPluginInstanceImp* Of(IPluginInstanceDa* handle) noexcept;

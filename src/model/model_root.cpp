@@ -9,7 +9,9 @@
 using DataCache::EntityElem;
 using DataCache::InstElem;
 
-ModelRoot::ModelRoot() { RegisterEntity(String(), std::make_unique<EntityElem>(this, nullptr)); }
+ModelRoot::ModelRoot(zol::platform::Env& env) : env_(env) {
+  RegisterEntity(String(), std::make_unique<EntityElem>(this, nullptr));
+}
 
 ModelRoot::~ModelRoot() {
   SetSourceManager(nullptr);

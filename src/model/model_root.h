@@ -10,18 +10,21 @@
 
 #include "model/entity_elem.h"
 #include "model/inst_elem.h"
+#include "platform/env.h"
 #include "sources/source_manager.h"
 #include "support/compare.h"
 #include "support/wide_string.h"
 
 // Owns the entity registry (entity names in case-insensitive order) and one reference to the
-// source manager. A new root holds the fallback entity under the empty name: a plain entity
+// source manager, and works through the environment of the driver object that made it. A new root
+// holds the fallback entity under the empty name: a plain entity
 // without application element, answering for every name nobody registered.
 class ModelRoot {
  public:
   using String = orv::plinth::StringBase;
 
-  ModelRoot();
+  // A root working through `env`, which outlives it.
+  explicit ModelRoot(zol::platform::Env& env);
   ModelRoot(const ModelRoot&) = delete;
   ModelRoot& operator=(const ModelRoot&) = delete;
   // Releases the source manager, then destroys every entity (and so every instance).
@@ -50,11 +53,15 @@ class ModelRoot {
   // handle was made for; null otherwise (also for null and for objects this library did not make).
   DataCache::InstElem* LiveInstanceOf(DataCache::IPluginInstanceDa* handle);
 
+  // The environment every file, path and registry value of this model is reached through.
+  zol::platform::Env& env() const noexcept { return env_; }
+
   // Whether store types may be created and deleted and file filters created.
   bool IsEnvironmentEnabled() const noexcept { return environment_; }
   void SetEnvironmentEnabled(bool enabled) noexcept { environment_ = enabled; }
 
  private:
+  zol::platform::Env& env_;
   std::map<String, std::unique_ptr<DataCache::EntityElem>, orv::plinth::NoCaseLess> registry_;
   PlgCfg::iSourceManager* sourceManager_ = nullptr;
   bool environment_ = false;

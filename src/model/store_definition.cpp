@@ -109,7 +109,8 @@ InstElem* E_STORE::CreateInstance(zol::InitialValues* initialValues) {
     throw ErrNotAllowed;
   const String storeTypeName = storeType->GetName();
   if (storeTypeName.empty()) throw ErrNotAllowed;
-  if (GetModelRoot().GetSourceManager().CreateSource(name, storeTypeName, parameter) != 0)
+  if (GetModelRoot().GetSourceManager().CreateSource(name, storeTypeName, parameter) !=
+      PlgCfg::SourceCreated)
     throw ErrNotAllowed;
   // An instance left under the name by a source that went without a refresh since stands for the
   // new section as well as a new one would; one renamed away from it does not.
@@ -189,7 +190,7 @@ void I_STORE::SetValues(AttrValuesDa& request) {
     case Attribute::Name: {
       const String value = request.GetSequence().GetFirstString();
       if (!static_cast<E_STORE&>(GetEntity()).IsUsableName(value)) throw ErrNotAllowed;
-      if (OpenRecord().RenameSource(value) != 0) throw ErrNotAllowed;
+      if (OpenRecord().RenameSource(value) != PlgCfg::RenameDone) throw ErrNotAllowed;
       name_ = value;
       return;
     }
@@ -201,8 +202,8 @@ void I_STORE::SetValues(AttrValuesDa& request) {
     case Attribute::Protected: {
       if (request.GetCount() <= 0) return;
       const String value = request.GetSequence().GetFirstString();
-      if (OpenRecord().SetSourceProtected(orv::plinth::EqualsNoCase(value.view(), u"1")) != 0)
-        throw ErrInvalidState;
+      const bool isProtected = orv::plinth::EqualsNoCase(value.view(), u"1");
+      if (OpenRecord().SetSourceProtected(isProtected) != PlgCfg::WriteDone) throw ErrInvalidState;
       return;
     }
     case Attribute::StoreType:

@@ -35,7 +35,11 @@ bool Holds(const orv::plinth::StringBase& readBack, const orv::plinth::StringBas
 
 E_STORE_TYPE_ZOL::E_STORE_TYPE_ZOL(ModelRoot* root, zol::AppElement* element,
                                    E_DATA_STORE_MANAGER* manager, GuidSource guids)
-    : EntityElem(root, element), manager_(manager), keys_(guids) {}
+    : EntityElem(root, element),
+      manager_(manager),
+      keys_(guids ? std::move(guids) : GuidSource([&env = root->env()](GUID* out) {
+        return PlgCfg::CoCreateGuid(env, out);
+      })) {}
 
 E_STORE_TYPE_ZOL::~E_STORE_TYPE_ZOL() {
   // The file-filter entity may be gone already while the model root is destroyed; file filters
@@ -135,14 +139,14 @@ bool E_STORE_TYPE_ZOL::LivesInStoreTypesFile(const String& name) {
   String file;
   if (!GetModelRoot().GetSourceManager().GetSetting(PlgCfg::SettingStoreTypesFile, file))
     return false;
-  return PlgCfg::ini::SectionExists(name, file, false);
+  return PlgCfg::ini::SectionExists(GetModelRoot().env(), name, file, false);
 }
 
 bool E_STORE_TYPE_ZOL::StoresFileTakesDeletions() {
   String file;
   // No stores file setting: the stores are not kept in an INI file, and none can be deleted.
   if (!GetModelRoot().GetSourceManager().GetSetting(PlgCfg::SettingStoresFile, file)) return false;
-  return PlgCfg::ini::CanWrite(file);
+  return PlgCfg::ini::CanWrite(GetModelRoot().env(), file);
 }
 
 void E_STORE_TYPE_ZOL::RemoveStoreType(InstElem* instance) {
@@ -201,7 +205,8 @@ InstElem* E_STORE_TYPE_ZOL::CreateInstance(zol::InitialValues* initialValues) {
       filePath.find_first_of(u"\r\n") != String::npos)
     throw ErrNotAllowed;
   PlgCfg::iSourceManager& sources = GetModelRoot().GetSourceManager();
-  if (sources.CreateStoreType(name, filePath, String()) != 0) throw ErrNotAllowed;
+  if (sources.CreateStoreType(name, filePath, String()) != PlgCfg::StoreTypeCreated)
+    throw ErrNotAllowed;
   std::unique_ptr<I_STORE_TYPE_ZOL> instance;
   try {
     instance = MakeInstance(name);

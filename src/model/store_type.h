@@ -32,9 +32,9 @@ class E_STORE_TYPE_ZOL final : public EntityElem {
   using KeyMap = std::map<String, String, orv::plinth::NoCaseLess>;
 
   // The entity of `root`, for `element`, whose instances point to the instance of `manager` (not
-  // owned). Keys come from `guids`.
+  // owned). Keys come from `guids`; without one, from new GUIDs of the root's environment.
   E_STORE_TYPE_ZOL(ModelRoot* root, zol::AppElement* element, E_DATA_STORE_MANAGER* manager,
-                   GuidSource guids = &PlgCfg::CoCreateGuid);
+                   GuidSource guids = {});
   ~E_STORE_TYPE_ZOL() override;
 
   // A new store type from the initial values, allowed only with the environment flag

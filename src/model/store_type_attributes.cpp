@@ -101,9 +101,9 @@ bool Equals(const orv::plinth::StringBase& value, std::u16string_view text) {
   return orv::plinth::EqualsNoCase(value.view(), text);
 }
 
-// A record setter's answer: anything but 0 is a write that failed.
-void Check(int32_t code) {
-  if (code != 0) throw ErrInvalidState;
+// A record setter's answer: a write that failed ends the request.
+void Check(PlgCfg::WriteResult result) {
+  if (result != PlgCfg::WriteDone) throw ErrInvalidState;
 }
 
 std::u16string_view ModelText(PlgCfg::ModelType model) {
@@ -308,7 +308,7 @@ void I_STORE_TYPE_ZOL::SetValues(AttrValuesDa& request) {
       // come back under another name, and lose its instance and key at the next refresh.
       const std::u16string_view name = value.view();
       if (!name.empty() && (IsBlank(name.front()) || IsBlank(name.back()))) throw ErrInvalidState;
-      Check(record_->RenameType(value));
+      if (record_->RenameType(value) != PlgCfg::RenameDone) throw ErrInvalidState;
       StoreTypes().RenameKey(listedName_, value);
       listedName_ = value;
       return;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include <zol/com.h>
 
@@ -10,13 +12,14 @@
 namespace DataCache {
 
 // Where new GUIDs come from: fills `out` and answers a non-negative result, or answers a negative
-// one when no GUID can be had. The platform's is PlgCfg::CoCreateGuid; tests pass their own.
-using GuidSource = HRESULT (*)(GUID* out);
+// one when no GUID can be had. The model's is PlgCfg::CoCreateGuid on its environment; tests pass
+// their own.
+using GuidSource = std::function<HRESULT(GUID* out)>;
 
 // Hands out the instance keys of one store-type entity.
 class StoreTypeKeys {
  public:
-  explicit StoreTypeKeys(GuidSource source) noexcept : source_(source) {}
+  explicit StoreTypeKeys(GuidSource source) noexcept : source_(std::move(source)) {}
 
   // A new key: the GUID of the source as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (upper-case
   // hexadecimal); when the source has none, "weak_guid_" followed by the next number of a counter

@@ -12,8 +12,8 @@ constexpr uint16_t kVersionResourceId = 1;
 
 }  // namespace
 
-bool LoadModuleResource(platform::Env& env, const std::string& name, const ResourceType& type, uint16_t id,
-                        std::string& bytes) {
+bool LoadModuleResource(platform::Env& env, const std::string& name, const ResourceType& type,
+                        uint16_t id, std::string& bytes) {
   bytes.clear();
   std::string path = env.FindModule(name);
   std::string image;
@@ -27,9 +27,8 @@ bool LoadModuleResource(platform::Env& env, const std::string& name, const Resou
 
 std::u16string ModuleProductVersion(platform::Env& env, const std::string& name) {
   std::string block;
-  if (!LoadModuleResource(env, name, ResourceType::Numeric(kResourceTypeVersion), kVersionResourceId, block)) {
-    return {};
-  }
+  const ResourceType version = ResourceType::Numeric(kResourceTypeVersion);
+  if (!LoadModuleResource(env, name, version, kVersionResourceId, block)) return {};
   return ReadProductVersion(block);
 }
 

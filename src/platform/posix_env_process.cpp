@@ -82,7 +82,9 @@ std::string PosixEnv::FindModule(const std::string& name) {
   if (name.empty()) return {};
   if (name.find('/') != std::string::npos) return isRegularFile(name) ? name : std::string();
   std::vector<std::string> folders{LibraryFolder()};
-  if (const std::string executable = ExecutablePath(); !executable.empty()) folders.push_back(FolderOf(executable));
+  if (const std::string executable = ExecutablePath(); !executable.empty()) {
+    folders.push_back(FolderOf(executable));
+  }
   if (std::optional<std::string> list = Variable("LD_LIBRARY_PATH")) {
     size_t start = 0;
     for (;;) {

@@ -22,8 +22,8 @@ zol::registry::RegistryRoot PlatformRoot(int root) {
 
 }  // namespace
 
-RegKey::RegKey(zol::platform::Env& env, int root, const StringBase& subkey, bool readOnly, bool create, const StringBase& prefix,
-               const StringBase& machine) {
+RegKey::RegKey(zol::platform::Env& env, int root, const StringBase& subkey, bool readOnly, bool create,
+               const StringBase& prefix, const StringBase& machine) {
   zol::registry::RegistryRoot platformRoot = PlatformRoot(root);
   bool writeAccess = !readOnly || create;
   StringBase path = prefix + subkey;

@@ -20,8 +20,9 @@ class RegKey {
   // when `create` is set). Throws osdep::PosixError: EACCES for write access (the registry is
   // read-only), EOPNOTSUPP for another machine, ENOENT for a missing key, EINVAL for a root
   // outside 0..4.
-  RegKey(zol::platform::Env& env, int root, const StringBase& subkey, bool readOnly = true, bool create = false,
-         const StringBase& prefix = StringBase(u"Software\\Orvelle\\"), const StringBase& machine = StringBase());
+  RegKey(zol::platform::Env& env, int root, const StringBase& subkey, bool readOnly = true,
+         bool create = false, const StringBase& prefix = StringBase(u"Software\\Orvelle\\"),
+         const StringBase& machine = StringBase());
 
   // The string value `name` (empty: the key's default value), unexpanded, up to its first zero
   // unit or its stored length. Throws osdep::PosixError(ENOENT) when there is no such value and

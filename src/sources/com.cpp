@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "platform/guid_random.h"
 #include "support/exceptions.h"
 #include "registry/reg_key.h"
 
@@ -42,9 +41,9 @@ int HexValue(char16_t c) {
 
 }  // namespace
 
-HRESULT CoCreateGuid(GUID* out) {
+HRESULT CoCreateGuid(zol::platform::Env& env, GUID* out) {
   uint8_t bytes[16];
-  if (!out || !zol::platform::FillRandomBytes(bytes, sizeof bytes)) return E_FAIL;
+  if (!out || !env.FillRandom(bytes, sizeof bytes)) return E_FAIL;
   bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
   *out = FromBytes(bytes);
@@ -84,7 +83,7 @@ HRESULT CLSIDFromString(std::u16string_view text, GUID* out) {
   return S_OK;
 }
 
-HRESULT CLSIDFromProgID(const StringBase& progId, GUID* out) {
+HRESULT CLSIDFromProgID(zol::platform::Env& env, const StringBase& progId, GUID* out) {
   if (!out) return kClassStringError;
   const std::u16string_view text = progId.view();
   // A text only opened by a brace is no GUID text; it may still name a registered class.
@@ -94,7 +93,7 @@ HRESULT CLSIDFromProgID(const StringBase& progId, GUID* out) {
   if (text.empty()) return kClassNotRegistered;
   StringBase classText;
   try {
-    orv::plinth::RegKey key(orv::plinth::RegKey::ClassesRoot, progId + u"\\CLSID", true, false,
+    orv::plinth::RegKey key(env, orv::plinth::RegKey::ClassesRoot, progId + u"\\CLSID", true, false,
                             StringBase());
     classText = key.ReadString(StringBase());
   } catch (const orv::plinth::exception::Exception&) {

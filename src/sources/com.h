@@ -6,6 +6,7 @@
 
 #include <zol/com.h>
 
+#include "platform/env.h"
 #include "support/wide_string.h"
 
 namespace PlgCfg {
@@ -16,9 +17,9 @@ using orv::plinth::StringBase;
 inline constexpr HRESULT kClassStringError = static_cast<HRESULT>(0x800401F3u);
 inline constexpr HRESULT kClassNotRegistered = static_cast<HRESULT>(0x80040154u);
 
-// A new random (version 4) GUID into `out`: S_OK, or E_FAIL (out unchanged) when the kernel's
-// random source cannot be read.
-HRESULT CoCreateGuid(GUID* out);
+// A new random (version 4) GUID into `out`: S_OK, or E_FAIL (out unchanged) when the random
+// source of `env` cannot be read.
+HRESULT CoCreateGuid(zol::platform::Env& env, GUID* out);
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in upper-case hexadecimal.
 StringBase StringFromCLSID(const GUID& clsid);
@@ -30,6 +31,6 @@ HRESULT CLSIDFromString(std::u16string_view text, GUID* out);
 // A text that starts with "{" and ends with "}" is read as a GUID (CLSIDFromString). Any other
 // text is a ProgID, whose class is the default value of HKEY_CLASSES_ROOT\<ProgID>\CLSID, read as
 // a GUID. S_OK, or kClassStringError / kClassNotRegistered with `out` unchanged.
-HRESULT CLSIDFromProgID(const StringBase& progId, GUID* out);
+HRESULT CLSIDFromProgID(zol::platform::Env& env, const StringBase& progId, GUID* out);
 
 }  // namespace PlgCfg

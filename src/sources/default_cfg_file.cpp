@@ -5,18 +5,18 @@
 
 namespace PlgCfg {
 
-StringBase ResolveDefaultCfgFile(const StringBase& reference, const StringBase& binPath,
+StringBase ResolveDefaultCfgFile(zol::platform::Env& env, const StringBase& reference, const StringBase& binPath,
                                  const StringBase& storeTypeName, StringBase& heldFile) {
   if (!heldFile.empty()) return heldFile;
   StringBase tempFile;
-  StringBase file = ResolveResourceReference(reference, u".stp", binPath, storeTypeName, tempFile);
+  StringBase file = ResolveResourceReference(env, reference, u".stp", binPath, storeTypeName, tempFile);
   if (!tempFile.empty()) heldFile = tempFile;
   return file;
 }
 
-void ReleaseHeldFile(StringBase& heldFile) {
+void ReleaseHeldFile(zol::platform::Env& env, StringBase& heldFile) {
   if (heldFile.empty()) return;
-  RemoveExtractedFile(heldFile);
+  RemoveExtractedFile(env, heldFile);
   heldFile.clear();
 }
 

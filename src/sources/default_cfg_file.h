@@ -2,6 +2,7 @@
 // out of a module.
 #pragma once
 
+#include "platform/env.h"
 #include "support/wide_string.h"
 
 namespace PlgCfg {
@@ -13,10 +14,10 @@ using orv::plinth::StringBase;
 // ".stp"): a file found directly is answered and not held; a copy taken out of a module becomes
 // `heldFile`, which the caller owns and gives back with ReleaseHeldFile. Empty when nothing is
 // found (the next call tries again).
-StringBase ResolveDefaultCfgFile(const StringBase& reference, const StringBase& binPath,
+StringBase ResolveDefaultCfgFile(zol::platform::Env& env, const StringBase& reference, const StringBase& binPath,
                                  const StringBase& storeTypeName, StringBase& heldFile);
 
 // Deletes `heldFile` from the disk, if set, and clears it. For a record's destruction.
-void ReleaseHeldFile(StringBase& heldFile);
+void ReleaseHeldFile(zol::platform::Env& env, StringBase& heldFile);
 
 }  // namespace PlgCfg

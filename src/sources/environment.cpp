@@ -8,9 +8,9 @@
 
 namespace PlgCfg {
 
-StringBase GetZolDir(const StringBase& valueName) {
+StringBase GetZolDir(zol::platform::Env& env, const StringBase& valueName) {
   zol::registry::RegistryKeyData key;
-  if (zol::registry::OpenRegistryKey(zol::registry::RegistryRoot::LocalMachine, u"Software\\Orvelle\\Common\\ZOL",
+  if (zol::registry::OpenRegistryKey(env, zol::registry::RegistryRoot::LocalMachine, u"Software\\Orvelle\\Common\\ZOL",
                                      false, {}, key) != 0) {
     return StringBase();
   }
@@ -23,18 +23,18 @@ StringBase GetZolDir(const StringBase& valueName) {
   return text;
 }
 
-StringBase GetSeekwellBinDir() {
+StringBase GetSeekwellBinDir(zol::platform::Env& env) {
   try {
-    orv::plinth::RegKey key(orv::plinth::RegKey::LocalMachine, StringBase(u"Common\\Seekwell\\"), true);
+    orv::plinth::RegKey key(env, orv::plinth::RegKey::LocalMachine, StringBase(u"Common\\Seekwell\\"), true);
     return key.ReadString(StringBase(u"binDir"), StringBase());
   } catch (const orv::plinth::osdep::OSException&) {
     return StringBase();
   }
 }
 
-StringBase GetProductVersion(const StringBase& moduleFile) {
+StringBase GetProductVersion(zol::platform::Env& env, const StringBase& moduleFile) {
   if (moduleFile.empty()) return StringBase();
-  return StringBase(std::u16string_view(zol::pe::ModuleProductVersion(NativePath(moduleFile))));
+  return StringBase(std::u16string_view(zol::pe::ModuleProductVersion(env, NativePath(moduleFile))));
 }
 
 }  // namespace PlgCfg

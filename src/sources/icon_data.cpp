@@ -3,22 +3,23 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file_io.h"
 #include "sources/paths.h"
 #include "sources/resource_extract.h"
 #include "sources/resource_reference.h"
 
 namespace PlgCfg {
 
-bool LoadIconData(const StringBase& iconReference, const StringBase& binPath, const StringBase& storeTypeName,
+bool LoadIconData(zol::platform::Env& env, const StringBase& iconReference, const StringBase& binPath, const StringBase& storeTypeName,
                   std::vector<uint8_t>& bytes) {
   StringBase tempFile;
-  StringBase file = ResolveResourceReference(iconReference, u".ico", binPath, storeTypeName, tempFile);
+  StringBase file = ResolveResourceReference(env, iconReference, u".ico", binPath, storeTypeName, tempFile);
   if (file.empty()) return false;
   std::string content;
   // The host learns the icon's size as a 32-bit count: a larger file is no icon.
-  bool read = zol::platform::ReadWholeFile(NativePath(file), content, UINT32_MAX);
-  if (!tempFile.empty()) RemoveExtractedFile(tempFile);
+  zol::platform::FileStamp stamp;
+  const std::string native = NativePath(file);
+  bool read = !native.empty() && env.Read(native, UINT32_MAX, content, stamp) == zol::platform::FsStatus::Ok;
+  if (!tempFile.empty()) RemoveExtractedFile(env, tempFile);
   if (!read || content.empty()) return false;
   bytes.insert(bytes.end(), content.begin(), content.end());
   return true;

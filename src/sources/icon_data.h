@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/env.h"
 #include "support/wide_string.h"
 
 namespace PlgCfg {
@@ -15,7 +16,7 @@ using orv::plinth::StringBase;
 // A copied-out file is deleted again before this returns, whether the read worked or not. False
 // when nothing was found or read, or the file is too large for a 32-bit size; the caller then
 // tries again next time.
-bool LoadIconData(const StringBase& iconReference, const StringBase& binPath, const StringBase& storeTypeName,
+bool LoadIconData(zol::platform::Env& env, const StringBase& iconReference, const StringBase& binPath, const StringBase& storeTypeName,
                   std::vector<uint8_t>& bytes);
 
 }  // namespace PlgCfg

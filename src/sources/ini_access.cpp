@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "platform/file_io.h"
 #include "ini/ini_files.h"
 #include "sources/paths.h"
 #include "support/compare.h"
@@ -19,23 +18,23 @@ std::string PathOf(const StringBase& file) { return PlgCfg::NativePath(file); }
 
 }  // namespace
 
-StringBase ReadKey(const StringBase& section, const StringBase& key, const StringBase& file) {
-  auto snapshot = IniFiles::Shared().Load(PathOf(file));
+StringBase ReadKey(Env& env, const StringBase& section, const StringBase& key, const StringBase& file) {
+  auto snapshot = IniFiles::Of(env).Load(PathOf(file));
   if (snapshot.status != ReadStatus::Ok) return StringBase();
   auto value = snapshot.document->Value(section.view(), key.view());
   return value ? StringBase(std::u16string_view(*value)) : StringBase();
 }
 
-std::vector<StringBase> SectionNames(const StringBase& file) {
+std::vector<StringBase> SectionNames(Env& env, const StringBase& file) {
   std::vector<StringBase> names;
-  auto snapshot = IniFiles::Shared().Load(PathOf(file));
+  auto snapshot = IniFiles::Of(env).Load(PathOf(file));
   if (snapshot.status != ReadStatus::Ok) return names;
   for (const std::u16string& name : snapshot.document->SectionNames()) names.emplace_back(std::u16string_view(name));
   return names;
 }
 
-bool SectionExists(const StringBase& name, const StringBase& file, bool exact) {
-  auto snapshot = IniFiles::Shared().Load(PathOf(file));
+bool SectionExists(Env& env, const StringBase& name, const StringBase& file, bool exact) {
+  auto snapshot = IniFiles::Of(env).Load(PathOf(file));
   if (snapshot.status != ReadStatus::Ok) return false;
   try {
     // The section the file's own matching finds answers at once when the comparison asked for
@@ -55,8 +54,8 @@ bool SectionExists(const StringBase& name, const StringBase& file, bool exact) {
   return false;
 }
 
-bool HasSection(const StringBase& name, const StringBase& file) {
-  auto snapshot = IniFiles::Shared().Load(PathOf(file));
+bool HasSection(Env& env, const StringBase& name, const StringBase& file) {
+  auto snapshot = IniFiles::Of(env).Load(PathOf(file));
   return snapshot.status == ReadStatus::Ok && snapshot.document->HasSection(name.view());
 }
 
@@ -71,26 +70,31 @@ bool IsExactSectionName(const StringBase& name) {
          blanks.find(text.back()) == std::u16string_view::npos;
 }
 
-bool WriteKey(const StringBase& section, const StringBase& key, const StringBase& value, const StringBase& file) {
+bool WriteKey(Env& env, const StringBase& section, const StringBase& key, const StringBase& value, const StringBase& file) {
   if (IsBlankName(section)) return false;
-  return IniFiles::Shared().WriteKey(PathOf(file), section.view(), key.view(), value.view()) == WriteStatus::Ok;
+  return IniFiles::Of(env).WriteKey(PathOf(file), section.view(), key.view(), value.view()) == WriteStatus::Ok;
 }
 
-bool DeleteSection(const StringBase& section, const StringBase& file) {
-  return IniFiles::Shared().DeleteSection(PathOf(file), section.view()) == WriteStatus::Ok;
+bool DeleteSection(Env& env, const StringBase& section, const StringBase& file) {
+  return IniFiles::Of(env).DeleteSection(PathOf(file), section.view()) == WriteStatus::Ok;
 }
 
-bool RenameSection(const StringBase& newName, const StringBase& oldName, const StringBase& file) {
+bool RenameSection(Env& env, const StringBase& oldName, const StringBase& newName, const StringBase& file) {
   if (IsBlankName(newName)) return false;
-  return IniFiles::Shared().RenameSection(PathOf(file), oldName.view(), newName.view()) == WriteStatus::Ok;
+  return IniFiles::Of(env).RenameSection(PathOf(file), oldName.view(), newName.view()) == WriteStatus::Ok;
 }
 
-bool CanWrite(const StringBase& file) { return IniFiles::Shared().ProbeWrite(PathOf(file)) == WriteStatus::Ok; }
+bool CanWrite(Env& env, const StringBase& file) {
+  return IniFiles::Of(env).ProbeWrite(PathOf(file)) == WriteStatus::Ok;
+}
 
-bool FileExists(const StringBase& path) { return zol::platform::PathExists(PathOf(path)); }
+bool FileExists(Env& env, const StringBase& path) {
+  const std::string native = PathOf(path);
+  return !native.empty() && env.Exists(native);
+}
 
-bool CreateFileWithBytes(const StringBase& path, std::string_view bytes) {
-  return IniFiles::Shared().CreateFile(PathOf(path), bytes) == WriteStatus::Ok;
+bool CreateFileWithBytes(Env& env, const StringBase& path, std::string_view bytes) {
+  return IniFiles::Of(env).CreateFile(PathOf(path), bytes) == WriteStatus::Ok;
 }
 
 }  // namespace PlgCfg::ini

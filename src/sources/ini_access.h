@@ -1,29 +1,33 @@
 // The INI operations that the configuration records and the source manager build on.
 //
-// Each works on the full file path every time and sees what any process wrote before it. None
-// throws for a missing file, section or key: they answer the empty text, an empty list or false.
+// Each works on the full file path every time, through the INI engine of `env`, and sees what any
+// process wrote before it; inside a host request (ini/request_scope.h), a file as the request
+// first saw it, with the request's own writes. None throws for a missing file, section or key:
+// they answer the empty text, an empty list or false.
 #pragma once
 
 #include <string_view>
 #include <vector>
 
+#include "platform/env.h"
 #include "support/wide_string.h"
 
 namespace PlgCfg::ini {
 
 using orv::plinth::StringBase;
+using zol::platform::Env;
 
 // The value of `key` in the first section `section` of `file`, quotes stripped; empty when absent.
-StringBase ReadKey(const StringBase& section, const StringBase& key, const StringBase& file);
+StringBase ReadKey(Env& env, const StringBase& section, const StringBase& key, const StringBase& file);
 // Every section name of `file` in file order, empty names left out; empty when the file is missing.
-std::vector<StringBase> SectionNames(const StringBase& file);
+std::vector<StringBase> SectionNames(Env& env, const StringBase& file);
 // Whether a section `name` exists: code unit by code unit when `exact`, else case-insensitively
 // in the user's locale.
-bool SectionExists(const StringBase& name, const StringBase& file, bool exact);
+bool SectionExists(Env& env, const StringBase& name, const StringBase& file, bool exact);
 // Whether a write into section `name` of `file` would land in a section that is there: the file's
 // own match (spaces trimmed, simple case folding), which SectionExists' collation may not share
 // (the collation ignores control characters, for one).
-bool HasSection(const StringBase& name, const StringBase& file);
+bool HasSection(Env& env, const StringBase& name, const StringBase& file);
 
 // Whether `name` is empty or holds only blanks (space, tab, vertical tab, form feed). No listing
 // shows a section of such a name, so WriteKey and RenameSection refuse one.
@@ -34,20 +38,20 @@ bool IsExactSectionName(const StringBase& name);
 
 // Writes key=value into the section (creating section and file as needed); true on success. A
 // blank section name is refused.
-bool WriteKey(const StringBase& section, const StringBase& key, const StringBase& value,
+bool WriteKey(Env& env, const StringBase& section, const StringBase& key, const StringBase& value,
               const StringBase& file);
 // Removes the section and its key lines; true on success (also when it was not there).
-bool DeleteSection(const StringBase& section, const StringBase& file);
+bool DeleteSection(Env& env, const StringBase& section, const StringBase& file);
 // Gives section `oldName` the name `newName`, keeping its place, its lines and their order, in one
 // atomic replacement of the file; false when `oldName` is missing, `newName` is taken or blank.
-bool RenameSection(const StringBase& newName, const StringBase& oldName, const StringBase& file);
+bool RenameSection(Env& env, const StringBase& oldName, const StringBase& newName, const StringBase& file);
 // Whether an edit of the existing `file` could be written now: it is there, not read-only, and
 // its folder takes the new file an edit is built in. Writes nothing.
-bool CanWrite(const StringBase& file);
+bool CanWrite(Env& env, const StringBase& file);
 // Whether `path` names something that exists.
-bool FileExists(const StringBase& path);
+bool FileExists(Env& env, const StringBase& path);
 // Creates the file `path` holding exactly `bytes` (for example FF FE, an empty UTF-16LE file), in
 // one step; false when something is already there or the file cannot be created.
-bool CreateFileWithBytes(const StringBase& path, std::string_view bytes);
+bool CreateFileWithBytes(Env& env, const StringBase& path, std::string_view bytes);
 
 }  // namespace PlgCfg::ini

@@ -1,6 +1,5 @@
 #include "sources/paths.h"
 
-#include "platform/process_paths.h"
 #include "support/charset.h"
 
 namespace PlgCfg {
@@ -13,16 +12,22 @@ StringBase JoinPath(const StringBase& base, const StringBase& name) {
   return base + u"/" + name;
 }
 
-StringBase MakeAbsolutePath(const StringBase& name) {
-  StringBase current = FromNativePath(zol::platform::CurrentDirectory());
+StringBase MakeAbsolutePath(zol::platform::Env& env, const StringBase& name) {
+  StringBase current = FromNativePath(env.CurrentDirectory());
   if (name.view() == u".") return current;
   return JoinPath(current, name);
 }
 
-StringBase GetExeFolder() { return FromNativePath(zol::platform::FolderOf(zol::platform::ExecutablePath())); }
+StringBase GetExeFolder(zol::platform::Env& env) {
+  const std::string executable = env.ExecutablePath();
+  if (executable.empty()) return StringBase();
+  std::string folder = zol::platform::FolderOf(executable);
+  if (folder.back() != '/') folder += '/';  // the root folder already ends with one
+  return FromNativePath(folder);
+}
 
-StringBase GetCurrentFolder() {
-  std::string current = zol::platform::CurrentDirectory();
+StringBase GetCurrentFolder(zol::platform::Env& env) {
+  std::string current = env.CurrentDirectory();
   if (current.empty()) return StringBase();
   if (current.back() != '/') current += '/';  // the root folder already ends with one
   return FromNativePath(current);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/env.h"
 #include "support/wide_string.h"
 
 namespace PlgCfg {
@@ -21,14 +22,14 @@ StringBase JoinPath(const StringBase& base, const StringBase& name);
 // The current directory for ".", otherwise JoinPath(current directory, name). The current
 // directory is read at each call; when it cannot be read it counts as empty, so `name` is
 // answered as it is and "." gives the empty text.
-StringBase MakeAbsolutePath(const StringBase& name);
+StringBase MakeAbsolutePath(zol::platform::Env& env, const StringBase& name);
 
 // The folder of the process's executable (not of this library) with a trailing "/"; empty when it
 // cannot be found.
-StringBase GetExeFolder();
+StringBase GetExeFolder(zol::platform::Env& env);
 
 // The current directory with a trailing "/"; empty when it cannot be read.
-StringBase GetCurrentFolder();
+StringBase GetCurrentFolder(zol::platform::Env& env);
 
 // A path text as the file system takes it (UTF-8), and back (undecodable bytes become U+FFFD). A
 // path holding a NUL character names no file (the system would take it cut short at the NUL, and

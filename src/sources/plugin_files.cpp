@@ -1,6 +1,5 @@
 #include "sources/plugin_files.h"
 
-#include "platform/file_io.h"
 #include "sources/environment.h"
 #include "sources/paths.h"
 
@@ -8,20 +7,23 @@ namespace PlgCfg {
 
 namespace {
 
-bool Exists(const StringBase& path) { return zol::platform::PathExists(NativePath(path)); }
+bool Exists(zol::platform::Env& env, const StringBase& path) {
+  const std::string native = NativePath(path);
+  return !native.empty() && env.Exists(native);
+}
 
 }  // namespace
 
-StringBase ResolvePlugInFile(const StringBase& name, const StringBase& binPath, const StringBase& storeTypeName) {
+StringBase ResolvePlugInFile(zol::platform::Env& env, const StringBase& name, const StringBase& binPath, const StringBase& storeTypeName) {
   if (name.empty()) return StringBase();
-  if (IsAbsolutePath(name.view())) return Exists(name) ? name : StringBase();
-  StringBase inCurrent = MakeAbsolutePath(name);
-  if (Exists(inCurrent)) return inCurrent;
+  if (IsAbsolutePath(name.view())) return Exists(env, name) ? name : StringBase();
+  StringBase inCurrent = MakeAbsolutePath(env, name);
+  if (Exists(env, inCurrent)) return inCurrent;
   StringBase inBin = JoinPath(binPath, name);
-  if (Exists(inBin)) return inBin;
-  StringBase storlets = JoinPath(GetZolDir(StringBase(u"pluginDirEx")), StringBase(u"Storlets"));
+  if (Exists(env, inBin)) return inBin;
+  StringBase storlets = JoinPath(GetZolDir(env, StringBase(u"pluginDirEx")), StringBase(u"Storlets"));
   StringBase inPlugInFolder = JoinPath(JoinPath(storlets, storeTypeName), name);
-  if (Exists(inPlugInFolder)) return inPlugInFolder;
+  if (Exists(env, inPlugInFolder)) return inPlugInFolder;
   return StringBase();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/env.h"
 #include "support/wide_string.h"
 
 namespace PlgCfg {
@@ -21,14 +22,14 @@ inline constexpr int32_t kDefaultStoreTypesBesideAdditionalResource = 110;
 // Reads resource `number` (its low 16 bits) of type `type` (a name, or "#n" for the numbered type
 // n) of module `module` (a path, or a bare name searched like a library) into `bytes`. False, with
 // `bytes` empty, when the module cannot be read or the resource is missing.
-bool LoadResource(const StringBase& module, int32_t number, const StringBase& type, std::string& bytes);
+bool LoadResource(zol::platform::Env& env, const StringBase& module, int32_t number, const StringBase& type, std::string& bytes);
 
 // Writes the resource (as LoadResource finds it) into a new file "VXA......" (mode 0600) in the
 // temporary folder and answers its path; empty on any failure, in which case no new file is left
 // behind.
-StringBase ExtractResourceToTempFile(const StringBase& module, int32_t number, const StringBase& type);
+StringBase ExtractResourceToTempFile(zol::platform::Env& env, const StringBase& module, int32_t number, const StringBase& type);
 
 // Removes a file made by ExtractResourceToTempFile; false when it is still there.
-bool RemoveExtractedFile(const StringBase& path);
+bool RemoveExtractedFile(zol::platform::Env& env, const StringBase& path);
 
 }  // namespace PlgCfg

@@ -1,11 +1,14 @@
 #include "sources/resource_reference.h"
 
-#include "sources/decimal_text.h"
+#include "support/decimal_text.h"
 #include "sources/plugin_files.h"
 #include "sources/resource_extract.h"
 #include "support/compare.h"
 
 namespace PlgCfg {
+
+using zol::support::LeadingDecimal;
+using zol::support::LeadingInt32;
 
 namespace {
 
@@ -43,17 +46,17 @@ ResourceReference ParseResourceReference(std::u16string_view reference) {
   return parsed;
 }
 
-StringBase ResolveResourceReference(const StringBase& reference, std::u16string_view wantedExtension,
+StringBase ResolveResourceReference(zol::platform::Env& env, const StringBase& reference, std::u16string_view wantedExtension,
                                     const StringBase& binPath, const StringBase& storeTypeName, StringBase& tempFile) {
   tempFile = StringBase();
   if (reference.empty()) return StringBase();
   ResourceReference parsed = ParseResourceReference(reference.view());
   if (parsed.path.empty()) return StringBase();
-  StringBase found = ResolvePlugInFile(parsed.path, binPath, storeTypeName);
+  StringBase found = ResolvePlugInFile(env, parsed.path, binPath, storeTypeName);
   if (found.empty()) return StringBase();
   if (orv::plinth::EqualsNoCase(ExtensionOf(found.view()), wantedExtension)) return found;
   if (!parsed.resource) return StringBase();
-  tempFile = ExtractResourceToTempFile(found, parsed.resource->number, parsed.resource->type);
+  tempFile = ExtractResourceToTempFile(env, found, parsed.resource->number, parsed.resource->type);
   return tempFile;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/env.h"
 #include "support/wide_string.h"
 
 namespace PlgCfg {
@@ -31,7 +32,7 @@ ResourceReference ParseResourceReference(std::u16string_view reference);
 // regard to case) it is the answer. Otherwise the file is taken as a module and the resource part
 // is copied out of it to a new temporary file, whose path is both the answer and `tempFile`.
 // Empty (and `tempFile` empty) when nothing is found or the copy fails.
-StringBase ResolveResourceReference(const StringBase& reference, std::u16string_view wantedExtension,
+StringBase ResolveResourceReference(zol::platform::Env& env, const StringBase& reference, std::u16string_view wantedExtension,
                                     const StringBase& binPath, const StringBase& storeTypeName, StringBase& tempFile);
 
 }  // namespace PlgCfg

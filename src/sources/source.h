@@ -22,15 +22,15 @@ class iSource : public iSourceType {
   virtual StringBase GetParams() = 0;
   // Writes `Params`; true on success.
   virtual bool SetParams(const StringBase& params) = 0;
-  // Renames the source's section and writes `Name`: 0 done, 1 another source has that name (in any
-  // letter case; the source's own name in other letter case may be taken), 2 the rename failed,
-  // 3 empty or blank name.
-  virtual int32_t RenameSource(const StringBase& newName) = 0;
+  // Renames the source's section and writes `Name`: RenameDone, RenameNameTaken when another
+  // source has that name in any letter case (the source's own name in other letter case may be
+  // taken), RenameFailed, or RenameNameInvalid for an empty or blank name.
+  virtual RenameResult RenameSource(const StringBase& newName) = 0;
   // `Protected` is "YES" (any case); when missing, "My Computer" of type FILES and "My Seekwell" of
   // type IndexService are protected and "YES" is written.
   virtual bool IsSourceProtected() = 0;
-  // Writes `Protected` "YES"/"NO"; 0 done, 2 the write failed.
-  virtual int32_t SetSourceProtected(bool isProtected) = 0;
+  // Writes `Protected` "YES"/"NO"; WriteDone or WriteFailed.
+  virtual WriteResult SetSourceProtected(bool isProtected) = 0;
 
  protected:
   ~iSource() = default;

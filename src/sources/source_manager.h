@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/env.h"
 #include "sources/source.h"
 
 namespace PlgCfg {
@@ -32,6 +33,21 @@ enum SettingIndex : uint32_t {
   SettingAdditionalStoreTypesFile = 8,
 };
 
+// Answer of CreateSource.
+enum CreateSourceResult : int32_t {
+  SourceCreated = 0,
+  SourceRefused = 1,    // the stores kind is not the INI file, the name is unusable, a write failed
+  SourceNameTaken = 2,  // a source of that name exists
+};
+
+// Answer of CreateStoreType.
+enum CreateStoreTypeResult : int32_t {
+  StoreTypeCreated = 0,
+  StoreTypeRefused = 1,      // the stores kind is not the INI file, or a key write failed
+  StoreTypeNameTaken = 2,    // the name is reserved or has a complete section
+  StoreTypeNameInvalid = 4,  // empty, blank or invalid name (IsValidStoreTypeName)
+};
+
 // The source manager. Keeps no copy of the INI files: every operation reads or writes them when it
 // is called. Records it opens are new objects with count 1 that the caller gives back with Release.
 // The slots below are in their fixed order; the interface declares no destructor.
@@ -52,17 +68,17 @@ class iSourceManager {
   virtual iSourceType* OpenStoreType(const StringBase& name) = 0;
   // A new record of the source; null when there is none or the stores kind is not the INI file.
   virtual iSource* OpenSource(const StringBase& name) = 0;
-  // Writes a new source section (`Type`, `Name`, `Params`): 0 created, 1 refused or a write failed
-  // (keys written before stay), 2 a source of that name exists (nothing written). A name that is
-  // blank or begins or ends with a blank is refused (1) before anything is written.
-  virtual int32_t CreateSource(const StringBase& name, const StringBase& storeType,
-                               const StringBase& params) = 0;
+  // Writes a new source section (`Type`, `Name`, `Params`). Nothing is written when the answer is
+  // SourceNameTaken, or SourceRefused for the storage kind or a name that is blank or begins or
+  // ends with a blank; a failed write stops the others (keys written before stay).
+  virtual CreateSourceResult CreateSource(const StringBase& name, const StringBase& storeType,
+                                          const StringBase& params) = 0;
   // Writes a new store-type section (`type`, `PlugIn`, `DefaultCfg`, then `alias`, `Caching`,
-  // `ReadOnly`) into the store-types file: 0 created, 1 refused or one of the first three writes
-  // failed, 2 the name is reserved or has a complete section, 4 empty, blank or invalid name
-  // (IsValidStoreTypeName). An incomplete section of that name is removed first.
-  virtual int32_t CreateStoreType(const StringBase& name, const StringBase& plugInFile,
-                                  const StringBase& defaultCfg) = 0;
+  // `ReadOnly`) into the store-types file; only a failure of the first three writes refuses. An
+  // incomplete section of that name is removed first.
+  virtual CreateStoreTypeResult CreateStoreType(const StringBase& name,
+                                                const StringBase& plugInFile,
+                                                const StringBase& defaultCfg) = 0;
   // Removes the source section from the stores file; true on success.
   virtual bool DeleteSource(const StringBase& name) = 0;
   // Removes the store-type section from the store-types file; true on success.
@@ -86,7 +102,8 @@ class iSourceManager {
   ~iSourceManager() = default;
 };
 
-// A new source manager with count 1, both storage kinds unset and the current folder as bin path.
-iSourceManager* CreateSourceManager();
+// A new source manager with count 1, both storage kinds unset and the current folder as bin path,
+// working through `env` (which must outlive it).
+iSourceManager* CreateSourceManager(zol::platform::Env& env);
 
 }  // namespace PlgCfg

@@ -18,13 +18,27 @@ enum ModelType : int32_t {
   ModelTypePqm = 4,      // "PQM_1_0", the fixed measurement model
 };
 
+// Answer of a record's writes (the "code" below).
+enum WriteResult : int32_t {
+  WriteDone = 0,
+  WriteFailed = 2,
+};
+
+// Answer of RenameType and RenameSource.
+enum RenameResult : int32_t {
+  RenameDone = 0,
+  RenameNameTaken = 1,    // another section has the name, or it is reserved
+  RenameFailed = 2,       // the section could not be renamed
+  RenameNameInvalid = 3,  // empty or blank, or for a store type not valid (IsValidStoreTypeName)
+};
+
 // A store type's record. Every read goes to the file at the moment of the call and every write is
 // on disk when the call returns; nothing but the store type name, an extracted default
 // configuration file and the icon bytes is kept in the object.
 //
-// "code" results: 0 done, 2 the write failed (renames list their own codes). Texts come back by
-// value. The slots below are in their fixed order; the interface declares no destructor: holders
-// give a record back only through Release.
+// "code" results are WriteResult values; renames answer a RenameResult. Texts come back by value.
+// The slots below are in their fixed order; the interface declares no destructor: holders give a
+// record back only through Release.
 class iSourceType {
  public:
   // `DefaultFileFilter`.
@@ -44,36 +58,36 @@ class iSourceType {
   // `DefaultCfg` as stored.
   virtual StringBase GetDefaultCfg() = 0;
   // Writes `DefaultCfg`; code.
-  virtual int32_t SetDefaultCfg(const StringBase& reference) = 0;
+  virtual WriteResult SetDefaultCfg(const StringBase& reference) = 0;
   // Whether the record holds a default configuration file copied out of a module.
   virtual bool HasExtractedFile() = 0;
   // `type`.
   virtual StringBase GetType() = 0;
-  // Renames the store type and moves the `Type` of all its sources: 0 done (also for the own name
-  // in any letter case), 1 name taken or reserved, 2 the rename failed, 3 empty or invalid name
-  // (IsValidStoreTypeName).
-  virtual int32_t RenameType(const StringBase& newName) = 0;
+  // Renames the store type and moves the `Type` of all its sources: RenameDone (also for the own
+  // name in any letter case), RenameNameTaken (taken or reserved), RenameFailed, or
+  // RenameNameInvalid for an empty or invalid name (IsValidStoreTypeName).
+  virtual RenameResult RenameType(const StringBase& newName) = 0;
   // `alias`.
   virtual StringBase GetAlias() = 0;
   // Writes `alias`; code.
-  virtual int32_t SetAlias(const StringBase& alias) = 0;
+  virtual WriteResult SetAlias(const StringBase& alias) = 0;
   // `version`; when empty, derived from the plug-in module's product version (built-in store types
   // count their major version 9 lower) and written back.
   virtual StringBase GetVersion() = 0;
   // Writes `version`; code.
-  virtual int32_t SetVersion(const StringBase& version) = 0;
+  virtual WriteResult SetVersion(const StringBase& version) = 0;
   // `EasyPluginParam`.
   virtual StringBase GetEasyPluginParam() = 0;
   // Writes `EasyPluginParam`; code.
-  virtual int32_t SetEasyPluginParam(const StringBase& param) = 0;
+  virtual WriteResult SetEasyPluginParam(const StringBase& param) = 0;
   // `ProgId`.
   virtual StringBase GetProgId() = 0;
   // Writes `ProgId`; code.
-  virtual int32_t SetProgId(const StringBase& progId) = 0;
+  virtual WriteResult SetProgId(const StringBase& progId) = 0;
   // The `ocx` file as stored if it exists, else prefixed with the bin path if that exists, else empty.
   virtual StringBase GetGuiComponentFile() = 0;
   // Writes `ocx`; code.
-  virtual int32_t SetGuiComponentFile(const StringBase& file) = 0;
+  virtual WriteResult SetGuiComponentFile(const StringBase& file) = 0;
   // The GUI component's class: `clsid` converted, or `ProgId` when `clsid` is empty; all zero when
   // the conversion fails.
   virtual GUID GetClsid() = 0;
@@ -82,7 +96,7 @@ class iSourceType {
   // `clsid` as stored.
   virtual StringBase GetClsidText() = 0;
   // Writes `clsid`; code.
-  virtual int32_t SetClsidText(const StringBase& clsid) = 0;
+  virtual WriteResult SetClsidText(const StringBase& clsid) = 0;
   // The leading decimal number of `HelpId`; -1 when empty or without a leading number.
   virtual int32_t GetHelpId() = 0;
   // Writes `HelpId` in decimal; a failure is not reported.
@@ -90,26 +104,26 @@ class iSourceType {
   // `HelpId` as stored.
   virtual StringBase GetHelpIdText() = 0;
   // Writes `HelpId`; code.
-  virtual int32_t SetHelpIdText(const StringBase& helpId) = 0;
+  virtual WriteResult SetHelpIdText(const StringBase& helpId) = 0;
   // `HelpFile`.
   virtual StringBase GetHelpFile() = 0;
   // Writes `HelpFile`; code.
-  virtual int32_t SetHelpFile(const StringBase& file) = 0;
+  virtual WriteResult SetHelpFile(const StringBase& file) = 0;
   // `PlugIn`: an absolute path unchanged; a relative one joined to the bin path when a file exists
   // there; else empty.
   virtual StringBase GetPlugInPath() = 0;
   // Writes `PlugIn`; code.
-  virtual int32_t SetPlugIn(const StringBase& file) = 0;
+  virtual WriteResult SetPlugIn(const StringBase& file) = 0;
   // Same as GetType.
   virtual StringBase GetTypeName() = 0;
   // `Icon` as stored.
   virtual StringBase GetIcon() = 0;
   // Writes `Icon`; on success the loaded icon bytes are dropped. Code.
-  virtual int32_t SetIcon(const StringBase& reference) = 0;
+  virtual WriteResult SetIcon(const StringBase& reference) = 0;
   // `ReadOnly` is "YES" (any case); false when missing.
   virtual bool IsReadOnly() = 0;
   // Writes `ReadOnly` "YES"/"NO"; code.
-  virtual int32_t SetReadOnly(bool readOnly) = 0;
+  virtual WriteResult SetReadOnly(bool readOnly) = 0;
   // Count + 1.
   virtual uint32_t AddRef() = 0;
   // Count - 1; at 0 the record destroys itself and 0 is answered.
@@ -117,29 +131,29 @@ class iSourceType {
   // `Caching` is "YES" (any case); true when missing.
   virtual bool IsCaching() = 0;
   // Writes `Caching` "YES"/"NO"; code.
-  virtual int32_t SetCaching(bool caching) = 0;
+  virtual WriteResult SetCaching(bool caching) = 0;
   // `DefaultFilterCase` is not "CASEINSENSITIVE" (any case); true when missing.
   virtual bool IsFilterCaseSensitive() = 0;
   // Writes `DefaultFilterCase` "CASESENSITIVE"/"CASEINSENSITIVE"; code.
-  virtual int32_t SetFilterCaseSensitive(bool caseSensitive) = 0;
+  virtual WriteResult SetFilterCaseSensitive(bool caseSensitive) = 0;
   // `System` is "YES" (any case); false when missing.
   virtual bool IsSystem() = 0;
   // Writes `System` "YES"/"NO"; code.
-  virtual int32_t SetSystem(bool system) = 0;
+  virtual WriteResult SetSystem(bool system) = 0;
   // The leading decimal number of `RefCount`; 0 when empty or not a number.
   virtual uint32_t GetRefCount() = 0;
   // Writes `RefCount` in decimal; code.
-  virtual int32_t SetRefCount(const uint32_t& count) = 0;
+  virtual WriteResult SetRefCount(const uint32_t& count) = 0;
   // `Description`.
   virtual StringBase GetDescription() = 0;
   // Writes `Description`; code.
-  virtual int32_t SetDescription(const StringBase& description) = 0;
+  virtual WriteResult SetDescription(const StringBase& description) = 0;
   // `ModelType` "Dynamic" 2, "PQM_1_0" 4, other 0; when empty or "undefined": 4 (written back) when
   // `EasyPluginParam` is not empty or for the store types PQM, DAT, MDF, UFF58, CSV, GRM (exact
   // case), else 0.
   virtual ModelType GetModelType() = 0;
   // Writes `ModelType`: 2 "Dynamic", 4 "PQM_1_0", any other "undefined"; code.
-  virtual int32_t SetModelType(ModelType model) = 0;
+  virtual WriteResult SetModelType(ModelType model) = 0;
   // The icon file's bytes, loaded on the first call that finds one and kept; null and `size` 0
   // when there is none (the next call tries again). The bytes stay valid until SetIcon or Release.
   virtual const uint8_t* GetIconData(uint32_t& size) = 0;
@@ -147,11 +161,11 @@ class iSourceType {
   // else "NO".
   virtual bool IsProtected() = 0;
   // Writes `Protected` "YES"/"NO"; code.
-  virtual int32_t SetProtected(bool isProtected) = 0;
+  virtual WriteResult SetProtected(bool isProtected) = 0;
   // `EditMode` is "YES" (any case); false when missing.
   virtual bool GetEditMode() = 0;
   // Writes `EditMode` "YES"/"NO"; code.
-  virtual int32_t SetEditMode(bool editMode) = 0;
+  virtual WriteResult SetEditMode(bool editMode) = 0;
   // GetPlugInPath contains "zlpEasy.dll" (exact case).
   virtual bool IsEasyPlugin() = 0;
   // GetPlugInPath contains "GraphonStorlet.dll" (exact case).

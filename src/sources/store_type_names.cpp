@@ -22,13 +22,13 @@ bool IsReservedStoreTypeName(const StringBase& name) {
 
 bool IsEasyPlugInModule(const StringBase& plugIn) { return EqualsNoCase(plugIn.view(), u"zlpEasy.dll"); }
 
-bool ClaimStoreTypeName(const StringBase& name, const StringBase& file) {
+bool ClaimStoreTypeName(zol::platform::Env& env, const StringBase& name, const StringBase& file) {
   if (IsReservedStoreTypeName(name)) return false;
-  if (!ini::SectionExists(name, file, false)) return true;
-  const bool complete = !ini::ReadKey(name, u"type", file).empty() && !ini::ReadKey(name, u"PlugIn", file).empty();
+  if (!ini::SectionExists(env, name, file, false)) return true;
+  const bool complete = !ini::ReadKey(env, name, u"type", file).empty() && !ini::ReadKey(env, name, u"PlugIn", file).empty();
   if (complete) return false;
-  ini::DeleteSection(name, file);
-  return !ini::SectionExists(name, file, false);
+  ini::DeleteSection(env, name, file);
+  return !ini::SectionExists(env, name, file, false);
 }
 
 }  // namespace PlgCfg

@@ -1,6 +1,7 @@
 // Rules on store-type names and plug-in markers shared by the source manager and the records.
 #pragma once
 
+#include "platform/env.h"
 #include "support/wide_string.h"
 
 namespace PlgCfg {
@@ -22,6 +23,6 @@ bool IsEasyPlugInModule(const StringBase& plugIn);
 // Makes `name` free for a new store-type section in `file`: answers false when it is reserved or
 // the file has a complete section of that name (both `type` and `PlugIn` non-empty); an
 // incomplete section of that name is deleted, and false is answered if it is still there.
-bool ClaimStoreTypeName(const StringBase& name, const StringBase& file);
+bool ClaimStoreTypeName(zol::platform::Env& env, const StringBase& name, const StringBase& file);
 
 }  // namespace PlgCfg

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "sources/com.h"
-#include "sources/decimal_text.h"
+#include "support/decimal_text.h"
 #include "sources/default_cfg_file.h"
 #include "sources/environment.h"
 #include "sources/icon_data.h"
@@ -14,19 +14,20 @@
 
 namespace PlgCfg {
 
+using zol::support::DecimalText;
+using zol::support::LeadingDecimal;
+using zol::support::LeadingInt32;
+
 using orv::plinth::EqualsNoCase;
 
 namespace {
-
-constexpr int32_t kDone = 0;
-constexpr int32_t kWriteFailed = 2;
 
 const char16_t* YesNo(bool value) { return value ? u"YES" : u"NO"; }
 
 bool IsYes(const StringBase& value) { return EqualsNoCase(value.view(), u"YES"); }
 
-StringBase OrDefault(const StringBase& file, const char16_t* defaultName) {
-  return file.empty() ? GetExeFolder() + defaultName : file;
+StringBase OrDefault(zol::platform::Env& env, const StringBase& file, const char16_t* defaultName) {
+  return file.empty() ? GetExeFolder(env) + defaultName : file;
 }
 
 bool IsBuiltInStoreType(const StringBase& type) {
@@ -56,20 +57,22 @@ StringBase BuiltInVersion(const StringBase& productVersion) {
 
 }  // namespace
 
-ToIniSource::ToIniSource(const StringBase& name, const StringBase& storeTypesFile, const StringBase& binPath,
-                         iSourceManager* manager)
-    : storeTypeName_(name),
-      storeTypesFile_(OrDefault(storeTypesFile, u"sources.ini")),
+ToIniSource::ToIniSource(zol::platform::Env& env, const StringBase& name, const StringBase& storeTypesFile,
+                         const StringBase& binPath, iSourceManager* manager)
+    : env_(env),
+      storeTypeName_(name),
+      storeTypesFile_(OrDefault(env, storeTypesFile, u"sources.ini")),
       binPath_(binPath),
       manager_(manager) {
   if (manager_ != nullptr) manager_->AddRef();
 }
 
-ToIniSource::ToIniSource(const StringBase& name, const StringBase& storeTypesFile, const StringBase& storesFile,
-                         const StringBase& binPath, iSourceManager* manager)
-    : storeTypesFile_(OrDefault(storeTypesFile, u"sources.ini")),
+ToIniSource::ToIniSource(zol::platform::Env& env, const StringBase& name, const StringBase& storeTypesFile,
+                         const StringBase& storesFile, const StringBase& binPath, iSourceManager* manager)
+    : env_(env),
+      storeTypesFile_(OrDefault(env, storeTypesFile, u"sources.ini")),
       sourceName_(name),
-      storesFile_(OrDefault(storesFile, u"kvrods.ini")),
+      storesFile_(OrDefault(env, storesFile, u"kvrods.ini")),
       binPath_(binPath),
       manager_(manager) {
   storeTypeName_ = ReadSource(u"Type");
@@ -77,28 +80,28 @@ ToIniSource::ToIniSource(const StringBase& name, const StringBase& storeTypesFil
 }
 
 ToIniSource::~ToIniSource() {
-  ReleaseHeldFile(heldTempFile_);
+  ReleaseHeldFile(env_, heldTempFile_);
   if (manager_ != nullptr) manager_->Release();
 }
 
-StringBase ToIniSource::Read(const char16_t* key) const { return ini::ReadKey(storeTypeName_, key, storeTypesFile_); }
+StringBase ToIniSource::Read(const char16_t* key) const { return ini::ReadKey(env_, storeTypeName_, key, storeTypesFile_); }
 
-int32_t ToIniSource::Write(const char16_t* key, const StringBase& value) const {
-  return ini::WriteKey(storeTypeName_, key, value, storeTypesFile_) ? kDone : kWriteFailed;
+WriteResult ToIniSource::Write(const char16_t* key, const StringBase& value) const {
+  return ini::WriteKey(env_, storeTypeName_, key, value, storeTypesFile_) ? WriteDone : WriteFailed;
 }
 
-int32_t ToIniSource::WriteFlag(const char16_t* key, bool value) const { return Write(key, YesNo(value)); }
+WriteResult ToIniSource::WriteFlag(const char16_t* key, bool value) const { return Write(key, YesNo(value)); }
 
-int32_t ToIniSource::WriteBack(const char16_t* key, const StringBase& value) const {
+WriteResult ToIniSource::WriteBack(const char16_t* key, const StringBase& value) const {
   // A source whose `Type` names no section of its store-types file has nowhere to keep the value.
-  if (!ini::HasSection(storeTypeName_, storeTypesFile_)) return kWriteFailed;
+  if (!ini::HasSection(env_, storeTypeName_, storeTypesFile_)) return WriteFailed;
   return Write(key, value);
 }
 
-StringBase ToIniSource::ReadSource(const char16_t* key) const { return ini::ReadKey(sourceName_, key, storesFile_); }
+StringBase ToIniSource::ReadSource(const char16_t* key) const { return ini::ReadKey(env_, sourceName_, key, storesFile_); }
 
 bool ToIniSource::WriteSource(const char16_t* key, const StringBase& value) const {
-  return ini::WriteKey(sourceName_, key, value, storesFile_);
+  return ini::WriteKey(env_, sourceName_, key, value, storesFile_);
 }
 
 StringBase ToIniSource::GetDefaultFileFilter() { return Read(u"DefaultFileFilter"); }
@@ -120,25 +123,22 @@ void ToIniSource::SetFileFilter(const StringBase& filter, bool user) {
 
 StringBase ToIniSource::GetDefaultCfgFile() {
   if (!heldTempFile_.empty()) return heldTempFile_;
-  return ResolveDefaultCfgFile(GetDefaultCfg(), binPath_, storeTypeName_, heldTempFile_);
+  return ResolveDefaultCfgFile(env_, GetDefaultCfg(), binPath_, storeTypeName_, heldTempFile_);
 }
 
 StringBase ToIniSource::GetDefaultCfg() { return Read(u"DefaultCfg"); }
-int32_t ToIniSource::SetDefaultCfg(const StringBase& reference) { return Write(u"DefaultCfg", reference); }
+WriteResult ToIniSource::SetDefaultCfg(const StringBase& reference) { return Write(u"DefaultCfg", reference); }
 
 bool ToIniSource::HasExtractedFile() { return !heldTempFile_.empty(); }
 
 StringBase ToIniSource::GetType() { return Read(u"type"); }
 
-int32_t ToIniSource::RenameType(const StringBase& newName) {
-  constexpr int32_t kTaken = 1;
-  constexpr int32_t kRenameFailed = 2;
-  constexpr int32_t kInvalid = 3;
-  if (!IsValidStoreTypeName(newName)) return kInvalid;
-  if (EqualsNoCase(newName.view(), storeTypeName_.view())) return kDone;
-  if (!ClaimStoreTypeName(newName, storeTypesFile_)) return kTaken;
-  if (!ini::RenameSection(newName, storeTypeName_, storeTypesFile_)) return kRenameFailed;
-  ini::WriteKey(newName, u"type", newName, storeTypesFile_);
+RenameResult ToIniSource::RenameType(const StringBase& newName) {
+  if (!IsValidStoreTypeName(newName)) return RenameNameInvalid;
+  if (EqualsNoCase(newName.view(), storeTypeName_.view())) return RenameDone;
+  if (!ClaimStoreTypeName(env_, newName, storeTypesFile_)) return RenameNameTaken;
+  if (!ini::RenameSection(env_, storeTypeName_, newName, storeTypesFile_)) return RenameFailed;
+  ini::WriteKey(env_, newName, u"type", newName, storeTypesFile_);
   const StringBase oldName = storeTypeName_;
   storeTypeName_ = newName;
   if (manager_ != nullptr) {
@@ -149,52 +149,52 @@ int32_t ToIniSource::RenameType(const StringBase& newName) {
       source->Release();
     }
   }
-  return kDone;
+  return RenameDone;
 }
 
 StringBase ToIniSource::GetAlias() { return Read(u"alias"); }
-int32_t ToIniSource::SetAlias(const StringBase& alias) { return Write(u"alias", alias); }
+WriteResult ToIniSource::SetAlias(const StringBase& alias) { return Write(u"alias", alias); }
 
 StringBase ToIniSource::GetVersion() {
   StringBase version = Read(u"version");
   if (!version.empty()) return version;
   const StringBase plugInPath = GetPlugInPath();
-  if (!plugInPath.empty()) version = GetProductVersion(plugInPath);
+  if (!plugInPath.empty()) version = GetProductVersion(env_, plugInPath);
   if (IsBuiltInStoreType(GetType())) version = BuiltInVersion(version);
   WriteBack(u"version", version);
   return version;
 }
 
-int32_t ToIniSource::SetVersion(const StringBase& version) { return Write(u"version", version); }
+WriteResult ToIniSource::SetVersion(const StringBase& version) { return Write(u"version", version); }
 
 StringBase ToIniSource::GetEasyPluginParam() { return Read(u"EasyPluginParam"); }
-int32_t ToIniSource::SetEasyPluginParam(const StringBase& param) { return Write(u"EasyPluginParam", param); }
+WriteResult ToIniSource::SetEasyPluginParam(const StringBase& param) { return Write(u"EasyPluginParam", param); }
 
 StringBase ToIniSource::GetProgId() { return Read(u"ProgId"); }
-int32_t ToIniSource::SetProgId(const StringBase& progId) { return Write(u"ProgId", progId); }
+WriteResult ToIniSource::SetProgId(const StringBase& progId) { return Write(u"ProgId", progId); }
 
 StringBase ToIniSource::GetGuiComponentFile() {
   const StringBase file = Read(u"ocx");
-  if (file.empty() || ini::FileExists(file)) return file;
+  if (file.empty() || ini::FileExists(env_, file)) return file;
   // The stored name is put right after the bin path, which carries its own trailing separator.
   StringBase belowBinPath = binPath_ + file;
-  return ini::FileExists(belowBinPath) ? belowBinPath : StringBase();
+  return ini::FileExists(env_, belowBinPath) ? belowBinPath : StringBase();
 }
 
-int32_t ToIniSource::SetGuiComponentFile(const StringBase& file) { return Write(u"ocx", file); }
+WriteResult ToIniSource::SetGuiComponentFile(const StringBase& file) { return Write(u"ocx", file); }
 
 GUID ToIniSource::GetClsid() {
   GUID clsid{};
   StringBase text = GetClsidText();
   if (text.empty()) text = GetProgId();
-  if (CLSIDFromProgID(text, &clsid) != S_OK) clsid = GUID{};
+  if (CLSIDFromProgID(env_, text, &clsid) != S_OK) clsid = GUID{};
   return clsid;
 }
 
 void ToIniSource::SetClsid(const GUID& clsid) { Write(u"clsid", StringFromCLSID(clsid)); }
 
 StringBase ToIniSource::GetClsidText() { return Read(u"clsid"); }
-int32_t ToIniSource::SetClsidText(const StringBase& clsid) { return Write(u"clsid", clsid); }
+WriteResult ToIniSource::SetClsidText(const StringBase& clsid) { return Write(u"clsid", clsid); }
 
 int32_t ToIniSource::GetHelpId() {
   const StringBase text = GetHelpIdText();
@@ -204,32 +204,32 @@ int32_t ToIniSource::GetHelpId() {
 void ToIniSource::SetHelpId(int32_t helpId) { Write(u"HelpId", DecimalText(helpId)); }
 
 StringBase ToIniSource::GetHelpIdText() { return Read(u"HelpId"); }
-int32_t ToIniSource::SetHelpIdText(const StringBase& helpId) { return Write(u"HelpId", helpId); }
+WriteResult ToIniSource::SetHelpIdText(const StringBase& helpId) { return Write(u"HelpId", helpId); }
 
 StringBase ToIniSource::GetHelpFile() { return Read(u"HelpFile"); }
-int32_t ToIniSource::SetHelpFile(const StringBase& file) { return Write(u"HelpFile", file); }
+WriteResult ToIniSource::SetHelpFile(const StringBase& file) { return Write(u"HelpFile", file); }
 
 StringBase ToIniSource::GetPlugInPath() {
   const StringBase plugIn = GetPlugIn();
   if (plugIn.empty() || IsAbsolutePath(plugIn.view())) return plugIn;
   StringBase belowBinPath = JoinPath(binPath_, plugIn);
-  return ini::FileExists(belowBinPath) ? belowBinPath : StringBase();
+  return ini::FileExists(env_, belowBinPath) ? belowBinPath : StringBase();
 }
 
-int32_t ToIniSource::SetPlugIn(const StringBase& file) { return Write(u"PlugIn", file); }
+WriteResult ToIniSource::SetPlugIn(const StringBase& file) { return Write(u"PlugIn", file); }
 
 StringBase ToIniSource::GetTypeName() { return GetType(); }
 
 StringBase ToIniSource::GetIcon() { return Read(u"Icon"); }
 
-int32_t ToIniSource::SetIcon(const StringBase& reference) {
-  const int32_t code = Write(u"Icon", reference);
-  if (code == kDone) iconBytes_.clear();
-  return code;
+WriteResult ToIniSource::SetIcon(const StringBase& reference) {
+  const WriteResult result = Write(u"Icon", reference);
+  if (result == WriteDone) iconBytes_.clear();
+  return result;
 }
 
 bool ToIniSource::IsReadOnly() { return IsYes(Read(u"ReadOnly")); }
-int32_t ToIniSource::SetReadOnly(bool readOnly) { return WriteFlag(u"ReadOnly", readOnly); }
+WriteResult ToIniSource::SetReadOnly(bool readOnly) { return WriteFlag(u"ReadOnly", readOnly); }
 
 uint32_t ToIniSource::AddRef() { return ++refCount_; }
 
@@ -244,18 +244,18 @@ bool ToIniSource::IsCaching() {
   return value.empty() || IsYes(value);
 }
 
-int32_t ToIniSource::SetCaching(bool caching) { return WriteFlag(u"Caching", caching); }
+WriteResult ToIniSource::SetCaching(bool caching) { return WriteFlag(u"Caching", caching); }
 
 bool ToIniSource::IsFilterCaseSensitive() {
   return !EqualsNoCase(Read(u"DefaultFilterCase").view(), u"CASEINSENSITIVE");
 }
 
-int32_t ToIniSource::SetFilterCaseSensitive(bool caseSensitive) {
+WriteResult ToIniSource::SetFilterCaseSensitive(bool caseSensitive) {
   return Write(u"DefaultFilterCase", caseSensitive ? u"CASESENSITIVE" : u"CASEINSENSITIVE");
 }
 
 bool ToIniSource::IsSystem() { return IsYes(Read(u"System")); }
-int32_t ToIniSource::SetSystem(bool system) { return WriteFlag(u"System", system); }
+WriteResult ToIniSource::SetSystem(bool system) { return WriteFlag(u"System", system); }
 
 uint32_t ToIniSource::GetRefCount() {
   const int64_t count = LeadingDecimal(Read(u"RefCount").view()).value_or(0);
@@ -263,10 +263,10 @@ uint32_t ToIniSource::GetRefCount() {
   return count > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(count);
 }
 
-int32_t ToIniSource::SetRefCount(const uint32_t& count) { return Write(u"RefCount", DecimalText(count)); }
+WriteResult ToIniSource::SetRefCount(const uint32_t& count) { return Write(u"RefCount", DecimalText(count)); }
 
 StringBase ToIniSource::GetDescription() { return Read(u"Description"); }
-int32_t ToIniSource::SetDescription(const StringBase& description) { return Write(u"Description", description); }
+WriteResult ToIniSource::SetDescription(const StringBase& description) { return Write(u"Description", description); }
 
 ModelType ToIniSource::GetModelType() {
   const StringBase stored = Read(u"ModelType");
@@ -282,13 +282,13 @@ ModelType ToIniSource::GetModelType() {
   return ModelTypeUndefined;
 }
 
-int32_t ToIniSource::SetModelType(ModelType model) {
+WriteResult ToIniSource::SetModelType(ModelType model) {
   const char16_t* text = model == ModelTypeDynamic ? u"Dynamic" : model == ModelTypePqm ? u"PQM_1_0" : u"undefined";
   return Write(u"ModelType", text);
 }
 
 const uint8_t* ToIniSource::GetIconData(uint32_t& size) {
-  if (iconBytes_.empty()) LoadIconData(GetIcon(), binPath_, storeTypeName_, iconBytes_);
+  if (iconBytes_.empty()) LoadIconData(env_, GetIcon(), binPath_, storeTypeName_, iconBytes_);
   size = static_cast<uint32_t>(iconBytes_.size());
   return iconBytes_.empty() ? nullptr : iconBytes_.data();
 }
@@ -301,10 +301,10 @@ bool ToIniSource::IsProtected() {
   return isProtected;
 }
 
-int32_t ToIniSource::SetProtected(bool isProtected) { return WriteFlag(u"Protected", isProtected); }
+WriteResult ToIniSource::SetProtected(bool isProtected) { return WriteFlag(u"Protected", isProtected); }
 
 bool ToIniSource::GetEditMode() { return IsYes(Read(u"EditMode")); }
-int32_t ToIniSource::SetEditMode(bool editMode) { return WriteFlag(u"EditMode", editMode); }
+WriteResult ToIniSource::SetEditMode(bool editMode) { return WriteFlag(u"EditMode", editMode); }
 
 bool ToIniSource::IsEasyPlugin() { return GetPlugInPath().find(u"zlpEasy.dll") != StringBase::npos; }
 bool ToIniSource::IsGraphonPlugin() { return GetPlugInPath().find(u"GraphonStorlet.dll") != StringBase::npos; }
@@ -320,21 +320,18 @@ bool ToIniSource::SetType(const StringBase& storeType) { return WriteSource(u"Ty
 StringBase ToIniSource::GetParams() { return ReadSource(u"Params"); }
 bool ToIniSource::SetParams(const StringBase& params) { return WriteSource(u"Params", params); }
 
-int32_t ToIniSource::RenameSource(const StringBase& newName) {
-  constexpr int32_t kTaken = 1;
-  constexpr int32_t kRenameFailed = 2;
-  constexpr int32_t kEmpty = 3;
-  if (ini::IsBlankName(newName)) return kEmpty;
-  if (ini::SectionExists(newName, storesFile_, true)) return kTaken;
+RenameResult ToIniSource::RenameSource(const StringBase& newName) {
+  if (ini::IsBlankName(newName)) return RenameNameInvalid;
+  if (ini::SectionExists(env_, newName, storesFile_, true)) return RenameNameTaken;
   // The profile functions take names that differ only in letter case for one section, so such a
   // name belongs to another source unless it is this source's own.
-  if (!EqualsNoCase(newName.view(), sourceName_.view()) && ini::SectionExists(newName, storesFile_, false)) {
-    return kTaken;
+  if (!EqualsNoCase(newName.view(), sourceName_.view()) && ini::SectionExists(env_, newName, storesFile_, false)) {
+    return RenameNameTaken;
   }
-  if (!ini::RenameSection(newName, sourceName_, storesFile_)) return kRenameFailed;
+  if (!ini::RenameSection(env_, sourceName_, newName, storesFile_)) return RenameFailed;
   sourceName_ = newName;
   WriteSource(u"Name", newName);
-  return kDone;
+  return RenameDone;
 }
 
 bool ToIniSource::IsSourceProtected() {
@@ -347,8 +344,8 @@ bool ToIniSource::IsSourceProtected() {
   return isDefaultSource;
 }
 
-int32_t ToIniSource::SetSourceProtected(bool isProtected) {
-  return WriteSource(u"Protected", YesNo(isProtected)) ? kDone : kWriteFailed;
+WriteResult ToIniSource::SetSourceProtected(bool isProtected) {
+  return WriteSource(u"Protected", YesNo(isProtected)) ? WriteDone : WriteFailed;
 }
 
 }  // namespace PlgCfg

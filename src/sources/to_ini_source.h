@@ -12,15 +12,17 @@ namespace PlgCfg {
 
 class ToIniSource final : public iSource {
  public:
+  // Every file, path and registry value is reached through `env`, which outlives the record.
+
   // A store-type record of section `name` in `storeTypesFile` (executable folder + "sources.ini"
   // when empty). Holds a reference to `manager`, which renames use. Count 1.
-  ToIniSource(const StringBase& name, const StringBase& storeTypesFile, const StringBase& binPath,
-              iSourceManager* manager);
+  ToIniSource(zol::platform::Env& env, const StringBase& name, const StringBase& storeTypesFile,
+              const StringBase& binPath, iSourceManager* manager);
   // A source record of section `name` in `storesFile` (executable folder + "kvrods.ini" when
   // empty); its store type is the source's `Type`, read now, in `storeTypesFile` (defaulted as
   // above). Count 1.
-  ToIniSource(const StringBase& name, const StringBase& storeTypesFile, const StringBase& storesFile,
-              const StringBase& binPath, iSourceManager* manager);
+  ToIniSource(zol::platform::Env& env, const StringBase& name, const StringBase& storeTypesFile,
+              const StringBase& storesFile, const StringBase& binPath, iSourceManager* manager);
   ToIniSource(const ToIniSource&) = delete;
   ToIniSource& operator=(const ToIniSource&) = delete;
 
@@ -31,56 +33,56 @@ class ToIniSource final : public iSource {
   void SetFileFilter(const StringBase& filter, bool user) override;
   StringBase GetDefaultCfgFile() override;
   StringBase GetDefaultCfg() override;
-  int32_t SetDefaultCfg(const StringBase& reference) override;
+  WriteResult SetDefaultCfg(const StringBase& reference) override;
   bool HasExtractedFile() override;
   StringBase GetType() override;
-  int32_t RenameType(const StringBase& newName) override;
+  RenameResult RenameType(const StringBase& newName) override;
   StringBase GetAlias() override;
-  int32_t SetAlias(const StringBase& alias) override;
+  WriteResult SetAlias(const StringBase& alias) override;
   StringBase GetVersion() override;
-  int32_t SetVersion(const StringBase& version) override;
+  WriteResult SetVersion(const StringBase& version) override;
   StringBase GetEasyPluginParam() override;
-  int32_t SetEasyPluginParam(const StringBase& param) override;
+  WriteResult SetEasyPluginParam(const StringBase& param) override;
   StringBase GetProgId() override;
-  int32_t SetProgId(const StringBase& progId) override;
+  WriteResult SetProgId(const StringBase& progId) override;
   StringBase GetGuiComponentFile() override;
-  int32_t SetGuiComponentFile(const StringBase& file) override;
+  WriteResult SetGuiComponentFile(const StringBase& file) override;
   GUID GetClsid() override;
   void SetClsid(const GUID& clsid) override;
   StringBase GetClsidText() override;
-  int32_t SetClsidText(const StringBase& clsid) override;
+  WriteResult SetClsidText(const StringBase& clsid) override;
   int32_t GetHelpId() override;
   void SetHelpId(int32_t helpId) override;
   StringBase GetHelpIdText() override;
-  int32_t SetHelpIdText(const StringBase& helpId) override;
+  WriteResult SetHelpIdText(const StringBase& helpId) override;
   StringBase GetHelpFile() override;
-  int32_t SetHelpFile(const StringBase& file) override;
+  WriteResult SetHelpFile(const StringBase& file) override;
   StringBase GetPlugInPath() override;
-  int32_t SetPlugIn(const StringBase& file) override;
+  WriteResult SetPlugIn(const StringBase& file) override;
   StringBase GetTypeName() override;
   StringBase GetIcon() override;
-  int32_t SetIcon(const StringBase& reference) override;
+  WriteResult SetIcon(const StringBase& reference) override;
   bool IsReadOnly() override;
-  int32_t SetReadOnly(bool readOnly) override;
+  WriteResult SetReadOnly(bool readOnly) override;
   uint32_t AddRef() override;
   uint32_t Release() override;
   bool IsCaching() override;
-  int32_t SetCaching(bool caching) override;
+  WriteResult SetCaching(bool caching) override;
   bool IsFilterCaseSensitive() override;
-  int32_t SetFilterCaseSensitive(bool caseSensitive) override;
+  WriteResult SetFilterCaseSensitive(bool caseSensitive) override;
   bool IsSystem() override;
-  int32_t SetSystem(bool system) override;
+  WriteResult SetSystem(bool system) override;
   uint32_t GetRefCount() override;
-  int32_t SetRefCount(const uint32_t& count) override;
+  WriteResult SetRefCount(const uint32_t& count) override;
   StringBase GetDescription() override;
-  int32_t SetDescription(const StringBase& description) override;
+  WriteResult SetDescription(const StringBase& description) override;
   ModelType GetModelType() override;
-  int32_t SetModelType(ModelType model) override;
+  WriteResult SetModelType(ModelType model) override;
   const uint8_t* GetIconData(uint32_t& size) override;
   bool IsProtected() override;
-  int32_t SetProtected(bool isProtected) override;
+  WriteResult SetProtected(bool isProtected) override;
   bool GetEditMode() override;
-  int32_t SetEditMode(bool editMode) override;
+  WriteResult SetEditMode(bool editMode) override;
   bool IsEasyPlugin() override;
   bool IsGraphonPlugin() override;
   StringBase GetPlugIn() override;
@@ -90,9 +92,9 @@ class ToIniSource final : public iSource {
   bool SetType(const StringBase& storeType) override;
   StringBase GetParams() override;
   bool SetParams(const StringBase& params) override;
-  int32_t RenameSource(const StringBase& newName) override;
+  RenameResult RenameSource(const StringBase& newName) override;
   bool IsSourceProtected() override;
-  int32_t SetSourceProtected(bool isProtected) override;
+  WriteResult SetSourceProtected(bool isProtected) override;
 
   // Deletes the held default configuration file and gives back the manager reference.
   virtual ~ToIniSource();
@@ -100,16 +102,17 @@ class ToIniSource final : public iSource {
  private:
   // Key `key` of the store-type section, read now.
   StringBase Read(const char16_t* key) const;
-  // Writes key `key` of the store-type section: 0 done, 2 failed.
-  int32_t Write(const char16_t* key, const StringBase& value) const;
-  int32_t WriteFlag(const char16_t* key, bool value) const;
+  // Writes key `key` of the store-type section.
+  WriteResult Write(const char16_t* key, const StringBase& value) const;
+  WriteResult WriteFlag(const char16_t* key, bool value) const;
   // Write of a value derived on reading: only into an existing section of the store type, so that
   // a read never adds a section (and with it a store type to every listing).
-  int32_t WriteBack(const char16_t* key, const StringBase& value) const;
+  WriteResult WriteBack(const char16_t* key, const StringBase& value) const;
   // Key `key` of the source section, read now.
   StringBase ReadSource(const char16_t* key) const;
   bool WriteSource(const char16_t* key, const StringBase& value) const;
 
+  zol::platform::Env& env_;
   StringBase storeTypeName_;
   StringBase heldTempFile_;
   StringBase storeTypesFile_;

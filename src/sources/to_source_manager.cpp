@@ -1,6 +1,6 @@
 #include "sources/to_source_manager.h"
 
-#include "sources/decimal_text.h"
+#include "support/decimal_text.h"
 #include "sources/environment.h"
 #include "sources/ini_access.h"
 #include "sources/paths.h"
@@ -11,22 +11,20 @@
 
 namespace PlgCfg {
 
+using zol::support::DecimalText;
+using zol::support::LeadingInt32;
+
 using orv::plinth::EqualsNoCase;
 
 namespace {
-
-constexpr int32_t kCreated = 0;
-constexpr int32_t kRefused = 1;  // storage kind, or a write failed
-constexpr int32_t kNameTaken = 2;
-constexpr int32_t kInvalidName = 4;
 
 constexpr const char16_t* kIndexService = u"IndexService";
 
 }  // namespace
 
-iSourceManager* CreateSourceManager() { return new ToSourceManager(); }
+iSourceManager* CreateSourceManager(zol::platform::Env& env) { return new ToSourceManager(env); }
 
-ToSourceManager::ToSourceManager() : binPath_(GetCurrentFolder()) {}
+ToSourceManager::ToSourceManager(zol::platform::Env& env) : env_(env), binPath_(GetCurrentFolder(env)) {}
 
 ToSourceManager::~ToSourceManager() = default;
 
@@ -44,19 +42,19 @@ bool ToSourceManager::HostShowsGatedStoreTypes() const noexcept {
 
 bool ToSourceManager::IsStoreTypeVisible(const StringBase& name, const StringBase& file) const {
   if (HostShowsGatedStoreTypes()) return true;
-  const bool gated = EqualsNoCase(name.view(), u"DAT") || IsEasyPlugInModule(ini::ReadKey(name, u"PlugIn", file));
+  const bool gated = EqualsNoCase(name.view(), u"DAT") || IsEasyPlugInModule(ini::ReadKey(env_, name, u"PlugIn", file));
   return !gated;
 }
 
 std::vector<StringBase> ToSourceManager::GetStoreTypeNames() {
   EnsureConfigurationFiles();
   std::vector<StringBase> names;
-  for (StringBase& name : ini::SectionNames(storeTypesFile_)) {
+  for (StringBase& name : ini::SectionNames(env_, storeTypesFile_)) {
     if (IsStoreTypeVisible(name, storeTypesFile_)) names.push_back(std::move(name));
   }
   if (!additionalStoreTypesFile_.empty()) {
-    for (StringBase& name : ini::SectionNames(additionalStoreTypesFile_)) {
-      if (IsEasyPlugInModule(ini::ReadKey(name, u"PlugIn", additionalStoreTypesFile_)) &&
+    for (StringBase& name : ini::SectionNames(env_, additionalStoreTypesFile_)) {
+      if (IsEasyPlugInModule(ini::ReadKey(env_, name, u"PlugIn", additionalStoreTypesFile_)) &&
           IsStoreTypeVisible(name, additionalStoreTypesFile_)) {
         names.push_back(std::move(name));
       }
@@ -70,7 +68,7 @@ std::vector<StringBase> ToSourceManager::GetSourceNames(const StringBase& storeT
       !IsStoreTypeVisible(storeType, additionalStoreTypesFile_)) {
     return {};
   }
-  std::vector<StringBase> names = ini::SectionNames(storesFile_);
+  std::vector<StringBase> names = ini::SectionNames(env_, storesFile_);
   if (storeType.empty()) return names;
   std::vector<StringBase> ofType;
   for (StringBase& name : names) {
@@ -97,12 +95,12 @@ std::vector<StringBase> ToSourceManager::GetGuiComponentFiles() {
 iSourceType* ToSourceManager::OpenStoreType(const StringBase& name) {
   if (storeTypesKind_ != StorageKindIniFile) return nullptr;
   EnsureConfigurationFiles();
-  if (ini::SectionExists(name, storeTypesFile_, false)) {
-    return new ToIniSource(name, storeTypesFile_, binPath_, this);
+  if (ini::SectionExists(env_, name, storeTypesFile_, false)) {
+    return new ToIniSource(env_, name, storeTypesFile_, binPath_, this);
   }
-  if (!additionalStoreTypesFile_.empty() && ini::SectionExists(name, additionalStoreTypesFile_, false) &&
-      IsEasyPlugInModule(ini::ReadKey(name, u"PlugIn", additionalStoreTypesFile_))) {
-    return new ToIniSource(name, additionalStoreTypesFile_, binPath_, this);
+  if (!additionalStoreTypesFile_.empty() && ini::SectionExists(env_, name, additionalStoreTypesFile_, false) &&
+      IsEasyPlugInModule(ini::ReadKey(env_, name, u"PlugIn", additionalStoreTypesFile_))) {
+    return new ToIniSource(env_, name, additionalStoreTypesFile_, binPath_, this);
   }
   return nullptr;
 }
@@ -110,49 +108,51 @@ iSourceType* ToSourceManager::OpenStoreType(const StringBase& name) {
 iSource* ToSourceManager::OpenSource(const StringBase& name) {
   if (storesKind_ != StorageKindIniFile) return nullptr;
   EnsureConfigurationFiles();
-  if (!ini::SectionExists(name, storesFile_, false)) return nullptr;
+  if (!ini::SectionExists(env_, name, storesFile_, false)) return nullptr;
   const StringBase* storeTypesFile = &storeTypesFile_;
   if (!additionalStoreTypesFile_.empty() &&
-      !ini::SectionExists(ini::ReadKey(name, u"type", storesFile_), storeTypesFile_, false)) {
+      !ini::SectionExists(env_, ini::ReadKey(env_, name, u"type", storesFile_), storeTypesFile_, false)) {
     storeTypesFile = &additionalStoreTypesFile_;
   }
-  return new ToIniSource(name, *storeTypesFile, storesFile_, binPath_, this);
+  return new ToIniSource(env_, name, *storeTypesFile, storesFile_, binPath_, this);
 }
 
-int32_t ToSourceManager::CreateSource(const StringBase& name, const StringBase& storeType,
-                                      const StringBase& params) {
-  if (storesKind_ != StorageKindIniFile) return kRefused;
+CreateSourceResult ToSourceManager::CreateSource(const StringBase& name,
+                                                 const StringBase& storeType,
+                                                 const StringBase& params) {
+  if (storesKind_ != StorageKindIniFile) return SourceRefused;
   // A blank name would be written as the unlisted section "[]", and one with outer blanks would
   // not be found under its name, or land in the section of the trimmed name.
-  if (!ini::IsExactSectionName(name)) return kRefused;
-  if (ini::SectionExists(name, storesFile_, false)) return kNameTaken;
-  const bool written = ini::WriteKey(name, u"Type", storeType, storesFile_) &&
-                       ini::WriteKey(name, u"Name", name, storesFile_) &&
-                       ini::WriteKey(name, u"Params", params, storesFile_);
-  return written ? kCreated : kRefused;
+  if (!ini::IsExactSectionName(name)) return SourceRefused;
+  if (ini::SectionExists(env_, name, storesFile_, false)) return SourceNameTaken;
+  const bool written = ini::WriteKey(env_, name, u"Type", storeType, storesFile_) &&
+                       ini::WriteKey(env_, name, u"Name", name, storesFile_) &&
+                       ini::WriteKey(env_, name, u"Params", params, storesFile_);
+  return written ? SourceCreated : SourceRefused;
 }
 
-int32_t ToSourceManager::CreateStoreType(const StringBase& name, const StringBase& plugInFile,
-                                         const StringBase& defaultCfg) {
-  if (storesKind_ != StorageKindIniFile) return kRefused;
-  if (!IsValidStoreTypeName(name)) return kInvalidName;
-  if (!ClaimStoreTypeName(name, storeTypesFile_)) return kNameTaken;
-  const bool written = ini::WriteKey(name, u"type", name, storeTypesFile_) &&
-                       ini::WriteKey(name, u"PlugIn", plugInFile, storeTypesFile_) &&
-                       ini::WriteKey(name, u"DefaultCfg", defaultCfg, storeTypesFile_);
-  if (!written) return kRefused;
-  ini::WriteKey(name, u"alias", name, storeTypesFile_);
-  ini::WriteKey(name, u"Caching", u"YES", storeTypesFile_);
-  ini::WriteKey(name, u"ReadOnly", u"YES", storeTypesFile_);
-  return kCreated;
+CreateStoreTypeResult ToSourceManager::CreateStoreType(const StringBase& name,
+                                                       const StringBase& plugInFile,
+                                                       const StringBase& defaultCfg) {
+  if (storesKind_ != StorageKindIniFile) return StoreTypeRefused;
+  if (!IsValidStoreTypeName(name)) return StoreTypeNameInvalid;
+  if (!ClaimStoreTypeName(env_, name, storeTypesFile_)) return StoreTypeNameTaken;
+  const bool written = ini::WriteKey(env_, name, u"type", name, storeTypesFile_) &&
+                       ini::WriteKey(env_, name, u"PlugIn", plugInFile, storeTypesFile_) &&
+                       ini::WriteKey(env_, name, u"DefaultCfg", defaultCfg, storeTypesFile_);
+  if (!written) return StoreTypeRefused;
+  ini::WriteKey(env_, name, u"alias", name, storeTypesFile_);
+  ini::WriteKey(env_, name, u"Caching", u"YES", storeTypesFile_);
+  ini::WriteKey(env_, name, u"ReadOnly", u"YES", storeTypesFile_);
+  return StoreTypeCreated;
 }
 
 bool ToSourceManager::DeleteSource(const StringBase& name) {
-  return storesKind_ == StorageKindIniFile && ini::DeleteSection(name, storesFile_);
+  return storesKind_ == StorageKindIniFile && ini::DeleteSection(env_, name, storesFile_);
 }
 
 bool ToSourceManager::DeleteStoreType(const StringBase& name) {
-  return storesKind_ == StorageKindIniFile && ini::DeleteSection(name, storeTypesFile_);
+  return storesKind_ == StorageKindIniFile && ini::DeleteSection(env_, name, storeTypesFile_);
 }
 
 void ToSourceManager::SetStorageKind(uint32_t which, uint32_t kind) {
@@ -225,14 +225,14 @@ StringBase ToSourceManager::GetBinPath() {
 }
 
 void ToSourceManager::EnsureConfigurationFiles() {
-  if (!ini::FileExists(storesFile_)) ini::CreateFileWithBytes(storesFile_, "\xFF\xFE");
+  if (!ini::FileExists(env_, storesFile_)) ini::CreateFileWithBytes(env_, storesFile_, "\xFF\xFE");
   if (additionalStoreTypesFile_.empty()) {
-    if (ini::FileExists(storeTypesFile_)) return;
+    if (ini::FileExists(env_, storeTypesFile_)) return;
     if (WriteDefaultStoreTypes(kDefaultStoreTypesResource, storeTypesFile_)) ResolveIndexService(storeTypesFile_);
     return;
   }
-  if (!ini::FileExists(storeTypesFile_)) WriteDefaultStoreTypes(kDefaultStoreTypesBesideAdditionalResource, storeTypesFile_);
-  if (ini::FileExists(additionalStoreTypesFile_)) return;
+  if (!ini::FileExists(env_, storeTypesFile_)) WriteDefaultStoreTypes(kDefaultStoreTypesBesideAdditionalResource, storeTypesFile_);
+  if (ini::FileExists(env_, additionalStoreTypesFile_)) return;
   if (WriteDefaultStoreTypes(kDefaultStoreTypesResource, additionalStoreTypesFile_)) {
     ResolveIndexService(additionalStoreTypesFile_);
   }
@@ -243,20 +243,20 @@ bool ToSourceManager::WriteDefaultStoreTypes(int32_t resource, const StringBase&
   // the same moment sees no file or the complete default set, and a second creator loses the race
   // instead of replacing the first one's file.
   std::string bytes;
-  return LoadResource(kDefaultStoreTypesModule, resource, kDefaultStoreTypesResourceType, bytes) &&
-         ini::CreateFileWithBytes(file, bytes);
+  return LoadResource(env_, kDefaultStoreTypesModule, resource, kDefaultStoreTypesResourceType, bytes) &&
+         ini::CreateFileWithBytes(env_, file, bytes);
 }
 
 void ToSourceManager::ResolveIndexService(const StringBase& file) {
   // The fresh file's own section: a store type of that name in another file is not touched.
-  if (!ini::SectionExists(kIndexService, file, false)) return;
-  iSourceType* indexService = new ToIniSource(kIndexService, file, binPath_, this);
-  const StringBase binDir = GetSeekwellBinDir();
+  if (!ini::SectionExists(env_, kIndexService, file, false)) return;
+  iSourceType* indexService = new ToIniSource(env_, kIndexService, file, binPath_, this);
+  const StringBase binDir = GetSeekwellBinDir(env_);
   const StringBase plugIn = indexService->GetPlugIn();
   const StringBase plugInPath = binDir.empty() || plugIn.empty() ? StringBase() : JoinPath(binDir, plugIn);
-  if (plugInPath.empty() || !ini::FileExists(plugInPath)) {
+  if (plugInPath.empty() || !ini::FileExists(env_, plugInPath)) {
     indexService->Release();
-    ini::DeleteSection(kIndexService, file);
+    ini::DeleteSection(env_, kIndexService, file);
     return;
   }
   indexService->SetPlugIn(plugInPath);

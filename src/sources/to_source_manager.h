@@ -11,8 +11,9 @@ namespace PlgCfg {
 
 class ToSourceManager final : public iSourceManager {
  public:
-  // Count 1, both storage kinds unset, empty paths, the current folder as bin path.
-  ToSourceManager();
+  // Count 1, both storage kinds unset, empty paths, the current folder as bin path. Every file,
+  // path and registry value is reached through `env`, which outlives the manager.
+  explicit ToSourceManager(zol::platform::Env& env);
   ToSourceManager(const ToSourceManager&) = delete;
   ToSourceManager& operator=(const ToSourceManager&) = delete;
 
@@ -21,9 +22,10 @@ class ToSourceManager final : public iSourceManager {
   std::vector<StringBase> GetGuiComponentFiles() override;
   iSourceType* OpenStoreType(const StringBase& name) override;
   iSource* OpenSource(const StringBase& name) override;
-  int32_t CreateSource(const StringBase& name, const StringBase& storeType, const StringBase& params) override;
-  int32_t CreateStoreType(const StringBase& name, const StringBase& plugInFile,
-                          const StringBase& defaultCfg) override;
+  CreateSourceResult CreateSource(const StringBase& name, const StringBase& storeType,
+                                  const StringBase& params) override;
+  CreateStoreTypeResult CreateStoreType(const StringBase& name, const StringBase& plugInFile,
+                                        const StringBase& defaultCfg) override;
   bool DeleteSource(const StringBase& name) override;
   bool DeleteStoreType(const StringBase& name) override;
   void SetStorageKind(uint32_t which, uint32_t kind) override;
@@ -47,10 +49,11 @@ class ToSourceManager final : public iSourceManager {
   // Whether store type `name` is shown according to its section in `file`.
   bool IsStoreTypeVisible(const StringBase& name, const StringBase& file) const;
   // Copies default set `resource` of "ombra.dll" to `file`; true when it was written whole.
-  static bool WriteDefaultStoreTypes(int32_t resource, const StringBase& file);
+  bool WriteDefaultStoreTypes(int32_t resource, const StringBase& file);
   // Fixes up the `IndexService` store type of the freshly written store-types file `file`.
   void ResolveIndexService(const StringBase& file);
 
+  zol::platform::Env& env_;
   StringBase storesFile_;
   StringBase storeTypesFile_;
   StringBase additionalStoreTypesFile_;

@@ -12,13 +12,13 @@ namespace {
 
 TEST(DriverInitEntryPoints, StartUpStoresBothEntryPointsOfTheHost) {
   auto host = zolhost::ModuleHandle::SubstituteHost();
-  ASSERT_EQ(DataCache::DriverInit(host.get(), 0), DataCache::Ok);
+  ASSERT_EQ(DataCache::DriverInit(zol::platform::Env::Default(), host.get(), 0), DataCache::Ok);
   EXPECT_EQ(DataCache::GetHostAllocator().daNew, &DaNew);
   EXPECT_EQ(DataCache::GetHostAllocator().daDelete, &DaDelete);
 
   // Shut-down and refused modes leave the stored entry points alone.
   for (int16_t mode : {1, 2, -1}) {
-    DataCache::DriverInit(nullptr, mode);
+    DataCache::DriverInit(zol::platform::Env::Default(), nullptr, mode);
     EXPECT_EQ(DataCache::GetHostAllocator().daNew, &DaNew) << "mode " << mode;
     EXPECT_EQ(DataCache::GetHostAllocator().daDelete, &DaDelete) << "mode " << mode;
   }
@@ -29,7 +29,7 @@ TEST(DriverInitEntryPoints, StartUpStoresBothEntryPointsOfTheHost) {
 
 TEST(DriverInitEntryPoints, MissingReleaseEntryPointStillStoresTheAllocator) {
   zolhost::ModuleHandle newOnly(ZOL_NEW_ONLY_HOST_PATH);
-  EXPECT_EQ(DataCache::DriverInit(newOnly.get(), 0), DataCache::ErrNoHostAllocator);
+  EXPECT_EQ(DataCache::DriverInit(zol::platform::Env::Default(), newOnly.get(), 0), DataCache::ErrNoHostAllocator);
   EXPECT_NE(DataCache::GetHostAllocator().daNew, nullptr);
   EXPECT_EQ(reinterpret_cast<void*>(DataCache::GetHostAllocator().daNew), newOnly.symbol("DaNew"));
   EXPECT_EQ(DataCache::GetHostAllocator().daDelete, nullptr);

@@ -10,7 +10,7 @@ namespace {
 
 TEST(DriverObject, SetParameterKeepsOnlyTheLastText) {
   int32_t st = 99;
-  PLUGIN::ToDriver driver(nullptr, &st);
+  PLUGIN::ToDriver driver(zol::platform::Env::Default(), nullptr, &st);
   EXPECT_EQ(st, DataCache::Ok) << "construction writes 0";
   EXPECT_TRUE(driver.parameters().empty());
 

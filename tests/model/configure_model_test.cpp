@@ -21,7 +21,7 @@ class RecordingManager final : public PlgCfg::iSourceManager {
   static inline bool destroyed = false;
   static inline PlgCfg::iSourceManager* last = nullptr;
 
-  static PlgCfg::iSourceManager* Create() {
+  static PlgCfg::iSourceManager* Create(zol::platform::Env&) {
     calls.clear();
     destroyed = false;
     last = new RecordingManager;
@@ -33,11 +33,13 @@ class RecordingManager final : public PlgCfg::iSourceManager {
   std::vector<StringBase> GetGuiComponentFiles() override { return {}; }
   PlgCfg::iSourceType* OpenStoreType(const StringBase&) override { return nullptr; }
   PlgCfg::iSource* OpenSource(const StringBase&) override { return nullptr; }
-  int32_t CreateSource(const StringBase&, const StringBase&, const StringBase&) override {
-    return 1;
+  PlgCfg::CreateSourceResult CreateSource(const StringBase&, const StringBase&,
+                                          const StringBase&) override {
+    return PlgCfg::SourceRefused;
   }
-  int32_t CreateStoreType(const StringBase&, const StringBase&, const StringBase&) override {
-    return 1;
+  PlgCfg::CreateStoreTypeResult CreateStoreType(const StringBase&, const StringBase&,
+                                                const StringBase&) override {
+    return PlgCfg::StoreTypeRefused;
   }
   bool DeleteSource(const StringBase&) override { return false; }
   bool DeleteStoreType(const StringBase&) override { return false; }
@@ -63,12 +65,12 @@ class RecordingManager final : public PlgCfg::iSourceManager {
   uint32_t count_ = 1;
 };
 
-PlgCfg::iSourceManager* NoManager() { return nullptr; }
+PlgCfg::iSourceManager* NoManager(zol::platform::Env&) { return nullptr; }
 
 class ConfigureModelTest : public ModelTest {};
 
 TEST_F(ConfigureModelTest, SettingsGoToTheManagerInTheirOrder) {
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   DataCache::ConfigureModel(
       root,
       u"<update>3</update><stores> /s.ini </stores><minor>2</minor><major>7</major>"
@@ -82,7 +84,7 @@ TEST_F(ConfigureModelTest, SettingsGoToTheManagerInTheirOrder) {
 }
 
 TEST_F(ConfigureModelTest, AbsentOptionalFilesAreEmptyAndAbsentVersionsUntouched) {
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   DataCache::ConfigureModel(root, u"<store_types>t</store_types><stores>s</stores>",
                             &RecordingManager::Create);
   EXPECT_THAT(RecordingManager::calls,
@@ -94,7 +96,7 @@ TEST_F(ConfigureModelTest, MissingFilesAreNoConfigurationButTheManagerStays) {
   for (std::u16string_view parameters : {u"<store_types>t</store_types>", u"<stores>s</stores>",
                                          u"", u"<Stores>s</Stores><store_types>t</store_types>"}) {
     SCOPED_TRACE(StringBase(parameters).toUtf8());
-    ModelRoot root;
+    ModelRoot root{QuietEnv()};
     EXPECT_EQ(
         StatusOf([&] { DataCache::ConfigureModel(root, parameters, &RecordingManager::Create); }),
         DataCache::ErrNoConfiguration);
@@ -105,7 +107,7 @@ TEST_F(ConfigureModelTest, MissingFilesAreNoConfigurationButTheManagerStays) {
 }
 
 TEST_F(ConfigureModelTest, NoManagerIsNoConfiguration) {
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   EXPECT_EQ(StatusOf([&] {
               DataCache::ConfigureModel(root, u"<store_types>t</store_types><stores>s</stores>",
                                         &NoManager);
@@ -126,7 +128,7 @@ TEST_F(ConfigureModelTest, EnvironmentFlagWantsTheNumber97) {
                         {u"<env>4294967393</env>", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(StringBase(c.env).toUtf8());
-    ModelRoot root;
+    ModelRoot root{QuietEnv()};
     std::u16string parameters = u"<store_types>t</store_types><stores>s</stores>";
     parameters += c.env;
     DataCache::ConfigureModel(root, parameters, &RecordingManager::Create);

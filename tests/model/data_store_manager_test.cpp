@@ -18,7 +18,7 @@ class BindingTest : public ModelTest {};
 TEST_F(BindingTest, BindsTheFourEntitiesUnderTheDeclaredNamespace) {
   zolhost::Model model;
   {
-    ModelRoot root;
+    ModelRoot root{QuietEnv()};
     DataCache::BindModel(root, &model);
     EXPECT_THAT(model.declaredNamespaces(),
                 ElementsAre(u"http://zol.invalid/DataModels/ZOL/Config/1_0"));
@@ -39,7 +39,7 @@ TEST_F(BindingTest, BindsTheFourEntitiesUnderTheDeclaredNamespace) {
 
 TEST_F(BindingTest, SecondBindingStopsAtTheFirstName) {
   zolhost::Model first, second;
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   DataCache::BindModel(root, &first);
   EXPECT_EQ(StatusOf([&] { DataCache::BindModel(root, &second); }), DataCache::ErrDuplicateEntity);
   for (const auto& element : second.elements()) EXPECT_EQ(element->references(), 0u);
@@ -49,7 +49,7 @@ TEST_F(BindingTest, SecondBindingStopsAtTheFirstName) {
 
 TEST_F(BindingTest, ModelWithoutAnElementKeepsWhatWasBound) {
   zolhost::Model partial({zolhost::kDataStoreManager, zolhost::kFileFilter, zolhost::kStoreType});
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   EXPECT_EQ(StatusOf([&] { DataCache::BindModel(root, &partial); }), DataCache::ErrEntityNotFound);
   EXPECT_EQ(root.LookupEntity(zolhost::kFileFilter).GetApplicationElement(),
             partial.element(zolhost::kFileFilter));
@@ -73,7 +73,7 @@ class DataStoreManagerTest : public ModelTest {
   zolhost::Element element{u"data_store_manager"};
   zolhost::Attribute name{u"Name"}, version{u"Version"}, description{u"DESCRIPTION"},
       relation{u"StoreTypes"}, attributes{u"instance_attributes"}, unknown{u"alias"};
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   DataCache::EntityElem* manager = nullptr;
   DataCache::InstElem* instance = nullptr;
   ListEntity* storeTypes = nullptr;
@@ -118,7 +118,7 @@ TEST_F(DataStoreManagerTest, StoreTypesRelationListsTheStoreTypeEntity) {
 }
 
 TEST_F(DataStoreManagerTest, WithoutStoreTypesTheRelationIsEmpty) {
-  ModelRoot bare;
+  ModelRoot bare{QuietEnv()};
   bare.RegisterEntity(StringBase(u"data_store_manager"),
                       std::make_unique<DataCache::E_DATA_STORE_MANAGER>(&bare, &element));
   DataCache::InstElem* lonely =

@@ -59,9 +59,8 @@ class EntityFilesTest : public ModelTest {
 
   // A model root configured on "types.ini" and "stores.ini" (and "extra.ini" when `additional`)
   // with the four entities, the store types keyed from `guids`.
-  void Start(bool environment = true, DataCache::GuidSource guids = &PlgCfg::CoCreateGuid,
-             bool additional = false) {
-    root_ = std::make_unique<ModelRoot>();
+  void Start(bool environment = true, DataCache::GuidSource guids = {}, bool additional = false) {
+    root_ = std::make_unique<ModelRoot>(env_);
     std::string parameters = "<store_types>" + Path("types.ini") + "</store_types><stores>" +
                              Path("stores.ini") + "</stores><binpath>" + dir_.string() +
                              "</binpath><major>2</major>";
@@ -171,5 +170,6 @@ class EntityFilesTest : public ModelTest {
 
   std::filesystem::path dir_;
   zolhost::Model model_;
+  zol::test::TestEnv env_;
   std::unique_ptr<ModelRoot> root_;
 };

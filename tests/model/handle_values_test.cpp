@@ -30,7 +30,7 @@ class RelationTest : public ModelTest {
     return instances;
   }
 
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   ListEntity* entity = nullptr;
   std::vector<InstElem*> list;
 };

@@ -20,7 +20,7 @@ class HandleTest : public ModelTest {
     second = entity->GetInstances(StringBase())[1];
   }
 
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   ListEntity* entity = nullptr;
   DataCache::InstElem* first = nullptr;
   DataCache::InstElem* second = nullptr;

@@ -21,7 +21,14 @@
 #include "model/inst_elem.h"
 #include "model/model_root.h"
 #include "support/compare.h"
+#include "test_env.h"
 #include "values/host_allocator.h"
+
+// The environment of model roots whose tests touch no file: a test environment with nothing set.
+inline zol::platform::Env& QuietEnv() {
+  static zol::test::TestEnv env;
+  return env;
+}
 
 // An instance with one text attribute, "value"; counts the OnDelete calls it gets.
 class TextInstance : public DataCache::InstElem {

@@ -11,7 +11,7 @@ namespace {
 class RegistryTest : public ModelTest {};
 
 TEST_F(RegistryTest, UnknownNamesReachTheFallbackEntity) {
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   EntityElem& fallback = root.LookupEntity(u"no_such_entity");
   EXPECT_EQ(&fallback, &root.LookupEntity(u""));
   EXPECT_EQ(fallback.CountInstances(StringBase()), 0);
@@ -20,7 +20,7 @@ TEST_F(RegistryTest, UnknownNamesReachTheFallbackEntity) {
 }
 
 TEST_F(RegistryTest, LookupIgnoresLetterCase) {
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   ListEntity& filters = AddListEntity(root, u"file_filter", 0);
   EXPECT_EQ(&root.LookupEntity(u"FILE_FILTER"), &filters);
   zolhost::Element upper(u"File_Filter");
@@ -30,7 +30,7 @@ TEST_F(RegistryTest, LookupIgnoresLetterCase) {
 
 TEST_F(RegistryTest, SecondRegistrationOfANameIsRefusedAndDestroyed) {
   zolhost::Element element(u"store_type");
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   ListEntity& first = AddListEntity(root, u"store_type", 0);
   // The refused entity's reference to its element is gone as soon as the call fails.
   EXPECT_EQ(StatusOf([&] {
@@ -45,7 +45,7 @@ TEST_F(RegistryTest, SecondRegistrationOfANameIsRefusedAndDestroyed) {
 }
 
 TEST_F(RegistryTest, RefreshPopulatesInRegistryOrderAndStopsAtAFailure) {
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   std::vector<std::u16string> log;
   for (auto name : {u"store_type", u"data_store_manager", u"store_definition", u"file_filter"}) {
     AddListEntity(root, name, 0).log = &log;
@@ -61,7 +61,7 @@ TEST_F(RegistryTest, RefreshPopulatesInRegistryOrderAndStopsAtAFailure) {
 }
 
 TEST_F(RegistryTest, SourceManagerIsMissingUntilConfigured) {
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   EXPECT_EQ(StatusOf([&] { root.GetSourceManager(); }), DataCache::ErrNoConfiguration);
   EXPECT_FALSE(root.IsEnvironmentEnabled());
 }
@@ -69,7 +69,7 @@ TEST_F(RegistryTest, SourceManagerIsMissingUntilConfigured) {
 class EntityTest : public ModelTest {};
 
 TEST_F(EntityTest, AnEmptyEntityPopulatesOnEveryRequest) {
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   ListEntity& empty = AddListEntity(root, u"store_type", 0);
   empty.CountInstances(StringBase());
   empty.GetInstances(StringBase());
@@ -84,7 +84,7 @@ TEST_F(EntityTest, AnEmptyEntityPopulatesOnEveryRequest) {
 }
 
 TEST_F(EntityTest, InstancesComeInCaseInsensitiveKeyOrder) {
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   ListEntity& entity = AddListEntity(root, u"store_type", 0);
   zol::AppElement* element = entity.GetApplicationElement();
   TextInstance& b = entity.Add(u"b", element);
@@ -96,7 +96,7 @@ TEST_F(EntityTest, InstancesComeInCaseInsensitiveKeyOrder) {
 
 TEST_F(EntityTest, AddingUnderATakenKeyKeepsTheFirstInstance) {
   zolhost::Element element(u"store_type");
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   ListEntity& entity = AddListEntity(root, u"store_type", 0);
   TextInstance& first = entity.Add(u"key", &element, u"first");
   auto second = std::make_unique<TextInstance>(&entity, &element, u"second", &entity.deletions);
@@ -107,7 +107,7 @@ TEST_F(EntityTest, AddingUnderATakenKeyKeepsTheFirstInstance) {
 }
 
 TEST_F(EntityTest, DeleteRunsOnDeleteOnceAndForgetsTheInstance) {
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   ListEntity& entity = AddListEntity(root, u"store_type", 3);
   auto* victim = entity.GetInstanceByKey(StringBase(u"k2"));
   entity.DeleteInstance(victim);
@@ -120,7 +120,7 @@ TEST_F(EntityTest, DeleteRunsOnDeleteOnceAndForgetsTheInstance) {
 }
 
 TEST_F(EntityTest, ValidityCheckNeverPopulates) {
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   ListEntity& entity = AddListEntity(root, u"store_type", 2);
   EXPECT_FALSE(entity.IsInstanceValid(nullptr));
   EXPECT_EQ(entity.populations, 0);
@@ -129,7 +129,7 @@ TEST_F(EntityTest, ValidityCheckNeverPopulates) {
 TEST_F(EntityTest, DestroyingTheRootReleasesEveryElementReference) {
   zolhost::Element element(u"store_type");
   {
-    ModelRoot root;
+    ModelRoot root{QuietEnv()};
     auto entity = std::make_unique<ListEntity>(&root, &element, 4);
     entity->CountInstances(StringBase());
     EXPECT_EQ(element.references(), 5u);  // the entity and each instance
@@ -142,7 +142,7 @@ TEST_F(EntityTest, DestroyingTheRootReleasesEveryElementReference) {
 class PersistentKeyTest : public ModelTest {};
 
 TEST_F(PersistentKeyTest, KeyNamesTheElementAndTheInstanceKey) {
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   ListEntity& entity = AddListEntity(root, u"store_type", 2);
   StringBase key;
   entity.GetInstanceByKey(StringBase(u"k2"))->GetPersistentInstanceKey(key);
@@ -154,7 +154,7 @@ TEST_F(PersistentKeyTest, KeyNamesTheElementAndTheInstanceKey) {
 }
 
 TEST_F(PersistentKeyTest, KeysFindTheirInstance) {
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   ListEntity& entity = AddListEntity(root, u"store_type", 3);
   auto* second = entity.GetInstances(StringBase())[1];
   struct Case {
@@ -182,7 +182,7 @@ TEST_F(PersistentKeyTest, KeysFindTheirInstance) {
 }
 
 TEST_F(PersistentKeyTest, LookupPopulatesAnEntityNotListedYet) {
-  ModelRoot root;
+  ModelRoot root{QuietEnv()};
   ListEntity& entity = AddListEntity(root, u"store_type", 3);
   EXPECT_EQ(&root.GetInstanceByPersistentKey(StringBase(u"<store_type>k3</store_type>")),
             entity.GetInstanceByKey(StringBase(u"k3")));

@@ -73,7 +73,7 @@ TEST_F(StoreTypeDeletionTest, AStoreTypeOfTheAdditionalFileIsNotDeleted) {
   Write("extra.ini", "[Easy]\ntype=Easy\nPlugIn=zlpEasy.dll\nFileFilter=Easy|*.ez|\n");
   Write("stores.ini", std::string(kStores) + "[E1]\nType=Easy\nName=E1\nParams=e\n");
   const std::string stores = Read("stores.ini");
-  Start(true, &PlgCfg::CoCreateGuid, true);
+  Start(true, {}, true);
   InstElem& easy = StoreType(u"Easy");
   EXPECT_EQ(Stores().GetStoresOfType(StringBase(u"Easy")).size(), 1u);
 

@@ -91,12 +91,12 @@ class VanishingAfterListing final : public PlgCfg::iSourceManager {
     return inner_.OpenStoreType(name);
   }
   PlgCfg::iSource* OpenSource(const StringBase& name) override { return inner_.OpenSource(name); }
-  int32_t CreateSource(const StringBase& name, const StringBase& type,
-                       const StringBase& params) override {
+  PlgCfg::CreateSourceResult CreateSource(const StringBase& name, const StringBase& type,
+                                          const StringBase& params) override {
     return inner_.CreateSource(name, type, params);
   }
-  int32_t CreateStoreType(const StringBase& name, const StringBase& plugIn,
-                          const StringBase& cfg) override {
+  PlgCfg::CreateStoreTypeResult CreateStoreType(const StringBase& name, const StringBase& plugIn,
+                                                const StringBase& cfg) override {
     return inner_.CreateStoreType(name, plugIn, cfg);
   }
   bool DeleteSource(const StringBase& name) override { return inner_.DeleteSource(name); }

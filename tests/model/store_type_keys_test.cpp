@@ -24,7 +24,7 @@ std::string Next(DataCache::StoreTypeKeys& keys, const std::set<std::string>& ta
 }
 
 TEST(StoreTypeKeys, GuidTextsAndTheirFallback) {
-  DataCache::StoreTypeKeys platform(&PlgCfg::CoCreateGuid);
+  DataCache::StoreTypeKeys platform([](GUID* out) { return PlgCfg::CoCreateGuid(QuietEnv(), out); });
   const std::string first = Next(platform);
   EXPECT_THAT(first,
               MatchesRegex("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}"));

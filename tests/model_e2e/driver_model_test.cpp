@@ -40,7 +40,7 @@ class DriverModelTest : public ModelTest {
   zol::AppElement* element() { return elements_.back().get(); }
 
   int32_t constructed = 0;
-  PLUGIN::ToDriver driver{nullptr, &constructed};
+  PLUGIN::ToDriver driver{QuietEnv(), nullptr, &constructed};
   ListEntity* entity = nullptr;
   std::vector<DataCache::InstElem*> instances;
 };

@@ -40,26 +40,21 @@ bool IsGuidKey(std::u16string_view key) {
   return true;
 }
 
-// Points the temporary folder (TMPDIR) at `folder` for as long as it lives.
-class TemporaryFolder {
- public:
-  explicit TemporaryFolder(const std::filesystem::path& folder) {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old;
-    ::setenv("TMPDIR", folder.c_str(), 1);
-  }
-  ~TemporaryFolder() {
-    if (old_) {
-      ::setenv("TMPDIR", old_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
+// The copies of `bytes` that the process's temporary folder holds under the names of extracted
+// resources ("VXA..."): the library takes that folder from the process, which a test leaves alone.
+std::set<std::filesystem::path> ExtractedCopiesOf(const std::string& bytes) {
+  std::set<std::filesystem::path> copies;
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::error_code error;
+  std::filesystem::path folder = tmpdir != nullptr && std::filesystem::is_directory(tmpdir, error) ? tmpdir : "/tmp";
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().filename().string().rfind("VXA", 0) == 0 && entry.is_regular_file(error) &&
+        ReadBytes(entry.path().string()) == bytes) {
+      copies.insert(entry.path());
     }
   }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
- private:
-  std::optional<std::string> old_;
-};
+  return copies;
+}
 
 class StoreTypes : public ExportsTest {
  protected:
@@ -339,9 +334,7 @@ TEST_F(StoreTypes, IconBytesComeFromTheModuleOrAnIconFile) {
   const std::string icon = ReadBytes(ZOL_TINY_ICON);
   ASSERT_GT(icon.size(), 8u);
   const auto bin = folder / "bin";
-  const auto temporary = folder / "tmp";
   std::filesystem::create_directories(bin);
-  std::filesystem::create_directories(temporary);
   std::filesystem::copy_file(ZOL_TINY_ICON, bin / "tiny.ico");
   WriteTypes(StoreType("FromModule", "Icon=\"" + kModule + "\" ICONFILE 7\n") +
              StoreType("FromFile", "Icon=tiny.ico\n") +
@@ -350,7 +343,7 @@ TEST_F(StoreTypes, IconBytesComeFromTheModuleOrAnIconFile) {
              StoreType("WrongResource", "Icon=\"" + kModule + "\" ICONFILE 8\n") +
              StoreType("NoIcon"));
   WriteStores("");
-  const TemporaryFolder extracted(temporary);
+  const std::set<std::filesystem::path> copiesBefore = ExtractedCopiesOf(icon);
   Start(Settings().BinPath(bin));
 
   const std::pair<std::u16string_view, std::string> expected[] = {
@@ -388,7 +381,7 @@ TEST_F(StoreTypes, IconBytesComeFromTheModuleOrAnIconFile) {
     EXPECT_EQ(Get(fromModule, query), w.status);
     EXPECT_EQ(query.bytes(), w.bytes);
   }
-  EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "extracted icons are deleted";
+  EXPECT_EQ(ExtractedCopiesOf(icon), copiesBefore) << "extracted icons are deleted";
 
   // A new icon reference replaces the bytes read before.
   ASSERT_EQ(Write(fromModule, u"iconfile", {u""}), kUntouched);

@@ -127,7 +127,7 @@ TEST_F(ConfigurationFilesTest, WithoutTheModuleNothingIsCreatedUntilItAppears) {
 TEST_F(ConfigurationFilesTest, SettingsAloneCreateNoFile) {
   WriteOmbra();
   Manager(true);
-  EXPECT_EQ(manager_->CreateSource(u"s", u"CSV", u""), 0);
+  EXPECT_EQ(manager_->CreateSource(u"s", u"CSV", u""), PlgCfg::SourceCreated);
   EXPECT_FALSE(Exists("types.ini"));
   EXPECT_FALSE(Exists("extra.ini"));
 }

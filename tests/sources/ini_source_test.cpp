@@ -69,7 +69,7 @@ TEST_F(RecordTest, FlagsReadTheirDefaultsAndYesNo) {
 TEST_F(RecordTest, FlagSettersWriteTheirWords) {
   iSourceType* record = StoreType("[CSV]\ntype=CSV\n", u"CSV");
   struct Case {
-    int32_t (iSourceType::*write)(bool);
+    PlgCfg::WriteResult (iSourceType::*write)(bool);
     bool (iSourceType::*read)();
     const char16_t* key;
     const char* whenTrue;
@@ -86,7 +86,7 @@ TEST_F(RecordTest, FlagSettersWriteTheirWords) {
   };
   for (const Case& c : cases) {
     for (bool value : {true, false}) {
-      EXPECT_EQ((record->*c.write)(value), 0);
+      EXPECT_EQ((record->*c.write)(value), PlgCfg::WriteDone);
       EXPECT_EQ(N(Key(u"CSV", c.key)), value ? c.whenTrue : c.whenFalse);
       EXPECT_EQ((record->*c.read)(), value);
     }
@@ -116,7 +116,7 @@ TEST_F(RecordTest, NumbersReadTheirLeadingDigits) {
   iSourceType* record = StoreType("[CSV]\n", u"CSV");
   record->SetHelpId(-17);
   EXPECT_EQ(N(record->GetHelpIdText()), "-17");
-  EXPECT_EQ(record->SetRefCount(4000000000u), 0);
+  EXPECT_EQ(record->SetRefCount(4000000000u), PlgCfg::WriteDone);
   EXPECT_EQ(record->GetRefCount(), 4000000000u);
   record->Release();
 }
@@ -170,7 +170,7 @@ TEST_F(RecordTest, ModelTypeIsDerivedForKnownStoreTypes) {
   iSourceType* record = StoreType("[Mine]\n", u"Mine");
   for (const auto& [model, text] : {std::pair{PlgCfg::ModelTypeDynamic, "Dynamic"}, std::pair{PlgCfg::ModelTypePqm, "PQM_1_0"},
                                     std::pair{static_cast<PlgCfg::ModelType>(3), "undefined"}}) {
-    EXPECT_EQ(record->SetModelType(model), 0);
+    EXPECT_EQ(record->SetModelType(model), PlgCfg::WriteDone);
     EXPECT_EQ(N(Key(u"Mine", u"ModelType")), text);
   }
   record->Release();
@@ -206,11 +206,11 @@ TEST_F(RecordTest, SourceWithoutStoreTypeWritesNoBlankSection) {
     EXPECT_FALSE(record->IsProtected()) << type;
     EXPECT_EQ(record->GetModelType(), PlgCfg::ModelTypeUndefined) << type;
     EXPECT_EQ(N(record->GetVersion()), "") << type;
-    EXPECT_EQ(record->SetAlias(u"a"), 2) << type;
-    EXPECT_EQ(record->SetModelType(PlgCfg::ModelTypePqm), 2) << type;
-    EXPECT_EQ(record->RenameType(u" "), 3) << type;
-    EXPECT_EQ(record->RenameSource(u" "), 3) << type;
-    EXPECT_EQ(record->RenameSource(u"\t"), 3) << type;
+    EXPECT_EQ(record->SetAlias(u"a"), PlgCfg::WriteFailed) << type;
+    EXPECT_EQ(record->SetModelType(PlgCfg::ModelTypePqm), PlgCfg::WriteFailed) << type;
+    EXPECT_EQ(record->RenameType(u" "), PlgCfg::RenameNameInvalid) << type;
+    EXPECT_EQ(record->RenameSource(u" "), PlgCfg::RenameNameInvalid) << type;
+    EXPECT_EQ(record->RenameSource(u"\t"), PlgCfg::RenameNameInvalid) << type;
     EXPECT_EQ(ReadFile("types.ini"), types) << type;
     EXPECT_EQ(ReadFile("stores.ini"), stores) << type;
     record->Release();
@@ -322,11 +322,14 @@ TEST_F(RecordTest, RenameTypeAnswersItsCodes) {
   iSourceType* record = StoreType(types, u"CSV");
   struct Case {
     const char16_t* name;
-    int32_t code;
+    PlgCfg::RenameResult result;
   };
-  for (const Case& c : {Case{u"", 3}, Case{u"a.b", 3}, Case{u"a\\b", 3}, Case{u"csv", 0}, Case{u"Excel", 1},
-                        Case{u"rm8x", 1}, Case{u"FULL", 1}}) {
-    EXPECT_EQ(record->RenameType(c.name), c.code) << N(c.name);
+  const Case cases[] = {{u"", PlgCfg::RenameNameInvalid},    {u"a.b", PlgCfg::RenameNameInvalid},
+                        {u"a\\b", PlgCfg::RenameNameInvalid}, {u"csv", PlgCfg::RenameDone},
+                        {u"Excel", PlgCfg::RenameNameTaken},    {u"rm8x", PlgCfg::RenameNameTaken},
+                        {u"FULL", PlgCfg::RenameNameTaken}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(record->RenameType(c.name), c.result) << N(c.name);
   }
   EXPECT_EQ(ReadFile("types.ini"), types);
   record->Release();
@@ -337,7 +340,7 @@ TEST_F(RecordTest, RenameTypeMovesItsSources) {
   iSourceType* record = StoreType(
       "[CSV]\ntype=CSV\nPlugIn=csv.dll\nalias=comma\n[Table]\ntype=Table\n[SQL]\ntype=SQL\nPlugIn=sql.dll\n", u"CSV");
   // "Table" is incomplete (no PlugIn): it makes room for the renamed store type.
-  ASSERT_EQ(record->RenameType(u"Table"), 0);
+  ASSERT_EQ(record->RenameType(u"Table"), PlgCfg::RenameDone);
   EXPECT_EQ(N(record->GetTypeName()), "Table");
   EXPECT_EQ(N(record->GetAlias()), "comma");
   EXPECT_EQ(ReadFile("types.ini"),
@@ -355,13 +358,15 @@ TEST_F(RecordTest, RenameSourceKeepsOtherSourcesIntact) {
   Manager();
   iSource* record = manager_->OpenSource(u"One");
   ASSERT_NE(record, nullptr);
-  for (const auto& [name, code] : {std::pair{u"", 3}, std::pair{u"Two", 1}, std::pair{u"TWO", 1}, std::pair{u"One", 1}}) {
-    EXPECT_EQ(record->RenameSource(name), code) << N(name);
+  for (const auto& [name, result] :
+       {std::pair{u"", PlgCfg::RenameNameInvalid}, std::pair{u"Two", PlgCfg::RenameNameTaken},
+        std::pair{u"TWO", PlgCfg::RenameNameTaken}, std::pair{u"One", PlgCfg::RenameNameTaken}}) {
+    EXPECT_EQ(record->RenameSource(name), result) << N(name);
   }
   EXPECT_EQ(ReadFile("stores.ini"), stores);
 
-  ASSERT_EQ(record->RenameSource(u"ONE"), 0);
-  ASSERT_EQ(record->RenameSource(u"Three"), 0);
+  ASSERT_EQ(record->RenameSource(u"ONE"), PlgCfg::RenameDone);
+  ASSERT_EQ(record->RenameSource(u"Three"), PlgCfg::RenameDone);
   EXPECT_EQ(N(record->GetName()), "Three");
   EXPECT_EQ(N(record->GetParams()), "1");
   EXPECT_EQ(ReadFile("stores.ini"), "[Three]\nType=CSV\nName=Three\nParams=1\n[Two]\nType=CSV\nName=Two\nParams=2\n");
@@ -394,7 +399,7 @@ TEST_F(RecordTest, ReferenceCountStartsAtOne) {
 TEST_F(RecordTest, TextKeysRoundTrip) {
   iSourceType* record = StoreType("[CSV]\n", u"CSV");
   struct Case {
-    int32_t (iSourceType::*write)(const StringBase&);
+    PlgCfg::WriteResult (iSourceType::*write)(const StringBase&);
     StringBase (iSourceType::*read)();
     const char16_t* key;
   };
@@ -414,7 +419,7 @@ TEST_F(RecordTest, TextKeysRoundTrip) {
   };
   for (const Case& c : cases) {
     const StringBase value = W("value of " + (c.key ? N(c.key) : std::string("ocx")));
-    EXPECT_EQ((record->*c.write)(value), 0);
+    EXPECT_EQ((record->*c.write)(value), PlgCfg::WriteDone);
     if (c.key != nullptr) {
       EXPECT_EQ(N(Key(u"CSV", c.key)), N(value));
       EXPECT_EQ(N((record->*c.read)()), N(value));
@@ -427,8 +432,8 @@ TEST_F(RecordTest, TextKeysRoundTrip) {
   EXPECT_EQ(N(record->GetFileFilter(true)), "usr");
   EXPECT_EQ(N(record->GetDefaultFileFilter()), "*.csv");
   EXPECT_EQ(N(Key(u"CSV", u"ocx")), "value of ocx");
-  // A write that cannot be done answers 2: a line break would change the file's structure.
-  EXPECT_EQ(record->SetAlias(u"two\nlines"), 2);
+  // A write that cannot be done fails: a line break would change the file's structure.
+  EXPECT_EQ(record->SetAlias(u"two\nlines"), PlgCfg::WriteFailed);
   record->Release();
 }
 
@@ -518,13 +523,13 @@ TEST_F(ExtractedFilesTest, IconBytesComeFromAFileOrAModule) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size), "ICON-BYTES");
 
   // A new icon replaces the loaded bytes; the copy taken out of the module does not stay behind.
-  ASSERT_EQ(record->SetIcon(W("\"" + Path("bin/icons.dll") + "\" ICO 2")), 0);
+  ASSERT_EQ(record->SetIcon(W("\"" + Path("bin/icons.dll") + "\" ICO 2")), PlgCfg::WriteDone);
   bytes = record->GetIconData(size);
   ASSERT_NE(bytes, nullptr);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size), "MODULE-ICON");
   EXPECT_EQ(TempFiles(), 0u);
 
-  ASSERT_EQ(record->SetIcon(u"missing.ico"), 0);
+  ASSERT_EQ(record->SetIcon(u"missing.ico"), PlgCfg::WriteDone);
   EXPECT_EQ(record->GetIconData(size), nullptr);
   EXPECT_EQ(size, 0u);
   // Once the file is there the next call finds it.
@@ -546,7 +551,7 @@ TEST_F(ExtractedFilesTest, DefaultConfigurationIsCopiedOutOncePerRecord) {
   EXPECT_EQ(TempFiles(), 1u);
   EXPECT_EQ(std::filesystem::path(N(first)).parent_path(), dir_ / "tmp");
   // Later calls answer the same copy, even after the key changed.
-  ASSERT_EQ(record->SetDefaultCfg(u"direct.stp"), 0);
+  ASSERT_EQ(record->SetDefaultCfg(u"direct.stp"), PlgCfg::WriteDone);
   EXPECT_EQ(N(record->GetDefaultCfgFile()), N(first));
   EXPECT_EQ(TempFiles(), 1u);
   record->Release();

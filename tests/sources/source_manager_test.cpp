@@ -113,10 +113,10 @@ TEST_F(SourcesTest, CreateStoreTypeRefusesInvalidAndReservedNames) {
   Manager();
   for (const char16_t* invalid : {u"", u"a.b", u"a/b", u"a'b", u"a;b", u"a=b", u"a+b", u"a<b", u"a>b", u"a|b", u"a[b",
                                   u"a]b", u"a\"b", u"a\\b"}) {
-    EXPECT_EQ(manager_->CreateStoreType(invalid, u"x.dll", u""), 4) << N(invalid);
+    EXPECT_EQ(manager_->CreateStoreType(invalid, u"x.dll", u""), PlgCfg::StoreTypeNameInvalid) << N(invalid);
   }
   for (const char16_t* taken : {u"excel", u"RM8X", u"AsciiFilter", u"full"}) {
-    EXPECT_EQ(manager_->CreateStoreType(taken, u"x.dll", u""), 2) << N(taken);
+    EXPECT_EQ(manager_->CreateStoreType(taken, u"x.dll", u""), PlgCfg::StoreTypeNameTaken) << N(taken);
   }
   EXPECT_EQ(ReadFile("types.ini"), "[Full]\ntype=Full\nPlugIn=full.dll\n");
 }
@@ -130,11 +130,11 @@ TEST_F(SourcesTest, CreateRefusesNamesThatWouldNotReadBack) {
   WriteFile("stores.ini", stores);
   Manager();
   for (const char16_t* name : {u"", u" ", u"\t", u" \f ", u" Mine", u"Mine ", u"Mine\t", u"\vMine", u" New "}) {
-    EXPECT_EQ(manager_->CreateSource(name, u"CSV", u"q"), 1) << "\"" << N(name) << "\"";
-    EXPECT_EQ(manager_->CreateStoreType(name, u"x.dll", u""), 4) << "\"" << N(name) << "\"";
+    EXPECT_EQ(manager_->CreateSource(name, u"CSV", u"q"), PlgCfg::SourceRefused) << "\"" << N(name) << "\"";
+    EXPECT_EQ(manager_->CreateStoreType(name, u"x.dll", u""), PlgCfg::StoreTypeNameInvalid) << "\"" << N(name) << "\"";
   }
   for (const char16_t* name : {u" CSV", u"CSV ", u"CSV\t"}) {
-    EXPECT_EQ(manager_->CreateStoreType(name, u"x.dll", u""), 4) << "\"" << N(name) << "\"";
+    EXPECT_EQ(manager_->CreateStoreType(name, u"x.dll", u""), PlgCfg::StoreTypeNameInvalid) << "\"" << N(name) << "\"";
   }
   EXPECT_EQ(ReadFile("types.ini"), types);
   EXPECT_EQ(ReadFile("stores.ini"), stores);
@@ -143,7 +143,7 @@ TEST_F(SourcesTest, CreateRefusesNamesThatWouldNotReadBack) {
 TEST_F(SourcesTest, CreateStoreTypeReplacesAnIncompleteSection) {
   WriteFile("types.ini", "[Half]\ntype=Half\nDescription=left over\n");
   Manager();
-  ASSERT_EQ(manager_->CreateStoreType(u"Half", u"half.dll", u"cfg.stp"), 0);
+  ASSERT_EQ(manager_->CreateStoreType(u"Half", u"half.dll", u"cfg.stp"), PlgCfg::StoreTypeCreated);
   const StringBase file = WPath("types.ini");
   EXPECT_EQ(N(PlgCfg::ini::ReadKey(u"Half", u"Description", file)), "");
   for (const auto& [key, value] : {std::pair{u"type", "Half"}, std::pair{u"PlugIn", "half.dll"},
@@ -157,10 +157,10 @@ TEST_F(SourcesTest, CreateSourceOfAnExistingNameWritesNothing) {
   const std::string stores = "[Mine]\r\nType=CSV\r\nName=Mine\r\nParams=old\r\n";
   WriteFile("stores.ini", stores);
   Manager();
-  EXPECT_EQ(manager_->CreateSource(u"MINE", u"SQL", u"new"), 2);
+  EXPECT_EQ(manager_->CreateSource(u"MINE", u"SQL", u"new"), PlgCfg::SourceNameTaken);
   EXPECT_EQ(ReadFile("stores.ini"), stores);
 
-  EXPECT_EQ(manager_->CreateSource(u"Other", u"SQL", u"<a>1</a>"), 0);
+  EXPECT_EQ(manager_->CreateSource(u"Other", u"SQL", u"<a>1</a>"), PlgCfg::SourceCreated);
   iSource* created = manager_->OpenSource(u"Other");
   ASSERT_NE(created, nullptr);
   EXPECT_TRUE(created->IsOfType(u"sql"));
@@ -185,8 +185,8 @@ TEST_F(SourcesTest, UnsetStorageKindsRefuseEveryGuardedOperation) {
   manager_->SetStorageKind(PlgCfg::StorageOfStoreTypes, 1);
   EXPECT_EQ(manager_->OpenStoreType(u"CSV"), nullptr);
   EXPECT_EQ(manager_->OpenSource(u"s"), nullptr);
-  EXPECT_EQ(manager_->CreateSource(u"t", u"CSV", u""), 1);
-  EXPECT_EQ(manager_->CreateStoreType(u"New", u"new.dll", u""), 1);
+  EXPECT_EQ(manager_->CreateSource(u"t", u"CSV", u""), PlgCfg::SourceRefused);
+  EXPECT_EQ(manager_->CreateStoreType(u"New", u"new.dll", u""), PlgCfg::StoreTypeRefused);
   EXPECT_FALSE(manager_->DeleteSource(u"s"));
   EXPECT_FALSE(manager_->DeleteStoreType(u"CSV"));
   EXPECT_EQ(ReadFile("types.ini"), "[CSV]\ntype=CSV\nPlugIn=csv.dll\n");
@@ -265,7 +265,7 @@ TEST_F(SourcesTest, FirstListingCreatesTheStoresFileAsAByteOrderMark) {
   EXPECT_EQ(ReadFile("stores.ini"), "\xFF\xFE");
 
   // The first source written into it follows a line break and keeps the file in UTF-16.
-  ASSERT_EQ(manager_->CreateSource(u"s", u"CSV", u""), 0);
+  ASSERT_EQ(manager_->CreateSource(u"s", u"CSV", u""), PlgCfg::SourceCreated);
   EXPECT_EQ(ReadFile("stores.ini").substr(0, 4), std::string("\xFF\xFE\r\0", 4));
   EXPECT_EQ(Narrow(manager_->GetSourceNames(u"CSV")), Names{"s"});
 }
@@ -283,7 +283,7 @@ TEST_F(SourcesTest, ChangesOfAnotherProcessAreSeen) {
   EXPECT_EQ(Narrow(manager_->GetStoreTypeNames()), (Names{"CSV", "NEW"}));
 
   // A write is in the file when the call returns.
-  ASSERT_EQ(record->SetAlias(u"third"), 0);
+  ASSERT_EQ(record->SetAlias(u"third"), PlgCfg::WriteDone);
   EXPECT_NE(ReadFile("types.ini").find("alias=third"), std::string::npos);
   record->Release();
 }

@@ -1,14 +1,10 @@
-// Runs in its own process with the locale environment set before the collator is first used.
-#include <cstdlib>
-
+// Runs in its own process, started with the locale variable LC_ALL set (see CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include "support/compare.h"
 
 namespace orv::plinth {
 namespace {
-
-[[maybe_unused]] const bool kLocaleSet = [] { return ::setenv("LC_ALL", ZOL_TEST_LOCALE, 1) == 0; }();
 
 TEST(CollationLocale, CaseIsIgnoredInThisLocale) {
   EXPECT_EQ(0, CompareNoCase(u"abc", u"ABC"));

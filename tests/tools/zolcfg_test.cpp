@@ -65,18 +65,24 @@ class ZolcfgTest : public ::testing::Test {
     std::vector<std::string> argv = prefix;
     argv.push_back(kProgram.string());
     argv.insert(argv.end(), arguments.begin(), arguments.end());
+    // The child's environment is built here and handed to exec: this process's stays as it is.
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) variables.emplace_back(*entry);
+    for (const std::string& setting : environment) {
+      const std::size_t equals = setting.find('=');
+      const std::string name = setting.substr(0, equals + 1);
+      std::erase_if(variables, [&](const std::string& variable) { return variable.starts_with(name); });
+      if (equals + 1 < setting.size()) variables.push_back(setting);
+    }
+    std::vector<char*> pointers, variablePointers;
+    for (std::string& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    for (std::string& variable : variables) variablePointers.push_back(variable.data());
+    variablePointers.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-      for (const std::string& setting : environment) {
-        const std::size_t equals = setting.find('=');
-        const std::string name = setting.substr(0, equals), value = setting.substr(equals + 1);
-        value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
-      }
       if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
-      std::vector<char*> pointers;
-      for (std::string& arg : argv) pointers.push_back(arg.data());
-      pointers.push_back(nullptr);
-      execvp(pointers[0], pointers.data());
+      execvpe(pointers[0], pointers.data(), variablePointers.data());
       _exit(127);
     }
     int status = 0;

@@ -8,7 +8,7 @@
 
 #include "support/wide_string.h"
 
-namespace PlgCfg {
+namespace zol::support {
 
 // The number at the start of `text`: leading blanks (space, tab, line break), an optional sign,
 // then decimal digits up to the first other character. None when no digit follows. A value beyond
@@ -21,4 +21,4 @@ int32_t LeadingInt32(std::u16string_view text);
 // `value` in decimal ("%d").
 orv::plinth::StringBase DecimalText(int64_t value);
 
-}  // namespace PlgCfg
+}  // namespace zol::support

@@ -1,10 +1,10 @@
-#include "sources/decimal_text.h"
+#include "support/decimal_text.h"
 
 #include <algorithm>
 #include <limits>
 #include <string>
 
-namespace PlgCfg {
+namespace zol::support {
 
 std::optional<int64_t> LeadingDecimal(std::u16string_view text) {
   size_t pos = 0;
@@ -47,4 +47,4 @@ orv::plinth::StringBase DecimalText(int64_t value) {
   return orv::plinth::StringBase(std::u16string(digits.begin(), digits.end()));
 }
 
-}  // namespace PlgCfg
+}  // namespace zol::support
