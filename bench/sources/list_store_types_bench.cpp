@@ -7,6 +7,7 @@
 
 #include "sources/source_manager.h"
 #include "support/charset.h"
+#include "test_env.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ void ListStoreTypes(benchmark::State& state) {
   }
   std::ofstream(dir / "stores.ini", std::ios::binary | std::ios::trunc) << "\xFF\xFE";
 
-  PlgCfg::iSourceManager* manager = PlgCfg::CreateSourceManager();
+  // No registry and no library path: only the two files are read.
+  zol::test::TestEnv env;
+  PlgCfg::iSourceManager* manager = PlgCfg::CreateSourceManager(env);
   manager->SetStorageKind(PlgCfg::StorageOfStoreTypes, PlgCfg::StorageKindIniFile);
   manager->SetStorageKind(PlgCfg::StorageOfStores, PlgCfg::StorageKindIniFile);
   manager->SetSetting(PlgCfg::SettingStoreTypesFile, W((dir / "types.ini").string()));

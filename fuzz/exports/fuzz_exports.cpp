@@ -26,6 +26,7 @@
 
 #include "driver_session.h"
 #include "ini/ini_files.h"
+#include "platform/env.h"
 #include "support/utf8.h"
 #include "fuzz_require.h"
 #include "fuzz_scratch.h"
@@ -214,7 +215,7 @@ std::vector<InitialValue> InitialValues(std::u16string_view entity, FuzzedDataPr
 void EditFromOutside(FuzzedDataProvider& input) {
   const std::string path =
       Path(kFiles[input.ConsumeIntegralInRange<size_t>(0, std::size(kFiles) - 1)]);
-  ini::IniFiles& files = ini::IniFiles::Shared();
+  ini::IniFiles& files = ini::IniFiles::Of(zol::platform::Env::Default());
   switch (input.ConsumeIntegralInRange<int>(0, 4)) {
     case 0:
       files.WriteKey(path, Text(input), Text(input), Text(input, 48));
@@ -355,8 +356,9 @@ void Call(DriverSession& session, Pool& pool, FuzzedDataProvider& input) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   scratch = MakeScratchFolder("exports");
   fs::create_directories(scratch / "bin");
-  ::setenv("TMPDIR", scratch.c_str(), 1);
-  ::unsetenv("ZOL_REGISTRY_FILE");
+  // The exports reach the system through the process's own environment and take no other, so the
+  // run sees the temporary folder, current directory and registry file (ZOL_REGISTRY_FILE) of
+  // whoever started it; the target leaves its own variables alone.
   std::ifstream in(ZOL_DEFAULT_STORE_TYPES, std::ios::binary);
   defaultStoreTypes.assign(std::istreambuf_iterator<char>(in), {});
 #define FUZZ_EXPORT(Name) exports.Name = &::ZOL_102_##Name;
@@ -397,7 +399,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(zolhost::LiveAllocations() == 0);
   Require(zolhost::BadReleases() == 0);
   for (const char* file : kFiles) {
-    const ini::ReadStatus status = ini::IniFiles::Shared().Load(Path(file)).status;
+    const ini::ReadStatus status =
+        ini::IniFiles::Of(zol::platform::Env::Default()).Load(Path(file)).status;
     Require(status == ini::ReadStatus::Ok || status == ini::ReadStatus::Missing);
   }
   return 0;

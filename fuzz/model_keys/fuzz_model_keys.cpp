@@ -21,6 +21,7 @@
 #include "model/configure_model.h"
 #include "model/model_binding.h"
 #include "model/model_root.h"
+#include "test_env.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ void Tolerating(Call&& call) {
   }
 }
 
-// The file tags in a folder made for this process, removed when it ends.
+// The file tags in a folder made for this process, removed when it ends, and an environment that
+// sees that folder as its temporary folder and current directory, and no registry.
 class Scratch {
  public:
   Scratch() {
@@ -41,6 +43,8 @@ class Scratch {
     folder_ = std::filesystem::temp_directory_path() /
               ("zol-fuzz-model-keys-" + std::to_string(random()) + std::to_string(random()));
     std::filesystem::create_directories(folder_);
+    env_.SetTempFolder(folder_.string());
+    env_.SetCurrentDirectory(folder_.string());
     for (const auto& [tag, file] : {std::pair{"store_types", "types.ini"},
                                     std::pair{"stores", "stores.ini"},
                                     std::pair{"additional_store_types", "extra.ini"}}) {
@@ -54,10 +58,12 @@ class Scratch {
     std::filesystem::remove_all(folder_, ignored);
   }
   const std::u16string& prefix() const { return prefix_; }
+  zol::test::TestEnv& env() { return env_; }
 
  private:
   std::filesystem::path folder_;
   std::u16string prefix_;
+  zol::test::TestEnv env_;
 };
 
 }  // namespace
@@ -69,11 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::u16string_view parameters = all.substr(0, all.size() / 2);
   const std::u16string_view key = all.substr(all.size() / 2);
 
-  static const Scratch scratch;
+  static Scratch scratch;
   const std::u16string pinned = scratch.prefix() + std::u16string(parameters);
 
   zolhost::Model model;
-  ModelRoot root;
+  ModelRoot root(scratch.env());
   Tolerating([&] { DataCache::ConfigureModel(root, pinned); });
   Tolerating([&] { DataCache::BindModel(root, &model); });
   Tolerating([&] { root.GetInstanceByPersistentKey(orv::plinth::StringBase(key)); });

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +23,7 @@
 #include "sources/source_manager.h"
 #include "fuzz_require.h"
 #include "fuzz_scratch.h"
+#include "test_env.h"
 
 namespace {
 
@@ -34,6 +34,9 @@ namespace fs = std::filesystem;
 namespace ini = zol::ini;
 
 fs::path scratch;
+// What the records see of the system: the scratch folder as temporary folder and current
+// directory, no registry, no library path.
+zol::test::TestEnv env;
 
 std::string Path(const char* name) { return (scratch / name).string(); }
 StringBase WPath(const char* name) { return StringBase(Path(name).c_str()); }
@@ -52,7 +55,7 @@ struct Shape {
 };
 
 Shape ShapeOf(const char* name) {
-  const ini::Snapshot snapshot = ini::IniFiles::Shared().Load(Path(name));
+  const ini::Snapshot snapshot = ini::IniFiles::Of(env).Load(Path(name));
   Require(snapshot.status == ini::ReadStatus::Ok || snapshot.status == ini::ReadStatus::Missing);
   if (!snapshot.document) return {};
   return {snapshot.document->SectionNames(), snapshot.document->HasSection(u"")};
@@ -125,8 +128,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   WriteBytes(Path("bin/p.dll"), module);
   WriteBytes(Path("bin/i.ico"), "icon file");
   WriteBytes(Path("bin/c.stp"), "[cfg]\n");
-  ::setenv("TMPDIR", Path("tmp").c_str(), 1);
-  ::unsetenv("ZOL_REGISTRY_FILE");
+  env.SetTempFolder(Path("tmp"));
+  env.SetCurrentDirectory(scratch.string());
   return 0;
 }
 
@@ -139,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteBytes(Path("extra.ini"), input.ConsumeRandomLengthString(4096));
   WriteBytes(Path("stores.ini"), input.ConsumeRemainingBytesAsString());
 
-  PlgCfg::iSourceManager* manager = PlgCfg::CreateSourceManager();
+  PlgCfg::iSourceManager* manager = PlgCfg::CreateSourceManager(env);
   manager->SetStorageKind(PlgCfg::StorageOfStoreTypes, PlgCfg::StorageKindIniFile);
   manager->SetStorageKind(PlgCfg::StorageOfStores, PlgCfg::StorageKindIniFile);
   manager->SetSetting(PlgCfg::SettingStoreTypesFile, WPath("types.ini"));

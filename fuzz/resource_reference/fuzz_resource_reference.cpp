@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "sources/resource_reference.h"
 #include "fuzz_require.h"
 #include "fuzz_scratch.h"
+#include "test_env.h"
 
 namespace {
 
@@ -26,6 +26,7 @@ using orv::plinth::StringBase;
 namespace fs = std::filesystem;
 
 fs::path scratch;  // the folder everything happens in
+zol::test::TestEnv env;
 StringBase binPath;
 
 mkpe::Resource Named(const char16_t* type, uint16_t id, std::string data) {
@@ -58,9 +59,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   WriteBytes(scratch / "bin" / "a.ico", "plain icon");
   WriteBytes(scratch / "bin" / "c.stp", "[cfg]\n");
   WriteBytes(scratch / "bin" / "not a module.dll", "MZ but nothing else");
-  // Copies go to the temporary folder: the scratch one, so that a copy left behind is seen. (The
-  // current directory stays, since libFuzzer names its corpus folders relative to it.)
-  if (::setenv("TMPDIR", (scratch / "tmp").c_str(), 1) != 0) std::abort();
+  // Copies go to the temporary folder: the scratch one, so that a copy left behind is seen. The
+  // library's current directory is the scratch folder as well (the process's stays, since
+  // libFuzzer names its corpus folders relative to it); there is no registry.
+  env.SetTempFolder((scratch / "tmp").string());
+  env.SetCurrentDirectory(scratch.string());
   binPath = StringBase(((scratch / "bin").string() + "/").c_str());
   return 0;
 }
@@ -85,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char16_t* extension : {u".ico", u".stp"}) {
     StringBase copy;
     const StringBase found =
-        PlgCfg::ResolveResourceReference(value, extension, binPath, u"T", copy);
+        PlgCfg::ResolveResourceReference(env, value, extension, binPath, u"T", copy);
     Require(found.empty() || fs::is_regular_file(found.toUtf8()));
     Require(copy.empty() || copy == found);
     if (!copy.empty()) {
@@ -96,15 +99,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   StringBase held;
-  const StringBase cfg = PlgCfg::ResolveDefaultCfgFile(value, binPath, u"T", held);
+  const StringBase cfg = PlgCfg::ResolveDefaultCfgFile(env, value, binPath, u"T", held);
   Require(cfg.empty() || fs::is_regular_file(cfg.toUtf8()));
   Require(held.empty() || held == cfg);
-  Require(PlgCfg::ResolveDefaultCfgFile(value, binPath, u"T", held) == cfg || held.empty());
-  PlgCfg::ReleaseHeldFile(held);
+  Require(PlgCfg::ResolveDefaultCfgFile(env, value, binPath, u"T", held) == cfg || held.empty());
+  PlgCfg::ReleaseHeldFile(env, held);
   Require(!CopiesLeft());
 
   std::vector<uint8_t> icon;
-  PlgCfg::LoadIconData(value, binPath, u"T", icon);
+  PlgCfg::LoadIconData(env, value, binPath, u"T", icon);
   Require(!CopiesLeft());
   return 0;
 }

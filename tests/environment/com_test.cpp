@@ -32,15 +32,25 @@ TEST(GuidText, MalformedTextsLeaveTheGuidAlone) {
 }
 
 TEST(GuidCreation, RandomVersionFour) {
+  zol::test::TestEnv env;
   GUID a{}, b{};
-  ASSERT_EQ(CoCreateGuid(&a), S_OK);
-  ASSERT_EQ(CoCreateGuid(&b), S_OK);
+  ASSERT_EQ(CoCreateGuid(env, &a), S_OK);
+  ASSERT_EQ(CoCreateGuid(env, &b), S_OK);
   EXPECT_FALSE(a == b);
   for (const GUID& guid : {a, b}) {
     EXPECT_EQ(guid.Data3 >> 12, 4);
     EXPECT_EQ(guid.Data4[0] & 0xC0, 0x80);
   }
-  EXPECT_EQ(CoCreateGuid(nullptr), E_FAIL);
+  EXPECT_EQ(CoCreateGuid(env, nullptr), E_FAIL);
+}
+
+TEST(GuidCreation, FailsWithoutRandomnessAndLeavesTheGuidAlone) {
+  struct NoRandomEnv : zol::test::TestEnv {
+    bool FillRandom(uint8_t*, size_t) override { return false; }
+  } env;
+  GUID guid = kSample;
+  EXPECT_EQ(CoCreateGuid(env, &guid), E_FAIL);
+  EXPECT_EQ(guid, kSample);
 }
 
 // Only a text both opened and closed by a brace is read as a GUID; everything else, a text that
@@ -82,7 +92,7 @@ TEST(ClassFromProgId, BracedTextIsAGuidAnyOtherIsLookedUp) {
   };
   for (const Case& c : cases) {
     GUID guid{};
-    EXPECT_EQ(CLSIDFromProgID(StringBase(c.progId), &guid), c.result)
+    EXPECT_EQ(CLSIDFromProgID(scratch.env(), StringBase(c.progId), &guid), c.result)
         << StringBase(c.progId).toUtf8();
     EXPECT_EQ(guid, c.result == S_OK ? kSample : GUID{}) << StringBase(c.progId).toUtf8();
   }

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "env_scratch.h"
+#include "scratch.h"
 
 namespace zol::test {
 namespace {
@@ -23,7 +23,7 @@ using platform::NewFile;
 
 class FaultEnvTest : public ::testing::Test {
  protected:
-  EnvScratch scratch_;
+  Scratch scratch_;
   FaultEnv env_{scratch_.env()};
   std::string file_ = scratch_.Write("file", "0123456789").string();
 

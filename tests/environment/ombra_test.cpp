@@ -51,13 +51,15 @@ TEST(OmbraModule, CarriesTheStoreTypesFilesAndAVersion) {
     ASSERT_TRUE(found) << source.number;
     EXPECT_EQ(*found, StoredForm(SourceText(source))) << source.number;
   }
-  EXPECT_EQ(GetProductVersion(FromNativePath(kModule.string())).view(), u"" ZOL_PROJECT_VERSION);
+  zol::test::TestEnv env;
+  EXPECT_EQ(GetProductVersion(env, FromNativePath(kModule.string())).view(), u"" ZOL_PROJECT_VERSION);
 }
 
 TEST(OmbraModule, FoundByBareName) {
-  zol::test::ScopedEnv path("LD_LIBRARY_PATH", kModule.parent_path().string());
+  zol::test::TestEnv env;
+  env.SetVariable("LD_LIBRARY_PATH", kModule.parent_path().string());
   std::string bytes;
-  ASSERT_TRUE(LoadResource(StringBase(kDefaultStoreTypesModule), kDefaultStoreTypesResource,
+  ASSERT_TRUE(LoadResource(env, StringBase(kDefaultStoreTypesModule), kDefaultStoreTypesResource,
                            StringBase(kDefaultStoreTypesResourceType), bytes));
   EXPECT_EQ(bytes, StoredForm(SourceText(kSources[0])));
 }

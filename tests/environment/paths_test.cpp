@@ -33,24 +33,34 @@ TEST(PathRules, AbsoluteTestAndJoin) {
 
 TEST(PathRules, MakeAbsoluteUsesTheCurrentDirectoryOfTheMoment) {
   Scratch scratch;
-  fs::create_directories(scratch.root() / "sub");
-  fs::current_path(scratch.root());
+  zol::test::TestEnv& env = scratch.env();
+  env.SetCurrentDirectory(scratch.root().string());
   StringBase root = FromNativePath(scratch.root().string());
-  EXPECT_EQ(MakeAbsolutePath(S(u".")).view(), root.view());
-  EXPECT_EQ(MakeAbsolutePath(S(u"x.dll")).view(), (root + u"/x.dll").view());
-  EXPECT_EQ(MakeAbsolutePath(S(u"/abs/x.dll")).view(), u"/abs/x.dll");
-  fs::current_path(scratch.root() / "sub");
-  EXPECT_EQ(MakeAbsolutePath(S(u"x.dll")).view(), (root + u"/sub/x.dll").view());
-  EXPECT_EQ(GetCurrentFolder().view(), (root + u"/sub/").view());
-  fs::current_path("/");
-  EXPECT_EQ(GetCurrentFolder().view(), u"/");
+  EXPECT_EQ(MakeAbsolutePath(env, S(u".")).view(), root.view());
+  EXPECT_EQ(MakeAbsolutePath(env, S(u"x.dll")).view(), (root + u"/x.dll").view());
+  EXPECT_EQ(MakeAbsolutePath(env, S(u"/abs/x.dll")).view(), u"/abs/x.dll");
+  env.SetCurrentDirectory((scratch.root() / "sub").string());
+  EXPECT_EQ(MakeAbsolutePath(env, S(u"x.dll")).view(), (root + u"/sub/x.dll").view());
+  EXPECT_EQ(GetCurrentFolder(env).view(), (root + u"/sub/").view());
+  env.SetCurrentDirectory("/");
+  EXPECT_EQ(GetCurrentFolder(env).view(), u"/");
+  // A current directory that cannot be read (removed, say) counts as empty.
+  env.SetCurrentDirectory("");
+  EXPECT_EQ(MakeAbsolutePath(env, S(u".")).view(), u"");
+  EXPECT_EQ(MakeAbsolutePath(env, S(u"x.dll")).view(), u"x.dll");
+  EXPECT_EQ(GetCurrentFolder(env).view(), u"");
 }
 
 TEST(PathRules, ExecutableFolderHoldsThisTest) {
-  StringBase folder = GetExeFolder();
+  zol::test::TestEnv env;
+  StringBase folder = GetExeFolder(env);
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.view().back(), u'/');
   EXPECT_TRUE(fs::exists(NativePath(folder) + "test_environment_sources"));
+  env.SetExecutablePath("/zol");
+  EXPECT_EQ(GetExeFolder(env).view(), u"/");
+  env.SetExecutablePath("");
+  EXPECT_EQ(GetExeFolder(env).view(), u"");
 }
 
 constexpr std::u16string_view kZolKey = u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelle\\Common\\ZOL]\r\n";
@@ -75,27 +85,30 @@ TEST(ZolDir, PlugInFolderValue) {
   for (const Case& c : cases) {
     Scratch scratch;
     scratch.UseRegistry(std::u16string(kZolKey) + std::u16string(c.value) + u"\r\n");
-    EXPECT_EQ(GetZolDir(S(u"pluginDirEx")).view(), c.expected) << c.what;
+    EXPECT_EQ(GetZolDir(scratch.env(), S(u"pluginDirEx")).view(), c.expected) << c.what;
   }
   Scratch scratch;  // no registry file at all
-  EXPECT_EQ(GetZolDir(S(u"pluginDirEx")).view(), u"");
+  EXPECT_EQ(GetZolDir(scratch.env(), S(u"pluginDirEx")).view(), u"");
 }
 
 TEST(SeekwellBinDir, ReadAsStoredOrEmpty) {
   Scratch scratch;
-  EXPECT_EQ(GetSeekwellBinDir().view(), u"");
+  EXPECT_EQ(GetSeekwellBinDir(scratch.env()).view(), u"");
   scratch.UseRegistry(u"[HKLM\\Software\\Orvelle\\Common\\Seekwell]\r\n\"binDir\"=\"/opt/seekwell/bin\"\r\n");
-  EXPECT_EQ(GetSeekwellBinDir().view(), u"/opt/seekwell/bin");
+  EXPECT_EQ(GetSeekwellBinDir(scratch.env()).view(), u"/opt/seekwell/bin");
   scratch.UseRegistry(u"[HKLM\\Software\\Orvelle\\Common\\Seekwell]\r\n\"binDir\"=dword:00000001\r\n");
-  EXPECT_EQ(GetSeekwellBinDir().view(), u"");
+  EXPECT_EQ(GetSeekwellBinDir(scratch.env()).view(), u"");
 }
 
 TEST(ProductVersion, OfModuleFiles) {
   Scratch scratch;
-  EXPECT_EQ(GetProductVersion(FromNativePath((zol::test::FixtureDir() / "fixture64.dll").string())).view(), u"10.5.0");
-  EXPECT_EQ(GetProductVersion(FromNativePath((zol::test::FixtureDir() / "default.stp").string())).view(), u"");
-  EXPECT_EQ(GetProductVersion(FromNativePath((scratch.root() / "missing.dll").string())).view(), u"");
-  EXPECT_EQ(GetProductVersion(StringBase()).view(), u"");
+  auto version = [&](const fs::path& module) {
+    return GetProductVersion(scratch.env(), FromNativePath(module.string()));
+  };
+  EXPECT_EQ(version(zol::test::FixtureDir() / "fixture64.dll").view(), u"10.5.0");
+  EXPECT_EQ(version(zol::test::FixtureDir() / "default.stp").view(), u"");
+  EXPECT_EQ(version(scratch.root() / "missing.dll").view(), u"");
+  EXPECT_EQ(GetProductVersion(scratch.env(), StringBase()).view(), u"");
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "env_scratch.h"
 #include "fault_env.h"
-#include "pe_writer.h"
 #include "pe/module_file.h"
 #include "pe/pe_resources.h"
 #include "pe/pe_version.h"
+#include "pe_writer.h"
+#include "scratch.h"
 
 namespace zol::pe {
 namespace {
@@ -170,7 +170,7 @@ TEST(PeResources, HugeNameLengthDoesNotMatch) {
 
 // A module is read as a file, found by the environment's module search.
 TEST(ModuleFile, ResourcesOfAModuleFoundByName) {
-  test::EnvScratch scratch;
+  test::Scratch scratch;
   test::TestEnv& env = scratch.env();
   env.SetLibraryFolder((scratch.root() / "lib").string());
   scratch.Write("lib/mod.dll", mkpe::BuildResourceImage({{u"stpfile", 0, 201, 0, "configuration"},
@@ -193,7 +193,7 @@ TEST(ModuleFile, ResourcesOfAModuleFoundByName) {
 }
 
 TEST(ModuleFile, ResourceOfMissingOrNonImageModule) {
-  test::EnvScratch scratch;
+  test::Scratch scratch;
   test::TestEnv& env = scratch.env();
   std::string bytes = "left over";
   EXPECT_FALSE(LoadModuleResource(env, (scratch.root() / "none.dll").string(), ResourceType::FromText(u"x"), 1, bytes));

@@ -13,13 +13,13 @@
 
 #include <algorithm>
 
-#include "env_scratch.h"
+#include "scratch.h"
 
 namespace zol::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using test::EnvScratch;
+using test::Scratch;
 
 std::string ModeOf(const fs::path& path) {
   struct stat st {};
@@ -32,7 +32,7 @@ std::string ModeOf(const fs::path& path) {
 // A bare name is looked for in the library's folder, then the executable's, then each absolute
 // folder of LD_LIBRARY_PATH in its order; the first regular file found is taken.
 TEST(FindModule, BareNameSearchOrder) {
-  EnvScratch scratch;
+  Scratch scratch;
   test::TestEnv& env = scratch.env();
   for (const char* folder : {"lib", "exe", "ld1", "ld2"}) fs::create_directories(scratch.root() / folder);
   env.SetLibraryFolder((scratch.root() / "lib").string());
@@ -66,7 +66,7 @@ TEST(FindModule, BareNameSearchOrder) {
 // entry of LD_LIBRARY_PATH, not through a relative library or executable folder. A name with a
 // separator is a path, taken as it is when a regular file is there.
 TEST(FindModule, RefusesTheCurrentDirectoryAndWhatIsNotAFile) {
-  EnvScratch scratch;
+  Scratch scratch;
   test::TestEnv& env = scratch.env();
   scratch.Write("cwd/probe.dll", "in the current directory");
   scratch.Write("cwd/lib/probe.dll", "in a folder relative to it");
@@ -95,7 +95,7 @@ TEST(ProcessPaths, ExecutableLibraryAndCurrentFolders) {
   EXPECT_TRUE(fs::is_regular_file(executable)) << executable;
   // Tests are linked statically, so the library's folder is the executable's.
   EXPECT_EQ(env.LibraryFolder(), FolderOf(executable));
-  EnvScratch scratch;
+  Scratch scratch;
   fs::current_path(scratch.root());
   EXPECT_EQ(env.CurrentDirectory(), scratch.root().string());
 }
@@ -114,8 +114,9 @@ TEST(ProcessPaths, FolderOfAndJoinFolder) {
 
 // TMPDIR counts only when it names a folder (trailing separators dropped); else /tmp.
 TEST(ProcessPaths, TempFolderIsTmpdirOnlyWhenItIsAFolder) {
-  EnvScratch scratch;
-  test::TestEnv& env = scratch.env();
+  Scratch scratch;
+  test::TestEnv env;  // its temporary folder not set: the POSIX answer, from its variables
+  env.SetVariable("TMPDIR", scratch.tmp().string());
   EXPECT_EQ(env.TempFolder(), scratch.tmp().string());
   env.SetVariable("TMPDIR", scratch.tmp().string() + "//");
   EXPECT_EQ(env.TempFolder(), scratch.tmp().string());
@@ -132,7 +133,7 @@ TEST(ProcessPaths, TempFolderIsTmpdirOnlyWhenItIsAFolder) {
 
 // New temporary files are empty, distinct and private (0600) whatever the process's umask.
 TEST(TempFiles, UniqueEmptyPrivateFiles) {
-  EnvScratch scratch;
+  Scratch scratch;
   test::TestEnv& env = scratch.env();
   const mode_t mask = ::umask(0);
   std::string first, second;
@@ -157,7 +158,7 @@ TEST(TempFiles, UniqueEmptyPrivateFiles) {
 }
 
 TEST(WholeFiles, WriteReplacesAndRemoveForgetsMissingFiles) {
-  EnvScratch scratch;
+  Scratch scratch;
   test::TestEnv& env = scratch.env();
   const fs::path target = scratch.Write("target", "old and longer content");
   EXPECT_EQ(env.WriteWholeFile(target.string(), "new"), FsStatus::Ok);
@@ -181,7 +182,7 @@ TEST(WholeFiles, WriteReplacesAndRemoveForgetsMissingFiles) {
 // A write that stops part way leaves no file behind, old content or new: the system stops it
 // here at a file size limit, in a child process so that the limit stays there.
 TEST(WholeFiles, FailedWriteRemovesThePartlyWrittenFile) {
-  EnvScratch scratch;
+  Scratch scratch;
   const fs::path target = scratch.Write("target", "old content");
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -200,7 +201,7 @@ TEST(WholeFiles, FailedWriteRemovesThePartlyWrittenFile) {
 }
 
 TEST(WholeFiles, ReadRefusesFilesBeyondTheLimit) {
-  EnvScratch scratch;
+  Scratch scratch;
   test::TestEnv& env = scratch.env();
   const fs::path file = scratch.Write("five.bin", "12345");
   struct Case {

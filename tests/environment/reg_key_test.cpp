@@ -2,14 +2,14 @@
 
 #include <cerrno>
 
-#include "env_scratch.h"
 #include "registry/reg_key.h"
+#include "scratch.h"
 #include "support/exceptions.h"
 
 namespace orv::plinth {
 namespace {
 
-using zol::test::EnvScratch;
+using zol::test::Scratch;
 
 constexpr std::u16string_view kRegistry =
     u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelle\\Common\\Seekwell]\r\n"
@@ -35,7 +35,7 @@ int OpenError(zol::platform::Env& env, int root, std::u16string_view subkey, boo
 }
 
 TEST(RegKey, OpensReadOnlyAndRefusesEverythingElse) {
-  EnvScratch scratch;
+  Scratch scratch;
   zol::platform::Env& env = scratch.env();
   scratch.UseRegistry(kRegistry);
   EXPECT_EQ(OpenError(env, RegKey::LocalMachine, u"Common\\Seekwell\\", true, false), 0);
@@ -53,13 +53,13 @@ TEST(RegKey, OpensReadOnlyAndRefusesEverythingElse) {
 }
 
 TEST(RegKey, ThrowsTheOperatingSystemException) {
-  EnvScratch scratch;
+  Scratch scratch;
   zol::platform::Env& env = scratch.env();
   EXPECT_THROW(RegKey(env, RegKey::LocalMachine, StringBase(u"Common\\Seekwell")), osdep::OSException);
 }
 
 TEST(RegKey, ReadsStrings) {
-  EnvScratch scratch;
+  Scratch scratch;
   zol::platform::Env& env = scratch.env();
   scratch.UseRegistry(kRegistry);
   RegKey key(env, RegKey::LocalMachine, StringBase(u"Common\\Seekwell\\"));
@@ -72,7 +72,7 @@ TEST(RegKey, ReadsStrings) {
 }
 
 TEST(RegKey, OtherTypesAndMissingValues) {
-  EnvScratch scratch;
+  Scratch scratch;
   zol::platform::Env& env = scratch.env();
   scratch.UseRegistry(kRegistry);
   RegKey key(env, RegKey::LocalMachine, StringBase(u"Common\\Seekwell"));

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
-#include "env_scratch.h"
 #include "registry/registry.h"
 #include "registry/registry_file.h"
+#include "scratch.h"
 
 namespace zol::registry {
 namespace {
@@ -167,7 +167,7 @@ TEST(RegistryMalformed, WholeFileReadsAsEmpty) {
 }
 
 TEST(RegistryOpen, ReadsTheFileNamedByTheEnvironmentEachTime) {
-  test::EnvScratch scratch;
+  test::Scratch scratch;
   test::TestEnv& env = scratch.env();
   RegistryKeyData key;
   EXPECT_EQ(OpenRegistryKey(env, RegistryRoot::LocalMachine, u"Software\\Orvelle", false, {}, key), ENOENT);

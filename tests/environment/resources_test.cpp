@@ -31,12 +31,13 @@ class ResourceTest : public ::testing::Test {
     fs::copy_file(FixtureDir() / "default.stp", scratch_.root() / "bin" / "plain.stp", Copy());
     scratch_.UseRegistry(std::u16string(u"[HKLM\\Software\\Orvelle\\Common\\ZOL]\r\n\"pluginDirEx\"=\"") +
                          std::u16string(P(scratch_.root() / "plugins").view()) + u"\"\r\n");
-    fs::current_path(scratch_.root() / "cwd");
+    scratch_.env().SetCurrentDirectory((scratch_.root() / "cwd").string());
   }
   static fs::copy_options Copy() { return fs::copy_options::overwrite_existing; }
   StringBase bin() const { return P(scratch_.root() / "bin"); }
+  zol::test::TestEnv& env() const { return scratch_.env(); }
   StringBase Resolve(std::u16string_view reference, std::u16string_view extension, StringBase& temp) const {
-    return ResolveResourceReference(S(reference), extension, bin(), S(u"CSV"), temp);
+    return ResolveResourceReference(env(), S(reference), extension, bin(), S(u"CSV"), temp);
   }
 
   Scratch scratch_;
@@ -66,16 +67,19 @@ TEST_F(ResourceTest, PlugInFileSearchOrder) {
       {std::u16string(P(scratch_.root() / "absent.dll").view()), {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ResolvePlugInFile(S(c.name), bin(), S(u"CSV")).view(), P(c.expected).view()) << S(c.name).toUtf8();
+    EXPECT_EQ(ResolvePlugInFile(env(), S(c.name), bin(), S(u"CSV")).view(), P(c.expected).view()) << S(c.name).toUtf8();
   }
   // Another store type does not look in the CSV folder.
-  EXPECT_EQ(ResolvePlugInFile(S(u"only_storlets.dll"), bin(), S(u"DAT")).view(), u"");
+  EXPECT_EQ(ResolvePlugInFile(env(), S(u"only_storlets.dll"), bin(), S(u"DAT")).view(), u"");
 }
 
 TEST_F(ResourceTest, EmptyPlugInFolderSearchesStorletsBelowTheCurrentDirectory) {
   scratch_.UseRegistry(u"");
+  // The answer is a relative path, which the file system takes against the process's own current
+  // directory: that one has to be the folder as well.
+  fs::current_path(scratch_.root() / "cwd");
   zol::test::WriteFile(scratch_.root() / "cwd" / "Storlets" / "CSV" / "x.dll", "x");
-  EXPECT_EQ(ResolvePlugInFile(S(u"x.dll"), bin(), S(u"CSV")).view(), u"Storlets/CSV/x.dll");
+  EXPECT_EQ(ResolvePlugInFile(env(), S(u"x.dll"), bin(), S(u"CSV")).view(), u"Storlets/CSV/x.dll");
 }
 
 TEST(ResourceReferenceParse, Forms) {
@@ -128,14 +132,14 @@ TEST_F(ResourceTest, ResourceOfAModuleIsCopiedToATemporaryFile) {
   EXPECT_EQ(file.filename().string().rfind("VXA", 0), 0u);
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadFile(file), ico_);
-  EXPECT_TRUE(RemoveExtractedFile(path));
+  EXPECT_TRUE(RemoveExtractedFile(env(), path));
   // The number is used modulo 65536.
   path = Resolve(u"\"plug in.dll\" stpfile 65737", u".stp", temp);
   EXPECT_EQ(ReadFile(NativePath(path)), stp_);
-  RemoveExtractedFile(path);
+  RemoveExtractedFile(env(), path);
   path = Resolve(u"\"plug in.dll\" #10 7", u".stp", temp);
   EXPECT_EQ(ReadFile(NativePath(path)), stp_);
-  RemoveExtractedFile(path);
+  RemoveExtractedFile(env(), path);
   EXPECT_TRUE(scratch_.TempFiles().empty());
 }
 
@@ -171,7 +175,7 @@ TEST_F(ResourceTest, IconBytesLeaveNoFileBehind) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes;
-    EXPECT_EQ(LoadIconData(S(c.reference), bin(), S(u"CSV"), bytes), c.found) << S(c.reference).toUtf8();
+    EXPECT_EQ(LoadIconData(env(), S(c.reference), bin(), S(u"CSV"), bytes), c.found) << S(c.reference).toUtf8();
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.found ? ico_ : "");
     EXPECT_TRUE(scratch_.TempFiles().empty()) << S(c.reference).toUtf8();
   }
@@ -182,30 +186,30 @@ TEST_F(ResourceTest, IconFileBeyondA32BitSizeIsNoIcon) {
   // Sparse, so that it takes no room; the size alone refuses it before anything is read.
   fs::resize_file(scratch_.Write("bin/huge.ico", "x"), (uint64_t{1} << 32) + 1);
   std::vector<uint8_t> bytes;
-  EXPECT_FALSE(LoadIconData(S(u"huge.ico"), bin(), S(u"CSV"), bytes));
+  EXPECT_FALSE(LoadIconData(env(), S(u"huge.ico"), bin(), S(u"CSV"), bytes));
   EXPECT_TRUE(bytes.empty());
 }
 
 TEST_F(ResourceTest, DefaultConfigurationCopiedOnceHeldAndDeletedWithItsHolder) {
   StringBase held;
   const StringBase reference(u"\"plug in.dll\" stpfile 201");
-  StringBase first = ResolveDefaultCfgFile(reference, bin(), S(u"CSV"), held);
+  StringBase first = ResolveDefaultCfgFile(env(), reference, bin(), S(u"CSV"), held);
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(held.view(), first.view());
   EXPECT_EQ(ReadFile(NativePath(first)), stp_);
-  EXPECT_EQ(ResolveDefaultCfgFile(reference, bin(), S(u"CSV"), held).view(), first.view());
+  EXPECT_EQ(ResolveDefaultCfgFile(env(), reference, bin(), S(u"CSV"), held).view(), first.view());
   EXPECT_EQ(scratch_.TempFiles().size(), 1u);
-  ReleaseHeldFile(held);
+  ReleaseHeldFile(env(), held);
   EXPECT_TRUE(held.empty());
   EXPECT_FALSE(fs::exists(NativePath(first)));
   EXPECT_TRUE(scratch_.TempFiles().empty());
 
   // A file found directly is not held, and nothing is held when nothing is found.
-  EXPECT_EQ(ResolveDefaultCfgFile(S(u"plain.stp"), bin(), S(u"CSV"), held).view(), (bin() + u"/plain.stp").view());
+  EXPECT_EQ(ResolveDefaultCfgFile(env(), S(u"plain.stp"), bin(), S(u"CSV"), held).view(), (bin() + u"/plain.stp").view());
   EXPECT_TRUE(held.empty());
-  EXPECT_EQ(ResolveDefaultCfgFile(S(u"\"plug in.dll\" stpfile 9"), bin(), S(u"CSV"), held).view(), u"");
+  EXPECT_EQ(ResolveDefaultCfgFile(env(), S(u"\"plug in.dll\" stpfile 9"), bin(), S(u"CSV"), held).view(), u"");
   EXPECT_TRUE(held.empty());
-  ReleaseHeldFile(held);
+  ReleaseHeldFile(env(), held);
   EXPECT_TRUE(fs::exists(scratch_.root() / "bin" / "plain.stp"));
   EXPECT_TRUE(scratch_.TempFiles().empty());
 }
@@ -213,21 +217,22 @@ TEST_F(ResourceTest, DefaultConfigurationCopiedOnceHeldAndDeletedWithItsHolder) 
 TEST_F(ResourceTest, LoadResourceFindsTheTypeWithoutRegardToCase) {
   StringBase module = bin() + u"/plug in.dll";
   std::string bytes = "stale";
-  EXPECT_FALSE(LoadResource(module, 202, S(u"stpfile"), bytes));
+  EXPECT_FALSE(LoadResource(env(), module, 202, S(u"stpfile"), bytes));
   EXPECT_TRUE(bytes.empty());
-  EXPECT_FALSE(LoadResource(bin() + u"/missing.dll", 201, S(u"stpfile"), bytes));
+  EXPECT_FALSE(LoadResource(env(), bin() + u"/missing.dll", 201, S(u"stpfile"), bytes));
   EXPECT_TRUE(bytes.empty());
-  EXPECT_TRUE(LoadResource(module, 201, S(u"STPFILE"), bytes));
+  EXPECT_TRUE(LoadResource(env(), module, 201, S(u"STPFILE"), bytes));
   EXPECT_EQ(bytes, stp_);
 }
 
 TEST_F(ResourceTest, TemporaryCopyGoesToTmpWhenTmpdirNamesNoFolder) {
   StringBase module = bin() + u"/plug in.dll";
-  zol::test::ScopedEnv tmpdir("TMPDIR", (scratch_.root() / "missing").string());
-  StringBase path = ExtractResourceToTempFile(module, 301, S(u"icofile"));
+  zol::test::TestEnv byVariable;  // the temporary folder as the variable TMPDIR names it
+  byVariable.SetVariable("TMPDIR", (scratch_.root() / "missing").string());
+  StringBase path = ExtractResourceToTempFile(byVariable, module, 301, S(u"icofile"));
   ASSERT_FALSE(path.empty());  // falls back to /tmp
   EXPECT_EQ(NativePath(path).rfind("/tmp/VXA", 0), 0u);
-  EXPECT_TRUE(RemoveExtractedFile(path));
+  EXPECT_TRUE(RemoveExtractedFile(byVariable, path));
 }
 
 }  // namespace

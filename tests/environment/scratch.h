@@ -1,43 +1,21 @@
-// A private folder per test: its own TMPDIR, its own registry file, the current directory put
-// back afterwards, everything removed at the end.
+// A private folder per test with an environment of its own: its temporary folder and its registry
+// file in the folder, the current directory put back afterwards, everything removed at the end.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "test_env.h"
+
 namespace zol::test {
 
 namespace fs = std::filesystem;
-
-// Sets an environment variable for the lifetime of the object, then restores it.
-class ScopedEnv {
- public:
-  ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str())) old_ = old;
-    Set(value);
-  }
-  ~ScopedEnv() { Set(old_); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  void Set(const std::optional<std::string>& value) {
-    if (value) {
-      ::setenv(name_.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-  }
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 inline std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -73,9 +51,10 @@ class Scratch {
   Scratch()
       : root_(MakeRoot()),
         tmp_((fs::create_directories(root_ / "tmp"), root_ / "tmp")),
-        tmpdir_("TMPDIR", tmp_.string()),
-        registry_("ZOL_REGISTRY_FILE", (root_ / "registry.reg").string()),
-        cwd_(fs::current_path()) {}
+        cwd_(fs::current_path()) {
+    env_.SetTempFolder(tmp_.string());
+    env_.SetVariable("ZOL_REGISTRY_FILE", (root_ / "registry.reg").string());
+  }
   ~Scratch() {
     std::error_code ignored;
     fs::current_path(cwd_, ignored);
@@ -85,18 +64,21 @@ class Scratch {
   Scratch& operator=(const Scratch&) = delete;
 
   const fs::path& root() const { return root_; }
-  // The private TMPDIR.
+  // The temporary folder of env().
   const fs::path& tmp() const { return tmp_; }
+  // The environment to hand the library: temporary folder tmp(), registry file "registry.reg" in
+  // root(), no other variable set; the process's own paths otherwise. A test may set more on it.
+  TestEnv& env() const { return env_; }
   fs::path Write(const std::string& relative, std::string_view bytes) const {
     WriteFile(root_ / relative, bytes);
     return root_ / relative;
   }
-  // The registry seen by the library: a 5.00 export (UTF-16LE) of `text`.
+  // The registry seen through env(): a 5.00 export (UTF-16LE) of `text`.
   void UseRegistry(std::u16string_view text) const {
     WriteFile(root_ / "registry.reg", Utf16Le(std::u16string(u"Windows Registry Editor Version 5.00\r\n\r\n") +
                                               std::u16string(text)));
   }
-  // Names of the files in the private TMPDIR.
+  // Names of the files in the temporary folder.
   std::vector<std::string> TempFiles() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(tmp_)) names.push_back(entry.path().filename().string());
@@ -112,9 +94,9 @@ class Scratch {
   }
   fs::path root_;
   fs::path tmp_;
-  ScopedEnv tmpdir_;
-  ScopedEnv registry_;
   fs::path cwd_;
+  // A service handed out from const tests and fixtures; not part of the scratch folder's state.
+  mutable TestEnv env_;
 };
 
 }  // namespace zol::test

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "ini_test_util.h"
-#include "platform/posix_env.h"
+#include "test_env.h"
 
 namespace PlgCfg::ini {
 namespace {
@@ -19,7 +19,7 @@ StringBase S(const char* utf8) { return StringBase(utf8); }
 
 class IniAccessTest : public ::testing::Test {
  protected:
-  zol::platform::PosixEnv env_{zol::platform::Flushing::Off};
+  zol::test::TestEnv env_;
   zol::test::ScratchFolder folder_;
   std::string path_ = folder_.File("s\xC3\xBC.ini");  // UTF-8 on disk, UTF-16 in the API
   StringBase file_ = S(path_.c_str());

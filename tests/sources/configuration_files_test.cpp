@@ -36,8 +36,8 @@ class ConfigurationFilesTest : public SourcesTest {
     mkpe::Resource beside{u"initfile", 0, 110, 0, *mkpe::Utf8ToUtf16LeText(kBesideAdditionalSet)};
     WriteModule("ombra.dll", {defaults, beside});
   }
-  std::string Key(const char16_t* section, const char16_t* key, const char* file = "types.ini") const {
-    return N(PlgCfg::ini::ReadKey(section, key, WPath(file)));
+  std::string Key(const char16_t* section, const char16_t* key, const char* file = "types.ini") {
+    return N(PlgCfg::ini::ReadKey(env_, section, key, WPath(file)));
   }
   static std::vector<std::string> Narrow(const std::vector<StringBase>& names) {
     std::vector<std::string> out;
@@ -61,7 +61,7 @@ TEST_F(ConfigurationFilesTest, FreshStoreTypesLoseIndexServiceWithoutTheSearchPr
     Manager();
     SetHostVersion("2", "0", "0");
     EXPECT_EQ(Narrow(manager_->GetStoreTypeNames()), (Names{"CSV", "Easy"})) << c.why;
-    EXPECT_FALSE(PlgCfg::ini::SectionExists(u"IndexService", WPath("types.ini"), false)) << c.why;
+    EXPECT_FALSE(PlgCfg::ini::SectionExists(env_, u"IndexService", WPath("types.ini"), false)) << c.why;
   }
   EXPECT_EQ(ReadFile("stores.ini"), "\xFF\xFE");
 }

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <iterator>
-#include <optional>
 #include <string>
 
 #include <zol/com.h>
@@ -28,8 +26,8 @@ class RecordTest : public SourcesTest {
     EXPECT_NE(record, nullptr);
     return record;
   }
-  StringBase Key(const char16_t* section, const char16_t* key, const char* file = "types.ini") const {
-    return PlgCfg::ini::ReadKey(section, key, WPath(file));
+  StringBase Key(const char16_t* section, const char16_t* key, const char* file = "types.ini") {
+    return PlgCfg::ini::ReadKey(env_, section, key, WPath(file));
   }
   bool HasKey(const char16_t* section, const char16_t* key, const char* file = "types.ini") const {
     const std::string bytes = ReadFile(file);
@@ -495,22 +493,11 @@ class ExtractedFilesTest : public RecordTest {
   void SetUp() override {
     RecordTest::SetUp();
     std::filesystem::create_directories(dir_ / "tmp");
-    const char* tmp = std::getenv("TMPDIR");
-    if (tmp != nullptr) savedTmp_ = tmp;
-    setenv("TMPDIR", Path("tmp").c_str(), 1);
-  }
-  void TearDown() override {
-    if (savedTmp_) {
-      setenv("TMPDIR", savedTmp_->c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-    RecordTest::TearDown();
+    env_.SetTempFolder(Path("tmp"));
   }
   size_t TempFiles() const {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir_ / "tmp"), {}));
   }
-  std::optional<std::string> savedTmp_;
 };
 
 TEST_F(ExtractedFilesTest, IconBytesComeFromAFileOrAModule) {

@@ -145,11 +145,11 @@ TEST_F(SourcesTest, CreateStoreTypeReplacesAnIncompleteSection) {
   Manager();
   ASSERT_EQ(manager_->CreateStoreType(u"Half", u"half.dll", u"cfg.stp"), PlgCfg::StoreTypeCreated);
   const StringBase file = WPath("types.ini");
-  EXPECT_EQ(N(PlgCfg::ini::ReadKey(u"Half", u"Description", file)), "");
+  EXPECT_EQ(N(PlgCfg::ini::ReadKey(env_, u"Half", u"Description", file)), "");
   for (const auto& [key, value] : {std::pair{u"type", "Half"}, std::pair{u"PlugIn", "half.dll"},
                                    std::pair{u"DefaultCfg", "cfg.stp"}, std::pair{u"alias", "Half"},
                                    std::pair{u"Caching", "YES"}, std::pair{u"ReadOnly", "YES"}}) {
-    EXPECT_EQ(N(PlgCfg::ini::ReadKey(u"Half", key, file)), value) << N(key);
+    EXPECT_EQ(N(PlgCfg::ini::ReadKey(env_, u"Half", key, file)), value) << N(key);
   }
 }
 
@@ -165,14 +165,14 @@ TEST_F(SourcesTest, CreateSourceOfAnExistingNameWritesNothing) {
   ASSERT_NE(created, nullptr);
   EXPECT_TRUE(created->IsOfType(u"sql"));
   EXPECT_EQ(N(created->GetParams()), "<a>1</a>");
-  EXPECT_EQ(N(PlgCfg::ini::ReadKey(u"Other", u"Name", WPath("stores.ini"))), "Other");
+  EXPECT_EQ(N(PlgCfg::ini::ReadKey(env_, u"Other", u"Name", WPath("stores.ini"))), "Other");
   created->Release();
 }
 
 TEST_F(SourcesTest, UnsetStorageKindsRefuseEveryGuardedOperation) {
   WriteFile("types.ini", "[CSV]\ntype=CSV\nPlugIn=csv.dll\n");
   WriteFile("stores.ini", "[s]\nType=CSV\n");
-  manager_ = PlgCfg::CreateSourceManager();
+  manager_ = PlgCfg::CreateSourceManager(env_);
   EXPECT_FALSE(manager_->SetSetting(PlgCfg::SettingStoresFile, WPath("stores.ini")));
   EXPECT_FALSE(manager_->SetSetting(PlgCfg::SettingStoreTypesFile, WPath("types.ini")));
   StringBase value(u"unchanged");
@@ -194,11 +194,11 @@ TEST_F(SourcesTest, UnsetStorageKindsRefuseEveryGuardedOperation) {
 }
 
 TEST_F(SourcesTest, SettingsTable) {
-  manager_ = PlgCfg::CreateSourceManager();
+  manager_ = PlgCfg::CreateSourceManager(env_);
   StringBase value;
   // The bin path starts as the current folder with a separator behind it.
   ASSERT_TRUE(manager_->GetSetting(PlgCfg::SettingBinPath, value));
-  EXPECT_EQ(N(value), std::filesystem::current_path().string() + "/");
+  EXPECT_EQ(N(value), Path("cwd") + "/");
 
   Manager(true);
   struct Case {

@@ -1,7 +1,6 @@
 #include "sources_fixture.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -22,8 +21,8 @@ void SourcesTest::SetUp() {
   for (char c : name) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '-') ? c : '_';
   dir_ = std::filesystem::temp_directory_path() / safe;
   std::filesystem::create_directories(dir_ / "bin");
-  unsetenv("ZOL_REGISTRY_FILE");
-  if (const char* path = std::getenv("LD_LIBRARY_PATH")) savedLibraryPath_ = path;
+  std::filesystem::create_directories(dir_ / "cwd");
+  env_.SetCurrentDirectory(Path("cwd"));
 }
 
 void SourcesTest::TearDown() {
@@ -31,12 +30,6 @@ void SourcesTest::TearDown() {
     EXPECT_EQ(manager_->Release(), 0u);
   }
   manager_ = nullptr;
-  unsetenv("ZOL_REGISTRY_FILE");
-  if (savedLibraryPath_) {
-    setenv("LD_LIBRARY_PATH", savedLibraryPath_->c_str(), 1);
-  } else {
-    unsetenv("LD_LIBRARY_PATH");
-  }
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
 }
@@ -72,15 +65,15 @@ void SourcesTest::WriteModule(const std::string& name, std::vector<mkpe::Resourc
   WriteFile(name, mkpe::BuildResourceImage(resources));
 }
 
-void SourcesTest::FindModulesHere() const { setenv("LD_LIBRARY_PATH", dir_.c_str(), 1); }
+void SourcesTest::FindModulesHere() { env_.SetVariable("LD_LIBRARY_PATH", dir_.string()); }
 
-void SourcesTest::SetRegistry(const std::string& body) const {
+void SourcesTest::SetRegistry(const std::string& body) {
   WriteFile("registry.reg", "REGEDIT4\r\n\r\n" + body);
-  setenv("ZOL_REGISTRY_FILE", Path("registry.reg").c_str(), 1);
+  env_.SetVariable("ZOL_REGISTRY_FILE", Path("registry.reg"));
 }
 
 PlgCfg::iSourceManager* SourcesTest::Manager(bool additional) {
-  if (manager_ == nullptr) manager_ = PlgCfg::CreateSourceManager();
+  if (manager_ == nullptr) manager_ = PlgCfg::CreateSourceManager(env_);
   manager_->SetStorageKind(PlgCfg::StorageOfStoreTypes, PlgCfg::StorageKindIniFile);
   manager_->SetStorageKind(PlgCfg::StorageOfStores, PlgCfg::StorageKindIniFile);
   manager_->SetSetting(PlgCfg::SettingStoreTypesFile, WPath("types.ini"));

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "pe_writer.h"
+#include "test_env.h"
 
 #include "sources/source_manager.h"
 #include "support/wide_string.h"
@@ -40,19 +40,21 @@ class SourcesTest : public ::testing::Test {
   void WriteModule(const std::string& name, std::vector<mkpe::Resource> resources,
                    const std::string& productVersion = "") const;
   // Makes the test folder the place where "ombra.dll" is found.
-  void FindModulesHere() const;
+  void FindModulesHere();
   // Points the registry at a REGEDIT4 file in the test folder holding `body` below its header.
-  void SetRegistry(const std::string& body) const;
+  void SetRegistry(const std::string& body);
 
-  // A manager on "types.ini", "stores.ini" (and "extra.ini" when `additional`), bin path
+  // A manager through env_ on "types.ini", "stores.ini" (and "extra.ini" when `additional`), bin path
   // "bin/", storage kinds set to the INI file. Released by TearDown.
   PlgCfg::iSourceManager* Manager(bool additional = false);
   // Sets the host version settings.
   void SetHostVersion(const char* major, const char* minor, const char* update);
 
   std::filesystem::path dir_;
+  // The environment of every manager and every INI call of the test: no registry and no library
+  // path until the test sets them, current directory "cwd" (empty) in the test folder.
+  zol::test::TestEnv env_;
   PlgCfg::iSourceManager* manager_ = nullptr;
-  std::optional<std::string> savedLibraryPath_;
 };
 
 }  // namespace sources_test
