@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,7 +31,18 @@ std::string PosixEnv::ExecutablePath() {
 
 std::string PosixEnv::LibraryFolder() {
   Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(&Env::Default), &info) == 0 || !info.dli_fname) return {};
+  struct link_map* module = nullptr;
+  if (::dladdr1(reinterpret_cast<void*>(&Env::Default), &info, reinterpret_cast<void**>(&module),
+                RTLD_DL_LINKMAP) == 0 ||
+      !info.dli_fname) {
+    return {};
+  }
+  // For code linked into the executable the loader answers the name the process was started
+  // under (argv[0]: relative, or whatever the starter chose); the executable's own path is known.
+  if (module && module->l_name && module->l_name[0] == '\0') {
+    const std::string executable = ExecutablePath();
+    return executable.empty() ? std::string() : FolderOf(executable);
+  }
   std::string path = info.dli_fname;
   if (path.empty() || path.front() != '/') return {};
   return FolderOf(path);

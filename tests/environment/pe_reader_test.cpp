@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "pe_writer.h"
+#include "fault_env.h"
+#include "pe/module_file.h"
 #include "pe/pe_resources.h"
 #include "pe/pe_version.h"
+#include "pe_writer.h"
 #include "scratch.h"
 
 namespace zol::pe {
 namespace {
 
+namespace fs = std::filesystem;
 using test::FixtureDir;
 using test::ReadFile;
 
@@ -163,6 +166,42 @@ TEST(PeResources, HugeNameLengthDoesNotMatch) {
   image[kSection + 72] = '\xFF';
   image[kSection + 73] = '\xFF';
   EXPECT_EQ(Find(image, u"stpfile", 201), std::nullopt);
+}
+
+// A module is read as a file, found by the environment's module search.
+TEST(ModuleFile, ResourcesOfAModuleFoundByName) {
+  test::Scratch scratch;
+  test::TestEnv& env = scratch.env();
+  env.SetLibraryFolder((scratch.root() / "lib").string());
+  scratch.Write("lib/mod.dll", mkpe::BuildResourceImage({{u"stpfile", 0, 201, 0, "configuration"},
+                                                         {u"", kResourceTypeVersion, 1, 0x409,
+                                                          mkpe::BuildVersionBlock(Version({{0x409, 1200}}))}}));
+  std::string bytes;
+  ASSERT_TRUE(LoadModuleResource(env, "mod.dll", ResourceType::FromText(u"STPFILE"), 201, bytes));
+  EXPECT_EQ(bytes, "configuration");
+  EXPECT_EQ(ModuleProductVersion(env, "mod.dll"), u"3.1.4");
+  EXPECT_FALSE(LoadModuleResource(env, "mod.dll", ResourceType::FromText(u"STPFILE"), 202, bytes));
+  EXPECT_EQ(bytes, "");
+
+  // A module that cannot be read has no resources.
+  test::FaultEnv faulty(env);
+  faulty.FailAt(test::Call::Read, 1);
+  bytes = "left over";
+  EXPECT_FALSE(LoadModuleResource(faulty, "mod.dll", ResourceType::FromText(u"STPFILE"), 201, bytes));
+  EXPECT_EQ(bytes, "");
+  EXPECT_TRUE(LoadModuleResource(faulty, "mod.dll", ResourceType::FromText(u"STPFILE"), 201, bytes));
+}
+
+TEST(ModuleFile, ResourceOfMissingOrNonImageModule) {
+  test::Scratch scratch;
+  test::TestEnv& env = scratch.env();
+  std::string bytes = "left over";
+  EXPECT_FALSE(LoadModuleResource(env, (scratch.root() / "none.dll").string(), ResourceType::FromText(u"x"), 1, bytes));
+  EXPECT_EQ(bytes, "");
+  fs::path text = scratch.Write("text.dll", "not an image");
+  EXPECT_FALSE(LoadModuleResource(env, text.string(), ResourceType::FromText(u"x"), 1, bytes));
+  EXPECT_EQ(ModuleProductVersion(env, text.string()), u"");
+  EXPECT_EQ(ModuleProductVersion(env, scratch.root().string()), u"");  // a folder
 }
 
 // The image writer's text input: UTF-8 decoded (names and version strings beyond ASCII keep their

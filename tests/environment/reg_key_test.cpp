@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
+#include "registry/reg_key.h"
 #include "scratch.h"
 #include "support/exceptions.h"
-#include "registry/reg_key.h"
 
 namespace orv::plinth {
 namespace {
@@ -23,9 +23,11 @@ constexpr std::u16string_view kRegistry =
     u"[HKEY_CLASSES_ROOT\\Some.Class]\r\n"
     u"@=\"class\"\r\n";
 
-int OpenError(int root, std::u16string_view subkey, bool readOnly, bool create, std::u16string_view machine = {}) {
+int OpenError(zol::platform::Env& env, int root, std::u16string_view subkey, bool readOnly, bool create,
+              std::u16string_view machine = {}) {
   try {
-    RegKey key(root, StringBase(subkey), readOnly, create, StringBase(u"Software\\Orvelle\\"), StringBase(machine));
+    RegKey key(env, root, StringBase(subkey), readOnly, create, StringBase(u"Software\\Orvelle\\"),
+               StringBase(machine));
   } catch (const osdep::PosixError& error) {
     return error.systemError();
   }
@@ -34,42 +36,46 @@ int OpenError(int root, std::u16string_view subkey, bool readOnly, bool create, 
 
 TEST(RegKey, OpensReadOnlyAndRefusesEverythingElse) {
   Scratch scratch;
+  zol::platform::Env& env = scratch.env();
   scratch.UseRegistry(kRegistry);
-  EXPECT_EQ(OpenError(RegKey::LocalMachine, u"Common\\Seekwell\\", true, false), 0);
-  EXPECT_EQ(OpenError(RegKey::LocalMachine32, u"Common\\Seekwell", true, false), 0);
-  EXPECT_EQ(OpenError(RegKey::CurrentUser, u"User", true, false), 0);
+  EXPECT_EQ(OpenError(env, RegKey::LocalMachine, u"Common\\Seekwell\\", true, false), 0);
+  EXPECT_EQ(OpenError(env, RegKey::LocalMachine32, u"Common\\Seekwell", true, false), 0);
+  EXPECT_EQ(OpenError(env, RegKey::CurrentUser, u"User", true, false), 0);
   // The view is read-only: write access, with or without creation, is access denied.
-  EXPECT_EQ(OpenError(RegKey::LocalMachine, u"Common\\Seekwell", false, false), EACCES);
-  EXPECT_EQ(OpenError(RegKey::LocalMachine, u"Common\\Seekwell", true, true), EACCES);
-  EXPECT_EQ(OpenError(RegKey::LocalMachine, u"Common\\Missing", false, true), EACCES);
-  EXPECT_EQ(OpenError(RegKey::LocalMachine, u"Common\\Missing", true, false), ENOENT);
-  EXPECT_EQ(OpenError(RegKey::CurrentUser, u"Common\\Seekwell", true, false), ENOENT);
-  EXPECT_EQ(OpenError(RegKey::LocalMachine, u"Common\\Seekwell", true, false, u"server"), EOPNOTSUPP);
-  EXPECT_EQ(OpenError(5, u"Common\\Seekwell", true, false), EINVAL);
-  EXPECT_EQ(OpenError(-1, u"Common\\Seekwell", true, false), EINVAL);
+  EXPECT_EQ(OpenError(env, RegKey::LocalMachine, u"Common\\Seekwell", false, false), EACCES);
+  EXPECT_EQ(OpenError(env, RegKey::LocalMachine, u"Common\\Seekwell", true, true), EACCES);
+  EXPECT_EQ(OpenError(env, RegKey::LocalMachine, u"Common\\Missing", false, true), EACCES);
+  EXPECT_EQ(OpenError(env, RegKey::LocalMachine, u"Common\\Missing", true, false), ENOENT);
+  EXPECT_EQ(OpenError(env, RegKey::CurrentUser, u"Common\\Seekwell", true, false), ENOENT);
+  EXPECT_EQ(OpenError(env, RegKey::LocalMachine, u"Common\\Seekwell", true, false, u"server"), EOPNOTSUPP);
+  EXPECT_EQ(OpenError(env, 5, u"Common\\Seekwell", true, false), EINVAL);
+  EXPECT_EQ(OpenError(env, -1, u"Common\\Seekwell", true, false), EINVAL);
 }
 
 TEST(RegKey, ThrowsTheOperatingSystemException) {
   Scratch scratch;
-  EXPECT_THROW(RegKey(RegKey::LocalMachine, StringBase(u"Common\\Seekwell")), osdep::OSException);
+  zol::platform::Env& env = scratch.env();
+  EXPECT_THROW(RegKey(env, RegKey::LocalMachine, StringBase(u"Common\\Seekwell")), osdep::OSException);
 }
 
 TEST(RegKey, ReadsStrings) {
   Scratch scratch;
+  zol::platform::Env& env = scratch.env();
   scratch.UseRegistry(kRegistry);
-  RegKey key(RegKey::LocalMachine, StringBase(u"Common\\Seekwell\\"));
+  RegKey key(env, RegKey::LocalMachine, StringBase(u"Common\\Seekwell\\"));
   EXPECT_EQ(key.ReadString(StringBase(u"binDir")).view(), u"/opt/seekwell/bin");
   EXPECT_EQ(key.ReadString(StringBase(u"BINDIR")).view(), u"/opt/seekwell/bin");
   EXPECT_EQ(key.ReadString(StringBase(u"Expand")).view(), u"%HOME%");  // not expanded
   EXPECT_EQ(key.ReadString(StringBase()).view(), u"default text");
-  RegKey classes(RegKey::ClassesRoot, StringBase(u"some.class"), true, false, StringBase());
+  RegKey classes(env, RegKey::ClassesRoot, StringBase(u"some.class"), true, false, StringBase());
   EXPECT_EQ(classes.ReadString(StringBase()).view(), u"class");
 }
 
 TEST(RegKey, OtherTypesAndMissingValues) {
   Scratch scratch;
+  zol::platform::Env& env = scratch.env();
   scratch.UseRegistry(kRegistry);
-  RegKey key(RegKey::LocalMachine, StringBase(u"Common\\Seekwell"));
+  RegKey key(env, RegKey::LocalMachine, StringBase(u"Common\\Seekwell"));
   EXPECT_THROW(key.ReadString(StringBase(u"Count")), exception::InvalidOperation);
   EXPECT_THROW(key.ReadString(StringBase(u"Blob")), exception::InvalidOperation);
   try {

@@ -168,18 +168,25 @@ TEST(RegistryMalformed, WholeFileReadsAsEmpty) {
 
 TEST(RegistryOpen, ReadsTheFileNamedByTheEnvironmentEachTime) {
   test::Scratch scratch;
+  test::TestEnv& env = scratch.env();
   RegistryKeyData key;
-  EXPECT_EQ(OpenRegistryKey(RegistryRoot::LocalMachine, u"Software\\Orvelle", false, {}, key), ENOENT);
+  EXPECT_EQ(OpenRegistryKey(env, RegistryRoot::LocalMachine, u"Software\\Orvelle", false, {}, key), ENOENT);
   scratch.UseRegistry(u"[HKLM\\Software\\Orvelle]\r\n\"v\"=\"1\"\r\n");
-  ASSERT_EQ(OpenRegistryKey(RegistryRoot::LocalMachine, u"Software\\Orvelle", false, {}, key), 0);
+  ASSERT_EQ(OpenRegistryKey(env, RegistryRoot::LocalMachine, u"Software\\Orvelle", false, {}, key), 0);
   EXPECT_NE(key.FindValue(u"v"), nullptr);
-  EXPECT_EQ(OpenRegistryKey(RegistryRoot::LocalMachine, u"Software\\Orvelle", true, {}, key), EACCES);
-  EXPECT_EQ(OpenRegistryKey(RegistryRoot::LocalMachine, u"Software\\Orvelle", false, u"server", key), EOPNOTSUPP);
-  {
-    test::ScopedEnv unset("ZOL_REGISTRY_FILE", std::nullopt);
-    EXPECT_EQ(OpenRegistryKey(RegistryRoot::LocalMachine, u"Software\\Orvelle", false, {}, key), ENOENT);
-    EXPECT_EQ(OpenRegistryKey(RegistryRoot::LocalMachine, u"", false, {}, key), 0);
-  }
+  EXPECT_EQ(OpenRegistryKey(env, RegistryRoot::LocalMachine, u"Software\\Orvelle", true, {}, key), EACCES);
+  EXPECT_EQ(OpenRegistryKey(env, RegistryRoot::LocalMachine, u"Software\\Orvelle", false, u"server", key),
+            EOPNOTSUPP);
+  // Each environment reads the file its own variable names; without one, or with it empty, the
+  // registry is empty (only the roots exist).
+  test::TestEnv other;
+  EXPECT_EQ(OpenRegistryKey(other, RegistryRoot::LocalMachine, u"Software\\Orvelle", false, {}, key), ENOENT);
+  EXPECT_EQ(OpenRegistryKey(other, RegistryRoot::LocalMachine, u"", false, {}, key), 0);
+  other.SetVariable("ZOL_REGISTRY_FILE", "");
+  EXPECT_EQ(OpenRegistryKey(other, RegistryRoot::LocalMachine, u"Software\\Orvelle", false, {}, key), ENOENT);
+  env.SetVariable("ZOL_REGISTRY_FILE", std::nullopt);
+  EXPECT_EQ(OpenRegistryKey(env, RegistryRoot::LocalMachine, u"Software\\Orvelle", false, {}, key), ENOENT);
+  EXPECT_EQ(OpenRegistryKey(env, RegistryRoot::LocalMachine, u"", false, {}, key), 0);
 }
 
 }  // namespace

@@ -384,6 +384,98 @@ TEST_F(IniFilesTest, UnflushedFolderIsReportedAsFailure) {
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
 }
 
+// What an edit answers when `fault` meets a call that comes before its new file is in place.
+WriteStatus StatusFor(Call call, Fault fault) {
+  switch (fault) {
+    case Fault::NoSpace: return WriteStatus::NoSpace;
+    case Fault::TooLarge: return WriteStatus::TooLarge;
+    case Fault::AccessDenied: return call == Call::Lock ? WriteStatus::ReadOnly : WriteStatus::AccessDenied;
+    case Fault::IoError:
+    case Fault::ShortRead: break;
+  }
+  return WriteStatus::IoError;
+}
+
+// Every I/O call of one edit of an existing file is made to fail in turn, with each fault. Up to
+// the rename the edit answers the cause and the file is byte for byte as it was; a failed flush of
+// the folder after the rename is reported although the new file is in place, and the stat after
+// it only refreshes the cache. Either way the engine then reads the file as it is, and the next
+// edit works.
+TEST_F(IniFilesTest, EachFailingCallOfAnEditLeavesTheFileAsItWasOrAsEdited) {
+  const std::string before = "; settings\r\n[s]\r\nk=1\r\n[t]\r\nx=y\r\n";
+  const std::string after = "; settings\r\n[s]\r\nk=2\r\n[t]\r\nx=y\r\n";
+  WriteBytes(path_, before);
+  env_.ResetCounts();
+  ASSERT_EQ(IniFiles(env_).WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Ok);  // nothing cached
+  ASSERT_EQ(ReadBytes(path_), after);
+  const std::vector<Call> calls = env_.History();
+  ASSERT_EQ(std::count(calls.begin(), calls.end(), Call::Rename), 1);
+  const size_t rename = static_cast<size_t>(std::find(calls.begin(), calls.end(), Call::Rename) - calls.begin());
+  for (size_t i = 0; i < calls.size(); ++i) {
+    for (Fault fault : {Fault::IoError, Fault::NoSpace, Fault::AccessDenied, Fault::TooLarge}) {
+      SCOPED_TRACE(::testing::Message() << "call " << i + 1 << " (" << calls[i] << "), " << fault);
+      WriteBytes(path_, before);
+      IniFiles files(env_, IniFiles::Options{200ms, 64});
+      env_.FailAt(Call::AnyIo, i + 1, fault);
+      const WriteStatus status = files.WriteKey(path_, u"s", u"k", u"2");
+      const bool renamed = i > rename;
+      if (!renamed) {
+        EXPECT_EQ(status, StatusFor(calls[i], fault));
+        EXPECT_EQ(ReadBytes(path_), before);
+      } else {
+        EXPECT_EQ(status, calls[i] == Call::FlushFolder ? StatusFor(calls[i], fault) : WriteStatus::Ok);
+        EXPECT_EQ(ReadBytes(path_), after);
+      }
+      EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
+      EXPECT_EQ(ValueIn(files, path_, u"s", u"k"), renamed ? u"2" : u"1");
+      EXPECT_EQ(files.WriteKey(path_, u"s", u"k", u"3"), WriteStatus::Ok);
+      EXPECT_EQ(ValueIn(files, path_, u"s", u"k"), u"3");
+      EXPECT_EQ(ValueIn(files, path_, u"t", u"x"), u"y");
+    }
+  }
+}
+
+// A read that delivers only part of the file is never taken for the whole file: the engine reads
+// again, and a file that keeps reading short is unreadable (an edit of it fails and changes
+// nothing).
+TEST_F(IniFilesTest, ShortReadIsNeverTakenForTheWholeFile) {
+  const std::string before = "; settings\r\n[s]\r\nk=1\r\n[t]\r\nx=y\r\n";
+  const std::string after = "; settings\r\n[s]\r\nk=2\r\n[t]\r\nx=y\r\n";
+  for (const char* operation : {"Load", "WriteKey"}) {
+    WriteBytes(path_, before);
+    env_.ResetCounts();
+    IniFiles(env_).Load(path_);
+    IniFiles(env_).WriteKey(path_, u"s", u"k", u"1");
+    ASSERT_EQ(env_.Calls(Call::Read), 2u);  // one read each
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(::testing::Message() << operation << (round ? ", every read short" : ", one read short"));
+      WriteBytes(path_, before);
+      IniFiles files(env_);
+      if (round == 0) {
+        env_.FailAt(Call::Read, 1, Fault::ShortRead);
+      } else {
+        env_.FailEvery(Call::Read, Fault::ShortRead);
+      }
+      if (std::string(operation) == "Load") {
+        const Snapshot snapshot = files.Load(path_);
+        if (round == 0) {
+          ASSERT_EQ(snapshot.status, ReadStatus::Ok);
+          EXPECT_EQ(snapshot.document->bytes(), before);
+        } else {
+          EXPECT_EQ(snapshot.status, ReadStatus::Unreadable);
+          EXPECT_EQ(snapshot.document, nullptr);
+        }
+      } else {
+        EXPECT_EQ(files.WriteKey(path_, u"s", u"k", u"2"), round == 0 ? WriteStatus::Ok : WriteStatus::IoError);
+        EXPECT_EQ(ReadBytes(path_), round == 0 ? after : before);
+      }
+      env_.Heal();
+      EXPECT_EQ(ValueIn(files, path_, u"t", u"x"), u"y");
+      EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
+    }
+  }
+}
+
 TEST_F(IniFilesTest, CreateFileWritesExactBytesOnce) {
   ASSERT_EQ(files_.CreateFile(path_, "\xFF\xFE"), WriteStatus::Ok);
   EXPECT_EQ(files_.CreateFile(path_, "other"), WriteStatus::Exists);
