@@ -9,6 +9,8 @@
 #include <zolhost/requests.h>
 #include <zolhost/strings.h>
 
+#include "initial_values.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,13 +41,6 @@ inline std::u16string Tagged(std::u16string_view tag, std::u16string_view text) 
   return u"<" + std::u16string(tag) + u">" + std::u16string(text) + u"</" + std::u16string(tag) +
          u">";
 }
-
-// One initial value of CreateInstance: a text, or a handle when `handle` is set.
-struct InitialValue {
-  std::u16string name;
-  std::u16string text;
-  Handle* handle = nullptr;
-};
 
 class DriverSession {
  public:
@@ -133,21 +128,9 @@ class DriverSession {
   int32_t Create(std::u16string_view entity, const std::vector<InitialValue>& values,
                  Handle*& out) {
     out = nullptr;
-    std::vector<std::unique_ptr<zolhost::Attribute>> attributes;
-    std::vector<std::unique_ptr<zolhost::Request>> requests;
-    zolhost::InitialValueSet set;
-    for (const InitialValue& value : values) {
-      attributes.push_back(std::make_unique<zolhost::Attribute>(value.name));
-      requests.push_back(std::make_unique<zolhost::Request>(attributes.back().get()));
-      if (value.handle != nullptr) {
-        requests.back()->SetHandles({value.handle});
-      } else {
-        requests.back()->SetStrings({value.text});
-      }
-      set.Add(value.name, requests.back()->get());
-    }
+    InitialValueRequests requests(values);
     return Call([&](int32_t* st) {
-      x_.CreateInstance(driver_, &out, nullptr, model_.element(entity), &set, st);
+      x_.CreateInstance(driver_, &out, nullptr, model_.element(entity), &requests.set(), st);
     });
   }
   int32_t Delete(Handle* handle) {

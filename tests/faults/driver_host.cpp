@@ -93,21 +93,9 @@ int32_t DriverHost::SetText(Handle* handle, std::u16string_view attribute,
 int32_t DriverHost::Create(std::u16string_view entity, const std::vector<InitialValue>& values,
                            Handle*& out) {
   out = nullptr;
-  std::vector<std::unique_ptr<zolhost::Attribute>> attributes;
-  std::vector<std::unique_ptr<zolhost::Request>> requests;
-  zolhost::InitialValueSet set;
-  for (const InitialValue& value : values) {
-    attributes.push_back(std::make_unique<zolhost::Attribute>(value.name));
-    requests.push_back(std::make_unique<zolhost::Request>(attributes.back().get()));
-    if (value.handle != nullptr) {
-      requests.back()->SetHandles({value.handle});
-    } else {
-      requests.back()->SetStrings({value.text});
-    }
-    set.Add(value.name, requests.back()->get());
-  }
+  zoltest::InitialValueRequests requests(values);
   const int32_t status = StatusOf([&](int32_t* st) {
-    driver_.CreateInstance(&out, nullptr, model_.element(entity), &set, st);
+    driver_.CreateInstance(&out, nullptr, model_.element(entity), &requests.set(), st);
   });
   Keep(out);
   return status;

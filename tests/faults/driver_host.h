@@ -12,18 +12,14 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "initial_values.h"
 #include "platform/env.h"
 
 namespace faults {
 
 using Handle = DataCache::IPluginInstanceDa;
 
-// One initial value of CreateInstance: a text, or a handle when `handle` is set.
-struct InitialValue {
-  std::u16string name;
-  std::u16string text;
-  Handle* handle = nullptr;
-};
+using zoltest::InitialValue;
 
 class DriverHost {
  public:
