@@ -1,9 +1,11 @@
 // Store types through the exports: listing, keys, refreshes, every attribute, creation and
 // deletion, on store-types and stores files each test writes itself.
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_fixture.h"
@@ -46,7 +48,8 @@ std::set<std::filesystem::path> ExtractedCopiesOf(const std::string& bytes) {
   std::set<std::filesystem::path> copies;
   const char* tmpdir = std::getenv("TMPDIR");
   std::error_code error;
-  std::filesystem::path folder = tmpdir != nullptr && std::filesystem::is_directory(tmpdir, error) ? tmpdir : "/tmp";
+  const std::filesystem::path folder =
+      tmpdir != nullptr && std::filesystem::is_directory(tmpdir, error) ? tmpdir : "/tmp";
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     if (entry.path().filename().string().rfind("VXA", 0) == 0 && entry.is_regular_file(error) &&
         ReadBytes(entry.path().string()) == bytes) {
@@ -54,6 +57,23 @@ std::set<std::filesystem::path> ExtractedCopiesOf(const std::string& bytes) {
     }
   }
   return copies;
+}
+
+// The copies of `bytes` made since `before` that stay. Tests running beside this one copy the same
+// resource out for a moment; a copy this process failed to delete stays for good, so whatever is
+// still new after a few looks is a leftover.
+std::set<std::filesystem::path> LeftoverCopiesOf(const std::string& bytes,
+                                                 const std::set<std::filesystem::path>& before) {
+  std::set<std::filesystem::path> added;
+  for (int look = 0; look < 50; ++look) {
+    added.clear();
+    for (const auto& copy : ExtractedCopiesOf(bytes)) {
+      if (before.count(copy) == 0) added.insert(copy);
+    }
+    if (added.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return added;
 }
 
 class StoreTypes : public ExportsTest {
@@ -381,7 +401,7 @@ TEST_F(StoreTypes, IconBytesComeFromTheModuleOrAnIconFile) {
     EXPECT_EQ(Get(fromModule, query), w.status);
     EXPECT_EQ(query.bytes(), w.bytes);
   }
-  EXPECT_EQ(ExtractedCopiesOf(icon), copiesBefore) << "extracted icons are deleted";
+  EXPECT_THAT(LeftoverCopiesOf(icon, copiesBefore), IsEmpty()) << "extracted icons are deleted";
 
   // A new icon reference replaces the bytes read before.
   ASSERT_EQ(Write(fromModule, u"iconfile", {u""}), kUntouched);
