@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -181,8 +183,11 @@ std::string Query::bytes() const {
 void ExportsTest::SetUp() {
   DriverTest::SetUp();
   const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+  // The test's name tells the folder apart from the other tests', a random part from the same
+  // test of another build run at the same time.
   folder = std::filesystem::path(testing::TempDir()) /
-           (std::string("zol_e2e_") + test->test_suite_name() + "_" + test->name());
+           (std::string("zol_e2e_") + test->test_suite_name() + "_" + test->name() + "_" +
+            std::to_string(std::random_device{}()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
 }
