@@ -83,8 +83,8 @@ class Env {
   Env& operator=(const Env&) = delete;
   virtual ~Env();
 
-  // The process's own environment (POSIX, writes flushed to disk); it lives until the process
-  // ends.
+  // The process's own environment (POSIX, writes flushed to disk); it lives until the library
+  // is unloaded or the process ends.
   static Env& Default();
 
   // --- Files and folders. Paths are UTF-8.
@@ -160,10 +160,11 @@ class Env {
 
   // --- Modules.
 
-  // The file the loader would take for module `name`. A name holding a separator is taken as it
-  // is (when a regular file is there). A bare name is looked for in LibraryFolder, then in the
-  // executable's folder, then in the system's library folders; the current directory is never
-  // searched. Empty when not found (or `name` is empty).
+  // The file the loader would take for module `name`. A name holding a separator is taken as it is
+  // (when a regular file is there). A bare name is looked for in LibraryFolder, then in the
+  // executable's folder, then in the folders the system's loader is told to search (on Linux the
+  // absolute folders of LD_LIBRARY_PATH); the current directory is never searched. Empty when not
+  // found (or `name` is empty).
   virtual std::string FindModule(const std::string& name) = 0;
   // The address of the symbol `name` in the loaded module `module` (a handle the host gave), or
   // null when the module is null or neither it nor the modules it depends on define it.

@@ -13,9 +13,10 @@
 namespace zol::platform {
 
 Env& Env::Default() {
-  // Never destroyed: hosts may call into the library from their own static destructors.
-  static PosixEnv* const process = new PosixEnv(Flushing::On);
-  return *process;
+  // Destroyed with the library's other statics, so that a host that unloads the driver gets
+  // its memory (and the INI engine's cache attached to it) back.
+  static PosixEnv process(Flushing::On);
+  return process;
 }
 
 std::string PosixEnv::ExecutablePath() {
