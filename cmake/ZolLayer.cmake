@@ -4,11 +4,18 @@
 # build tree that holds that layer alone (layers/NAME/NAME -> src/NAME), so a layer, tool or test
 # can include "other/x.h" only when it links zol_other: a wrong include fails to compile, and the
 # graph CMake knows is the one in the code. src/driver/exports.cpp is left out: it belongs to the
-# shared library alone.
+# shared library alone; a file whose name ends in _posix or _win32 is built on that system only.
 function(zol_layer name)
   cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/src/driver/exports\\.cpp$")
+  # One system's implementation of a service: NAME_posix.cpp is built everywhere but on Windows,
+  # NAME_win32.cpp only there.
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "_posix\\.cpp$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_win32\\.cpp$")
+  endif()
   set(view ${PROJECT_BINARY_DIR}/layers/${name})
   file(MAKE_DIRECTORY ${view})
   file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${name} ${view}/${name} SYMBOLIC)

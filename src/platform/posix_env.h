@@ -1,4 +1,4 @@
-// The environment of env.h on a POSIX system.
+// The environment of env.h on a POSIX system (env_files_posix.cpp, env_process_posix.cpp).
 #pragma once
 
 #include "platform/env.h"
