@@ -1,5 +1,5 @@
 // Boundary strings (zol::WideString) as the substitute host makes and reads them: buffers from the
-// C heap, always zero-terminated, exactly as the driver expects of a host.
+// task heap (zolhost/task_memory.h), always zero-terminated, exactly as the driver expects of a host.
 #pragma once
 
 #include <zol/wide_string.h>
@@ -11,9 +11,9 @@
 
 namespace zolhost {
 
-// A new string holding `text` in a malloc'ed buffer; throws std::bad_alloc when memory is short.
+// A new string holding `text` in a buffer from TaskAlloc; throws std::bad_alloc when memory is short.
 ZOLHOST_API zol::WideString MakeString(std::u16string_view text);
-// Replaces the text of a constructed string (buffer grown with realloc, or made when null).
+// Replaces the text of a constructed string (buffer grown with TaskRealloc, or made when null).
 ZOLHOST_API void AssignString(zol::WideString& s, std::u16string_view text);
 // Frees the buffer and leaves all three pointers null.
 ZOLHOST_API void FreeString(zol::WideString& s) noexcept;
