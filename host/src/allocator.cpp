@@ -1,6 +1,6 @@
 #include <zol/values.h>
 #include <zolhost/allocator.h>
-#include <zolhost/task_memory.h>
+#include <zol/task_memory.h>
 
 #include <cstdlib>
 #include <map>
@@ -39,7 +39,7 @@ Registry& registry() {
 
 void DestroyStrings(void* data, int32_t count) {
   auto* strings = static_cast<zol::WideString*>(data);
-  for (int32_t i = 0; i < count; ++i) TaskFree(strings[i].begin);
+  for (int32_t i = 0; i < count; ++i) zol::TaskFree(strings[i].begin);
 }
 
 // Gives every element an empty string in a buffer of its own; on failure frees what it made
@@ -47,7 +47,7 @@ void DestroyStrings(void* data, int32_t count) {
 bool ConstructStrings(void* data, int32_t count) {
   auto* strings = static_cast<zol::WideString*>(data);
   for (int32_t i = 0; i < count; ++i) {
-    auto* buffer = static_cast<char16_t*>(TaskAlloc(sizeof(char16_t)));
+    auto* buffer = static_cast<char16_t*>(zol::TaskAlloc(sizeof(char16_t)));
     if (buffer == nullptr) {
       DestroyStrings(data, i);
       return false;

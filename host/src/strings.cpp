@@ -1,7 +1,7 @@
 #include <zolhost/strings.h>
-#include <zolhost/task_memory.h>
 
-#include <cstdlib>
+#include <zol/task_memory.h>
+
 #include <cstring>
 #include <new>
 #include <utility>
@@ -16,7 +16,7 @@ zol::WideString MakeString(std::u16string_view text) {
 
 void AssignString(zol::WideString& s, std::u16string_view text) {
   const std::size_t units = text.size() + 1;
-  void* buffer = TaskRealloc(s.begin, units * sizeof(char16_t));
+  void* buffer = zol::TaskRealloc(s.begin, units * sizeof(char16_t));
   if (buffer == nullptr) throw std::bad_alloc();
   auto* begin = static_cast<char16_t*>(buffer);
   if (!text.empty()) std::memcpy(begin, text.data(), text.size() * sizeof(char16_t));
@@ -25,7 +25,7 @@ void AssignString(zol::WideString& s, std::u16string_view text) {
 }
 
 void FreeString(zol::WideString& s) noexcept {
-  TaskFree(s.begin);
+  zol::TaskFree(s.begin);
   s = {nullptr, nullptr, nullptr};
 }
 

@@ -2,7 +2,8 @@
 //
 // DaNew(type, count) returns `count` elements of the data type's size from the C heap, or null
 // for an unknown type, DT_UNKNOWN, DT_BLOB or a count below 1. DT_STRING elements come
-// constructed: each holds an empty zero-terminated string in a TaskAlloc buffer of one unit.
+// constructed: each holds an empty zero-terminated string in a buffer of one unit from
+// TaskAlloc (zol/task_memory.h).
 // DaDelete(type, data) frees what DaNew returned, string buffers included; a null pointer is
 // ignored, a pointer DaNew did not hand out (or already freed) is left alone and counted as a
 // bad release. All functions are safe to call from several threads.

@@ -36,7 +36,7 @@ class ZOLHOST_API Element final : public zol::AppElement {
   int unbalancedReleases_ = 0;
 };
 
-// An application attribute: answers its name by value in a malloc'ed buffer.
+// An application attribute: answers its name by value in a buffer from TaskAlloc.
 class ZOLHOST_API Attribute final : public zol::AppAttribute {
  public:
   explicit Attribute(std::u16string_view name) : name_(name) {}

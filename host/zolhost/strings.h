@@ -1,5 +1,5 @@
 // Boundary strings (zol::WideString) as the substitute host makes and reads them: buffers from the
-// task heap (zolhost/task_memory.h), always zero-terminated, exactly as the driver expects of a host.
+// task allocator (zol/task_memory.h), always zero-terminated, exactly as the driver expects of a host.
 #pragma once
 
 #include <zol/wide_string.h>

@@ -4,9 +4,9 @@
 // virtual destructor: the driver never destroys a host object, it only adds and releases
 // references on application elements.
 //
-// Strings: an `out` string the driver passes is constructed (a zero-terminated buffer from
-// malloc, or all three pointers null); the host replaces its text and may grow or replace the
-// buffer with realloc/malloc, freeing the old one with free. Strings passed in are only read.
+// Strings: an `out` string the driver passes is constructed (a zero-terminated buffer from the
+// task allocator of zol/task_memory.h, or all three pointers null); the host replaces its text and
+// may grow or replace the buffer with TaskRealloc/TaskAlloc, freeing the old one with TaskFree. Strings passed in are only read.
 #pragma once
 
 #include <zol/values.h>
@@ -65,7 +65,7 @@ class AppAttribute {
   virtual int32_t Reserved1() = 0;
   virtual int32_t Reserved2() = 0;
   // 3: the attribute's name, returned by value: the host constructs the string (buffer from
-  // malloc) in storage the driver provides, and the driver frees the buffer.
+  // TaskAlloc) in storage the driver provides, and the driver frees the buffer.
   virtual WideString GetName() = 0;
 
  protected:

@@ -15,8 +15,8 @@ inline constexpr IID IID_IPluginInstanceDa = {
 // Implemented by the driver; reference-counted, created with a count of 1 and owned by the host
 // once handed out. A handle may outlive its instance (the driver then rejects it with status 34)
 // but must not be passed to a driver object that was destroyed. Strings passed in as `out` must
-// be constructed (a zero-terminated buffer from malloc, or all three pointers null); the driver
-// replaces their text, growing the buffer with realloc.
+// be constructed (a zero-terminated buffer from the task allocator of zol/task_memory.h, or all
+// three pointers null); the driver replaces their text, growing the buffer with TaskRealloc.
 class IPluginInstanceDa : public IUnknown {
  public:
   // 0-2 (IUnknown): QueryInterface answers for IID_IPluginInstanceDa and IID_IUnknown.

@@ -1,9 +1,9 @@
 // The string object that crosses the driver boundary.
 //
 // Host and driver exchange text as this 24-byte object: three pointers into one buffer of UTF-16
-// code units taken from the C heap (malloc/realloc/free stand in for the COM task allocator, one
-// heap per process). The buffer is always zero-terminated and has room for the terminator beyond
-// the capacity end. Either side may free or grow the other side's buffers.
+// code units from the task allocator (zol/task_memory.h: the COM task allocator on Windows, the C
+// heap elsewhere; one heap per process). The buffer is always zero-terminated and has room for
+// the terminator beyond the capacity end. Either side may free or grow the other side's buffers.
 #pragma once
 
 #include <cstddef>

@@ -76,6 +76,9 @@ struct NewFile {
   std::string path;
 };
 
+// Whether a write is flushed to disk (file and folder) before it counts as done.
+enum class Flushing { On, Off };
+
 class Env {
  public:
   Env() = default;
@@ -83,8 +86,8 @@ class Env {
   Env& operator=(const Env&) = delete;
   virtual ~Env();
 
-  // The process's own environment (POSIX, writes flushed to disk); it lives until the library
-  // is unloaded or the process ends.
+  // The process's own environment (the system's, writes flushed to disk); it lives until the
+  // library is unloaded or the process ends.
   static Env& Default();
 
   // --- Files and folders. Paths are UTF-8.
@@ -204,9 +207,11 @@ class Env {
 };
 
 // `path` without its last component and the separator before it: "." when it holds no
-// separator, "/" for a name in the root folder.
+// separator, the root itself for a name in a root folder ("/"; on Windows also "\\" and "C:\\").
+// Windows takes both "/" and "\\" as separators, other systems "/" alone.
 std::string FolderOf(const std::string& path);
-// `name` in `folder`: `folder` and `name` with one separator between them.
+// `name` in `folder`: `folder` and `name` with one separator between them ("/name" in the root
+// "/"). On Windows the separator is "\\", and none is added after a folder that ends with one.
 std::string JoinFolder(const std::string& folder, const std::string& name);
 
 }  // namespace zol::platform

@@ -1,5 +1,7 @@
 #include "platform/posix_env.h"
 
+#include "platform/new_file_name.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -16,12 +18,6 @@ namespace zol::platform {
 namespace {
 
 constexpr int kMaxLinkHops = 40;
-// Longest part of the target's name that goes into a new file's name, so that the whole name
-// stays below the usual 255-byte limit.
-constexpr size_t kNameInNewFile = 100;
-constexpr const char* kNewFileSuffix = ".tmp";
-// The random part of a new file's name: this many lower-case hexadecimal digits.
-constexpr size_t kRandomDigits = 16;
 
 FileStamp StampOf(const struct stat& st) {
   FileStamp s;
@@ -62,11 +58,6 @@ FsStatus StatusOf(int error) {
   }
 }
 
-std::string NameOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool SameFile(int fd, const std::string& path) {
   struct stat byHandle {};
   struct stat byName {};
@@ -79,24 +70,10 @@ void CloseHandle(int& fd) {
   fd = -1;
 }
 
-std::string RandomSuffix() {
+uint64_t RandomNumber() {
   thread_local std::mt19937_64 generator{std::random_device{}() ^
                                          (static_cast<uint64_t>(::getpid()) << 32)};
-  char text[kRandomDigits + 1];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
-  return text;
-}
-
-// Whether `name` is one that CreateBeside gives for a target whose names start with `prefix`.
-bool IsNewFileName(std::string_view name, std::string_view prefix) {
-  const std::string_view suffix = kNewFileSuffix;
-  if (name.size() != prefix.size() + kRandomDigits + suffix.size() || !name.starts_with(prefix) ||
-      !name.ends_with(suffix))
-    return false;
-  for (char c : name.substr(prefix.size(), kRandomDigits)) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
+  return generator();
 }
 
 // A failed write or flush: a full disk and a file too large for the file system are told apart
@@ -117,9 +94,7 @@ FsStatus PermissionStatus(int error, const std::string& folder) {
 
 }  // namespace
 
-std::string PosixEnv::NewFilePrefix(const std::string& target) {
-  return ".zolini-" + NameOf(target).substr(0, kNameInNewFile) + "-";
-}
+std::string PosixEnv::NewFilePrefix(const std::string& target) { return platform::NewFilePrefix(target, "/"); }
 
 FsStatus PosixEnv::Stat(const std::string& path, FileStamp& stamp) {
   struct stat st {};
@@ -251,7 +226,7 @@ FsStatus PosixEnv::CreateBeside(const std::string& target, const FileStamp* keep
   const std::string folder = FolderOf(target);
   const std::string prefix = NewFilePrefix(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = JoinFolder(folder, prefix + RandomSuffix() + kNewFileSuffix);
+    std::string path = JoinFolder(folder, NewFileName(prefix, RandomNumber()));
     // A replacement starts private and gets the old file's bits below; a file of its own gets
     // the process's usual bits for new files (the umask applies).
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, keep ? 0600 : 0666);

@@ -5,9 +5,6 @@
 
 namespace zol::platform {
 
-// Whether a write is flushed to disk (file and folder) before it counts as done.
-enum class Flushing { On, Off };
-
 // Locks are flock() locks on the file itself: one per open file description, shared by every
 // process, dropped by the kernel when the holder dies, no lock file. A new file is named
 // ".zolini-<target name>-<16 lower-case hexadecimal digits>.tmp" in the target's folder and is

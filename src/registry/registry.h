@@ -1,4 +1,5 @@
-// The process's registry: a read-only view of the export file named by ZOL_REGISTRY_FILE.
+// The process's registry, read-only: on Windows the system's registry (registry_win32.cpp), elsewhere
+// a view of the export file named by ZOL_REGISTRY_FILE (registry_posix.cpp).
 #pragma once
 
 #include <string_view>
@@ -8,15 +9,18 @@
 
 namespace zol::registry {
 
-// Error numbers of a failed open: a key that is not there, a request for write access or
-// creation (the view is read-only), and a remote machine (not supported).
+// Error numbers of a failed open: a key that is not there (or, on Windows, that the process may
+// not read), a request for write access or creation (the view is read-only), and a remote machine
+// (not supported). The same numbers on every system.
 inline constexpr int kRegistryKeyMissing = 2;     // ENOENT
 inline constexpr int kRegistryReadOnly = 13;      // EACCES
 inline constexpr int kRegistryNoRemote = 95;      // EOPNOTSUPP
 
 // Opens `path` below `root` of the registry of `machine` (empty = this one) and copies its values
-// into `key`. The file named by the variable ZOL_REGISTRY_FILE of `env` is read anew at each call; when the variable is
-// unset, or the file is missing or malformed, the registry is empty (only the roots exist).
+// into `key`. On Windows the key is read from the system's registry in its 64-bit view, and `env`
+// is not asked. Elsewhere the file named by the variable ZOL_REGISTRY_FILE of `env` is read anew
+// at each call; when the variable is unset, or the file is missing or malformed, the registry is
+// empty (only the roots exist).
 // Answers 0 on success, else one of the error numbers above (checked in that order: remote
 // machine, write access, missing key).
 int OpenRegistryKey(platform::Env& env, RegistryRoot root, std::u16string_view path, bool writeAccess,

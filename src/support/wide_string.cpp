@@ -1,10 +1,11 @@
 #include "support/wide_string.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
+
+#include <zol/task_memory.h>
 
 #include "support/charset.h"
 #include "support/compare.h"
@@ -37,7 +38,7 @@ void CheckOffset(StringBase::size_type offset, StringBase::size_type length) {
 // A buffer for `capacity` units plus the terminator.
 char16_t* Allocate(StringBase::size_type capacity) {
   const size_t bytes = (static_cast<size_t>(capacity) + 1) * sizeof(char16_t);
-  auto* buffer = static_cast<char16_t*>(std::malloc(bytes));
+  auto* buffer = static_cast<char16_t*>(zol::TaskAlloc(bytes));
   if (!buffer) throw std::bad_alloc();
   return buffer;
 }
@@ -94,7 +95,7 @@ StringBase& StringBase::operator=(const StringBase& other) {
 
 StringBase& StringBase::operator=(StringBase&& other) noexcept {
   if (this != &other) {
-    std::free(begin_);
+    zol::TaskFree(begin_);
     begin_ = std::exchange(other.begin_, nullptr);
     end_ = std::exchange(other.end_, nullptr);
     capacityEnd_ = std::exchange(other.capacityEnd_, nullptr);
@@ -107,7 +108,7 @@ StringBase& StringBase::operator=(const char16_t* text) {
   return *this;
 }
 
-StringBase::~StringBase() { std::free(begin_); }
+StringBase::~StringBase() { zol::TaskFree(begin_); }
 
 StringBase::size_type StringBase::length() const noexcept { return static_cast<size_type>(end_ - begin_); }
 
@@ -148,7 +149,7 @@ StringBase& StringBase::append(std::u16string_view text) {
     char16_t* buffer = Allocate(newCapacity);
     if (oldLength) std::memcpy(buffer, begin_, oldLength * sizeof(char16_t));
     if (!text.empty()) std::memcpy(buffer + oldLength, text.data(), text.size() * sizeof(char16_t));
-    std::free(begin_);
+    zol::TaskFree(begin_);
     begin_ = buffer;
     capacityEnd_ = buffer + newCapacity;
   }
@@ -191,7 +192,7 @@ void StringBase::reserve(size_type units) {
   const size_type newCapacity = std::max(units, oldLength);
   char16_t* buffer = Allocate(newCapacity);
   std::memcpy(buffer, c_str(), (static_cast<size_t>(oldLength) + 1) * sizeof(char16_t));
-  std::free(begin_);
+  zol::TaskFree(begin_);
   begin_ = buffer;
   end_ = buffer + oldLength;
   capacityEnd_ = buffer + newCapacity;

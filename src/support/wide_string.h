@@ -9,7 +9,7 @@
 
 namespace orv::plinth {
 
-// UTF-16 text in one zero-terminated buffer from the C heap, laid out exactly as zol::WideString
+// UTF-16 text in one zero-terminated buffer from the task allocator (zol/task_memory.h), laid out exactly as zol::WideString
 // (begin, end, capacity end) so that a host's string object can be used in place. Lengths and
 // offsets are 32-bit; npos (0xFFFFFFFF) is "not found". A length beyond 32 bits throws
 // exception::OutOfRange, an offset beyond the end throws exception::OutOfRange2("String offset out

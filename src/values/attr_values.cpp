@@ -20,7 +20,7 @@ zol::AppAttribute* AttrValuesDa::GetAttribute() const {
 
 orv::plinth::StringBase AttrValuesDa::GetAttributeName() const {
   // The host constructs the string in our storage; taking its buffer over makes the StringBase
-  // free it (with free, the task allocator) when it goes.
+  // free it (with TaskFree, the task allocator) when it goes.
   zol::WideString name = GetAttribute()->GetName();
   return orv::plinth::StringBase(std::move(orv::plinth::StringBase::fromHost(name)));
 }

@@ -1,7 +1,8 @@
 #include "values/string_element.h"
 
-#include <cstdlib>
 #include <cstring>
+
+#include <zol/task_memory.h>
 
 namespace DataCache {
 namespace {
@@ -33,7 +34,7 @@ bool AssignStringElement(zol::WideString& element, std::u16string_view text) noe
   const std::size_t capacity = CapacityOf(element);
   // Keeping a buffer far larger than the text would waste it, so it shrinks as well as grows.
   if (element.begin == nullptr || length > capacity || length * 2 < capacity) {
-    void* grown = std::realloc(element.begin, (length + 1) * sizeof(char16_t));
+    void* grown = zol::TaskRealloc(element.begin, (length + 1) * sizeof(char16_t));
     if (grown == nullptr) return false;
     element.begin = static_cast<char16_t*>(grown);
     element.capacityEnd = element.begin + length;

@@ -19,8 +19,8 @@ bool IsReadableString(const zol::WideString& text) noexcept;
 bool IsWellFormedString(const zol::WideString& text) noexcept;
 
 // Replaces the text of a constructed string element. The element's buffer is kept when the new
-// length is at most its capacity and at least half of it; otherwise it is reallocated (realloc,
-// the task allocator) to exactly length + 1 units. Answers false, leaving the element as it was,
+// length is at most its capacity and at least half of it; otherwise it is reallocated (TaskRealloc,
+// zol/task_memory.h) to exactly length + 1 units. Answers false, leaving the element as it was,
 // when the reallocation fails. `text` must not lie in the element's own buffer.
 bool AssignStringElement(zol::WideString& element, std::u16string_view text) noexcept;
 

@@ -1,6 +1,8 @@
 #include "support/wide_string.h"
 
 #include <cstdlib>
+
+#include <zol/task_memory.h>
 #include <cstring>
 #include <string>
 
@@ -213,14 +215,14 @@ TEST(WideString, SharesTheHostLayout) {
   EXPECT_GE(host.capacityEnd, host.end);
 
   // The host frees the driver's buffer and hands in one of its own.
-  std::free(host.begin);
-  auto* hostBuffer = static_cast<char16_t*>(std::malloc(4 * sizeof(char16_t)));
+  zol::TaskFree(host.begin);
+  auto* hostBuffer = static_cast<char16_t*>(zol::TaskAlloc(4 * sizeof(char16_t)));
   std::memcpy(hostBuffer, u"abc", 4 * sizeof(char16_t));
   host = {hostBuffer, hostBuffer + 3, hostBuffer + 3};
   EXPECT_EQ(u"abc", StringBase::fromHost(static_cast<const zol::WideString&>(host)).view());
   s.append(u"def");  // grows the host's buffer
   EXPECT_EQ(u"abcdef", s.view());
-  std::free(host.begin);  // and the host frees the grown buffer
+  zol::TaskFree(host.begin);  // and the host frees the grown buffer
 }
 
 // Lengths are checked before anything is read or allocated, so a view that only claims a huge

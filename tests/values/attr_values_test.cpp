@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <zol/host_interfaces.h>
+#include <zol/task_memory.h>
 
 #include "host_allocation.h"
 #include "values/attr_values.h"
@@ -14,7 +15,7 @@ namespace {
 
 using AttrValuesTest = HostAllocation;
 
-// A host attribute object that answers its name the way a host does: a new malloc'ed buffer that
+// A host attribute object that answers its name the way a host does: a new buffer from TaskAlloc that
 // becomes the driver's to free.
 class NamedAttribute : public zol::AppAttribute {
  public:
@@ -24,7 +25,7 @@ class NamedAttribute : public zol::AppAttribute {
   int32_t Reserved2() override { return 0; }
   zol::WideString GetName() override {
     const std::size_t length = std::char_traits<char16_t>::length(name_);
-    auto* buffer = static_cast<char16_t*>(std::malloc((length + 1) * sizeof(char16_t)));
+    auto* buffer = static_cast<char16_t*>(zol::TaskAlloc((length + 1) * sizeof(char16_t)));
     std::memcpy(buffer, name_, (length + 1) * sizeof(char16_t));
     ++calls;
     return {buffer, buffer + length, buffer + length};

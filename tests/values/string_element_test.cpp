@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include <zol/task_memory.h>
 #include <string>
 
 #include "values/string_element.h"
@@ -12,9 +14,9 @@ using DataCache::StringElementText;
 
 namespace {
 
-// An element whose buffer (from malloc, as the host makes them) has room for `capacity` units.
+// An element whose buffer (from TaskAlloc, as the host makes them) has room for `capacity` units.
 zol::WideString ElementWithCapacity(std::size_t capacity) {
-  auto* buffer = static_cast<char16_t*>(std::malloc((capacity + 1) * sizeof(char16_t)));
+  auto* buffer = static_cast<char16_t*>(zol::TaskAlloc((capacity + 1) * sizeof(char16_t)));
   buffer[0] = u'\0';
   return {buffer, buffer, buffer + capacity};
 }
@@ -45,7 +47,7 @@ TEST(StringElementTest, BufferIsKeptBetweenHalfAndFullCapacity) {
     } else {
       EXPECT_EQ(capacity, c.length);
     }
-    std::free(element.begin);
+    zol::TaskFree(element.begin);
   }
 }
 
@@ -55,7 +57,7 @@ TEST(StringElementTest, ElementsWithoutConsistentBuffers) {
   ASSERT_TRUE(AssignStringElement(unbuffered, u""));
   ASSERT_NE(unbuffered.begin, nullptr);
   EXPECT_EQ(*unbuffered.begin, u'\0');
-  std::free(unbuffered.begin);
+  zol::TaskFree(unbuffered.begin);
 
   char16_t text[] = u"abc";
   const zol::WideString reversed{text + 3, text, text + 3};

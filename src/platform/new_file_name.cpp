@@ -1,0 +1,36 @@
+#include "platform/new_file_name.h"
+
+#include <cstdio>
+
+namespace zol::platform {
+namespace {
+
+constexpr size_t kNameInNewFile = 100;
+constexpr std::string_view kNewFileSuffix = ".tmp";
+constexpr size_t kRandomDigits = 16;
+
+}  // namespace
+
+std::string NewFilePrefix(const std::string& target, std::string_view separators) {
+  const size_t separator = target.find_last_of(separators);
+  const std::string name = separator == std::string::npos ? target : target.substr(separator + 1);
+  return ".zolini-" + name.substr(0, kNameInNewFile) + "-";
+}
+
+std::string NewFileName(const std::string& prefix, uint64_t random) {
+  char digits[kRandomDigits + 1];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random));
+  return prefix + digits + std::string(kNewFileSuffix);
+}
+
+bool IsNewFileName(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + kRandomDigits + kNewFileSuffix.size() || !name.starts_with(prefix) ||
+      !name.ends_with(kNewFileSuffix))
+    return false;
+  for (char c : name.substr(prefix.size(), kRandomDigits)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+}  // namespace zol::platform

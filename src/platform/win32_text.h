@@ -1,0 +1,15 @@
+// UTF-8 paths and names at the environment's interface, UTF-16 towards the Windows API.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zol::platform {
+
+// `text` as UTF-16; empty when it is not valid UTF-8 or holds a zero byte, so that a malformed
+// path names no file rather than another one.
+std::wstring WideFromUtf8(std::string_view text);
+// `text` as UTF-8 (a lone surrogate becomes U+FFFD).
+std::string Utf8FromWide(std::wstring_view text);
+
+}  // namespace zol::platform
