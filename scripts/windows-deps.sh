@@ -168,6 +168,23 @@ build_dependencies() {
     -DINSTALL_GTEST=ON
 }
 
+# The header-only libraries zolcfg uses (CLI11, nlohmann-json) serve every target as they are:
+# their Debian packages' headers and relocatable CMake package files are copied into the prefix,
+# so that the cross build finds them there without ever seeing the rest of /usr/include.
+copy_header_packages() {
+  local pkg file
+  for pkg in libcli11-dev nlohmann-json3-dev; do
+    while read -r file; do
+      [ -f "$file" ] || continue
+      case $file in
+        /usr/include/*|/usr/share/cmake/*)
+          mkdir -p "$cache/prefix/$(dirname "${file#/usr/}")"
+          cp -p "$file" "$cache/prefix/${file#/usr/}" ;;
+      esac
+    done < <(dpkg-query -L "$pkg")
+  done
+}
+
 # Builds the probe against the prefix and runs its tests under Wine.
 run_probe() {
   local build=$cache/probe
@@ -192,7 +209,8 @@ run_probe() {
 }
 
 started=$SECONDS
-install_missing g++-mingw-w64-x86-64-posix wine64 dpkg-dev cmake ninja-build
+install_missing g++-mingw-w64-x86-64-posix wine64 dpkg-dev cmake ninja-build libcli11-dev \
+  nlohmann-json3-dev
 ensure_deb_src
 xerces_version=$(source_version xerces-c)
 gtest_version=$(source_version googletest)
@@ -209,4 +227,5 @@ else
   printf '%s\n' "$stamp" >"$cache/prefix/.stamp"
   echo "dependencies built in $((SECONDS - started)) s"
 fi
+copy_header_packages
 run_probe

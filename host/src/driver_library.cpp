@@ -1,27 +1,21 @@
-#include <dlfcn.h>
 #include <zolhost/allocator.h>
 #include <zolhost/driver_library.h>
 
+#include <type_traits>
 #include <utility>
 
+#include "module.h"
+
 namespace zolhost {
-namespace {
 
-void* Open(const std::string& path) {
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
-    const char* reason = dlerror();
-    throw std::runtime_error("cannot load " + path + ": " + (reason ? reason : "unknown reason"));
-  }
-  return module;
-}
+using detail::CloseModule;
+using detail::ModuleSymbol;
+using detail::OpenModule;
 
-}  // namespace
-
-DriverLibrary::DriverLibrary(const std::string& path) : path_(path), module_(Open(path)) {
+DriverLibrary::DriverLibrary(const std::string& path) : path_(path), module_(OpenModule(path)) {
   const char* missing = nullptr;
   auto resolve = [&](auto& member, const char* name) {
-    void* symbol = dlsym(module_, name);
+    void* symbol = ModuleSymbol(module_, name);
     if (symbol == nullptr && missing == nullptr) missing = name;
     member = reinterpret_cast<std::remove_reference_t<decltype(member)>>(symbol);
   };
@@ -29,30 +23,26 @@ DriverLibrary::DriverLibrary(const std::string& path) : path_(path), module_(Ope
   ZOL_FOR_EACH_EXPORT(ZOLHOST_RESOLVE)
 #undef ZOLHOST_RESOLVE
   if (missing != nullptr) {
-    dlclose(module_);
+    CloseModule(module_);
     throw std::runtime_error(path + " does not export " + missing);
   }
 }
 
-DriverLibrary::~DriverLibrary() { dlclose(module_); }
+DriverLibrary::~DriverLibrary() { CloseModule(module_); }
 
-ModuleHandle::ModuleHandle(const std::string& path) : module_(Open(path)) {}
+ModuleHandle::ModuleHandle(const std::string& path) : module_(OpenModule(path)) {}
 
 ModuleHandle ModuleHandle::SubstituteHost() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&DaNew), &info) == 0 || info.dli_fname == nullptr) {
-    throw std::runtime_error("cannot find the substitute host's own module");
-  }
-  return ModuleHandle(info.dli_fname);
+  const std::string path = detail::ModulePathOf(reinterpret_cast<const void*>(&DaNew));
+  if (path.empty()) throw std::runtime_error("cannot find the substitute host's own module");
+  return ModuleHandle(path);
 }
 
 ModuleHandle::ModuleHandle(ModuleHandle&& other) noexcept
     : module_(std::exchange(other.module_, nullptr)) {}
 
-void* ModuleHandle::symbol(const char* name) const noexcept { return dlsym(module_, name); }
+void* ModuleHandle::symbol(const char* name) const noexcept { return ModuleSymbol(module_, name); }
 
-ModuleHandle::~ModuleHandle() {
-  if (module_ != nullptr) dlclose(module_);
-}
+ModuleHandle::~ModuleHandle() { CloseModule(module_); }
 
 }  // namespace zolhost

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +36,18 @@ inline void WriteBytes(const std::string& path, std::string_view bytes) {
 // A fresh folder under the temporary folder, removed with everything in it at the end.
 class ScratchFolder {
  public:
+  // A random name, taken only when nothing is there yet (create_directory fails on a name taken).
   ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zol-ini-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (;;) {
+      const std::filesystem::path candidate = temp / ("zol-ini-" + std::to_string(random() % 1000000000));
+      if (std::filesystem::create_directory(candidate)) {
+        path_ = candidate.string();
+        return;
+      }
+    }
   }
   ~ScratchFolder() {
     std::error_code ignored;
@@ -51,7 +61,7 @@ class ScratchFolder {
   // Names in the folder, sorted.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }

@@ -1,14 +1,13 @@
 #include "configuration.h"
 
-#include <unistd.h>
 #include <zolhost/strings.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <system_error>
 
 #include "refusal.h"
+#include "system.h"
 
 namespace zolcfg {
 namespace fs = std::filesystem;
@@ -17,25 +16,23 @@ namespace {
 
 constexpr const char* kStoreTypesName = "sources.ini";
 constexpr const char* kStoresName = "kvrods.ini";
-constexpr const char* kDriverName = "libzolConfiguration.so";
+// The path as UTF-8 text (on Windows, string() would give the ANSI code page's form).
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 
-std::string Shown(const fs::path& path) { return "\"" + path.string() + "\""; }
-
-std::string Reason(int error) { return std::strerror(error); }
+std::string Shown(const fs::path& path) { return "\"" + Utf8(path) + "\""; }
 
 // The default configuration folder, created when missing.
 fs::path DefaultFolder() {
   fs::path folder;
   if (const char* dir = std::getenv("ZOL_CONFIG_DIR"); dir != nullptr && *dir != '\0') {
     folder = dir;
-  } else if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/') {
-    folder = fs::path(xdg) / "zol";
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
-    folder = fs::path(home) / ".config" / "zol";
+  } else if (std::optional<fs::path> user = system::UserConfigFolder()) {
+    folder = *user;
   } else {
-    throw Refusal(
-        "no configuration folder: neither ZOL_CONFIG_DIR, XDG_CONFIG_HOME nor HOME is set", 0,
-        "name one with --dir");
+    throw Refusal(system::kNoConfigFolder, 0, "name one with --dir");
   }
   std::error_code error;
   fs::create_directories(folder, error);
@@ -56,8 +53,8 @@ void CheckFolder(const fs::path& folder, const std::string& wayOut) {
                   error.message());
   if (status.type() != fs::file_type::directory)
     throw Refusal(Shown(folder) + " is not a folder", 0, wayOut);
-  if (access(folder.c_str(), R_OK | W_OK | X_OK) != 0)
-    throw Refusal("cannot use the configuration folder " + Shown(folder) + ": " + Reason(errno), 0,
+  if (std::optional<std::string> reason = system::FolderUnusable(folder))
+    throw Refusal("cannot use the configuration folder " + Shown(folder) + ": " + *reason, 0,
                   "it must be readable and writable");
 }
 
@@ -70,20 +67,15 @@ void CheckFile(const fs::path& file) {
   if (status.type() == fs::file_type::not_found) return;
   if (status.type() == fs::file_type::directory)
     throw Refusal(Shown(file) + " is a folder, not a file");
-  if (access(file.c_str(), R_OK) != 0)
-    throw Refusal("cannot read " + Shown(file) + ": " + Reason(errno));
-}
-
-fs::path ThisProgramFolder() {
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  return error ? fs::path() : self.parent_path();
+  if (std::optional<std::string> reason = system::FileUnreadable(file))
+    throw Refusal("cannot read " + Shown(file) + ": " + *reason);
 }
 
 fs::path DefaultDriver() {
-  const fs::path folder = ThisProgramFolder();
+  const fs::path folder = system::ThisProgramFolder();
   if (!folder.empty()) {
-    for (const fs::path& candidate : {folder / kDriverName, folder / ZOLCFG_INSTALLED_DRIVER_DIR / kDriverName}) {
+    for (const fs::path& candidate : {folder / system::kDriverFileName,
+                                    folder / ZOLCFG_INSTALLED_DRIVER_DIR / system::kDriverFileName}) {
       std::error_code error;
       if (fs::is_regular_file(candidate, error)) return fs::weakly_canonical(candidate);
     }
@@ -119,7 +111,7 @@ std::u16string Element(std::u16string_view tag, std::u16string_view text) {
 // The path as an element: the parameter string has no escaping, so a path holding a tag cannot
 // go in.
 std::u16string Tagged(std::u16string_view tag, const fs::path& path) {
-  const std::string text = path.string();
+  const std::string text = Utf8(path);
   if (text.find_first_of("<>") != std::string::npos)
     throw Refusal(
         "the path " + Shown(path) + " holds '<' or '>', which the driver's parameters cannot carry",

@@ -19,8 +19,10 @@ namespace {
 constexpr int32_t kWholeWindow = INT32_MAX;
 
 zolhost::DriverLibrary Load(const std::filesystem::path& path) {
+  // The host kit takes paths as UTF-8 (string() would give the ANSI code page's form on Windows).
+  const std::u8string utf8 = path.u8string();
   try {
-    return zolhost::DriverLibrary(path.string());
+    return zolhost::DriverLibrary(std::string(utf8.begin(), utf8.end()));
   } catch (const std::exception& e) {
     throw Refusal("cannot load the driver library: " + std::string(e.what()), 0,
                   "name the library with --driver");

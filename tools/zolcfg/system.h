@@ -1,0 +1,33 @@
+// What zolcfg asks of the operating system: the default configuration folder, whether a folder or
+// file may be used, its own folder, the driver library's file name, and names compared the way
+// the driver compares them. One implementation per system (system_posix.cpp, system_win32.cpp).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zolcfg::system {
+
+// The file name of the driver library.
+extern const char* const kDriverFileName;
+
+// The user's configuration folder when ZOL_CONFIG_DIR is not set (not created here); nothing
+// when the environment names none.
+std::optional<std::filesystem::path> UserConfigFolder();
+// The refusal when neither ZOL_CONFIG_DIR nor what UserConfigFolder reads is set.
+extern const char* const kNoConfigFolder;
+
+// Nothing when this process may list, read and create files in `folder`, or read `file`; else the
+// system's reason.
+std::optional<std::string> FolderUnusable(const std::filesystem::path& folder);
+std::optional<std::string> FileUnreadable(const std::filesystem::path& file);
+
+// The folder of this program; empty when the system does not tell.
+std::filesystem::path ThisProgramFolder();
+
+// Collation in the user's locale with letter case ignored: -1, 0 or 1.
+int CompareNamesInUserLocale(std::u16string_view a, std::u16string_view b);
+
+}  // namespace zolcfg::system

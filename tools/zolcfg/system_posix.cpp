@@ -1,0 +1,80 @@
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+#include "system.h"
+
+namespace zolcfg::system {
+namespace fs = std::filesystem;
+
+const char* const kDriverFileName = "libzolConfiguration.so";
+const char* const kNoConfigFolder =
+    "no configuration folder: neither ZOL_CONFIG_DIR, XDG_CONFIG_HOME nor HOME is set";
+
+std::optional<fs::path> UserConfigFolder() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/')
+    return fs::path(xdg) / "zol";
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/')
+    return fs::path(home) / ".config" / "zol";
+  return std::nullopt;
+}
+
+std::optional<std::string> FolderUnusable(const fs::path& folder) {
+  if (access(folder.c_str(), R_OK | W_OK | X_OK) == 0) return std::nullopt;
+  return std::strerror(errno);
+}
+
+std::optional<std::string> FileUnreadable(const fs::path& file) {
+  if (access(file.c_str(), R_OK) == 0) return std::nullopt;
+  return std::strerror(errno);
+}
+
+fs::path ThisProgramFolder() {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::path() : self.parent_path();
+}
+
+namespace {
+
+std::unique_ptr<icu::Collator> OpenCollator(const icu::Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
+  if (U_FAILURE(status) || !collator) throw std::runtime_error("no collation for comparing names");
+  collator->setStrength(icu::Collator::SECONDARY);
+  return collator;
+}
+
+bool IgnoresCase(const icu::Collator& collator) {
+  UErrorCode status = U_ZERO_ERROR;
+  return collator.compare(u"a", 1, u"A", 1, status) == UCOL_EQUAL && U_SUCCESS(status);
+}
+
+// The locale's collation; the root collation where the locale's own tells case apart.
+const icu::Collator& NameCollator() {
+  static const std::unique_ptr<icu::Collator> collator = [] {
+    std::unique_ptr<icu::Collator> opened = OpenCollator(icu::Locale::getDefault());
+    if (!IgnoresCase(*opened)) opened = OpenCollator(icu::Locale::getRoot());
+    return opened;
+  }();
+  return *collator;
+}
+
+}  // namespace
+
+int CompareNamesInUserLocale(std::u16string_view a, std::u16string_view b) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UCollationResult result = NameCollator().compare(
+      a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()), status);
+  if (U_FAILURE(status)) return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
+  return result == UCOL_LESS ? -1 : result == UCOL_EQUAL ? 0 : 1;
+}
+
+}  // namespace zolcfg::system

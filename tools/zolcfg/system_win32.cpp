@@ -1,0 +1,78 @@
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "system.h"
+
+namespace zolcfg::system {
+namespace fs = std::filesystem;
+
+const char* const kDriverFileName = "zolConfiguration.dll";
+const char* const kNoConfigFolder = "no configuration folder: neither ZOL_CONFIG_DIR nor APPDATA is set";
+
+std::optional<fs::path> UserConfigFolder() {
+  const wchar_t* appData = _wgetenv(L"APPDATA");
+  if (appData == nullptr || *appData == L'\0') return std::nullopt;
+  return fs::path(appData) / "zol";
+}
+
+namespace {
+
+// The system's message for `error`, without its line break.
+std::string Reason(DWORD error) {
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string reason = length > 0 ? std::string(text, length) : "error " + std::to_string(error);
+  if (text != nullptr) LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+    reason.pop_back();
+  return reason;
+}
+
+// Opening is the test: Windows grants or refuses access on open, and file attributes alone do
+// not tell what the folder's access list allows.
+std::optional<std::string> Opens(const fs::path& path, DWORD access, DWORD flags) {
+  HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Reason(GetLastError());
+  CloseHandle(handle);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> FolderUnusable(const fs::path& folder) {
+  return Opens(folder, FILE_LIST_DIRECTORY | FILE_ADD_FILE, FILE_FLAG_BACKUP_SEMANTICS);
+}
+
+std::optional<std::string> FileUnreadable(const fs::path& file) {
+  return Opens(file, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
+}
+
+fs::path ThisProgramFolder() {
+  // GetModuleFileNameW cuts a path that does not fit and says so by filling the whole buffer.
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return fs::path(path).parent_path();
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+int CompareNamesInUserLocale(std::u16string_view a, std::u16string_view b) {
+  const int result = CompareStringEx(
+      LOCALE_NAME_USER_DEFAULT, NORM_IGNORECASE, reinterpret_cast<const wchar_t*>(a.data()),
+      static_cast<int>(a.size()), reinterpret_cast<const wchar_t*>(b.data()),
+      static_cast<int>(b.size()), nullptr, nullptr, 0);
+  if (result == 0) return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
+  return result == CSTR_LESS_THAN ? -1 : result == CSTR_EQUAL ? 0 : 1;
+}
+
+}  // namespace zolcfg::system
