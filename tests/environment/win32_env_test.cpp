@@ -54,7 +54,7 @@ class Win32EnvTest : public ::testing::Test {
     }
     fs::remove_all(root_, ignored);
   }
-  std::string PathOf(const char* name) const { return Utf8(root_ / name); }
+  std::string PathOf(const std::string& name) const { return Utf8(root_ / fs::u8path(name)); }
 
   Win32Env env_{Flushing::Off};
   fs::path root_;
@@ -97,7 +97,7 @@ TEST_F(Win32EnvTest, WholeFilesAreWrittenReadAndStamped) {
   EXPECT_EQ(env_.RemoveFile(path), FsStatus::Ok);
   EXPECT_EQ(env_.WriteWholeFile(PathOf("no\\such\\folder.ini"), "x"), FsStatus::NotFound);
   // Malformed UTF-8 names no file at all.
-  EXPECT_EQ(env_.Stat(PathOf("bad\xff.ini"), stat), FsStatus::NotFound);
+  EXPECT_EQ(env_.Stat(Utf8(root_) + "\\bad\xff.ini", stat), FsStatus::NotFound);
 }
 
 TEST_F(Win32EnvTest, ReadOnlyAttributeIsTheReadOnlyMark) {
@@ -155,6 +155,23 @@ TEST_F(Win32EnvTest, ReplaceIsAtomicAndNeedsTheNameFreeWhenAsked) {
 
   NewFile missing;
   EXPECT_EQ(env_.CreateBeside(PathOf("no\\such\\t.ini"), nullptr, missing), FsStatus::NotFound);
+}
+
+// A long name is cut for the new file's name, between characters: a name cut inside one would not
+// convert to the system's UTF-16.
+TEST_F(Win32EnvTest, LongNonAsciiNamesAreCutBetweenCharacters) {
+  std::string name = "a";
+  for (int i = 0; i < 60; ++i) name += "\xc3\xa9";  // then 120 bytes of U+00E9: byte 100 is inside one
+  const std::string target = PathOf(name + ".ini");
+  ASSERT_EQ(env_.WriteWholeFile(target, "x"), FsStatus::Ok);
+  EXPECT_EQ(Win32Env::NewFilePrefix(target), ".zolini-" + name.substr(0, 99) + "-");
+  FileLock lock;
+  ASSERT_EQ(env_.Lock(target, 0ms, lock), FsStatus::Ok);
+  NewFile file;
+  ASSERT_EQ(env_.CreateBeside(target, &lock.stamp, file), FsStatus::Ok);
+  ASSERT_EQ(env_.Rename(file, target, true), FsStatus::Ok);
+  env_.Discard(file);
+  env_.Unlock(lock);
 }
 
 TEST_F(Win32EnvTest, LockExcludesASecondHandleUntilUnlocked) {
