@@ -79,6 +79,14 @@ std::string Win32Env::CurrentDirectory() {
 }
 
 std::string Win32Env::TempFolder() {
+  // The variables GetTempPathW reads first, asked through the environment so that a test
+  // environment sets them; a variable that names no folder is passed over.
+  for (const char* name : {"TMP", "TEMP"}) {
+    std::optional<std::string> folder = Variable(name);
+    FileStamp stamp;
+    if (folder && IsAbsolute(*folder) && Stat(*folder, stamp) == FsStatus::Ok && stamp.folder)
+      return WithoutTrailingSeparator(*folder);
+  }
   return WithoutTrailingSeparator(
       SystemPath([](wchar_t* buffer, DWORD size) { return ::GetTempPathW(size, buffer); }));
 }

@@ -21,9 +21,10 @@ namespace zol::platform {
 // File and lock handles are kept in the int of FileLock and NewFile: kernel handles fit 32 bits
 // (the system keeps them so for 32-bit processes), and INVALID_HANDLE_VALUE is -1 there too.
 //
-// The process services ask the system: GetModuleFileNameW, GetCurrentDirectoryW, GetTempPathW,
-// GetEnvironmentVariableW, BCryptGenRandom. A test environment derives from this class to answer
-// some of them itself; the module search asks the virtual services, so it follows.
+// The process services ask the system: GetModuleFileNameW, GetCurrentDirectoryW, TMP or TEMP
+// when they name a folder (else GetTempPathW), GetEnvironmentVariableW, BCryptGenRandom. A test
+// environment derives from this class to answer some of them itself; the module search and the
+// temporary folder ask the virtual services, so they follow.
 class Win32Env : public Env {
  public:
   explicit Win32Env(Flushing flushing = Flushing::On) : flushing_(flushing) {}

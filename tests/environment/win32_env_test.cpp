@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <thread>
 
 #include <zol/task_memory.h>
@@ -329,6 +330,25 @@ TEST_F(Win32EnvTest, ModuleSearchSkipsTheCurrentDirectory) {
   EXPECT_EQ(env.FindSymbol(nullptr, "GetProcAddress"), nullptr);
   EXPECT_TRUE(env.PinModuleContaining(reinterpret_cast<const void*>(&Env::Default)));
   EXPECT_FALSE(env.PinModuleContaining(nullptr));
+}
+
+// The temporary folder is TMP, else TEMP, when it names a folder, asked through the environment.
+TEST_F(Win32EnvTest, TemporaryFolderFollowsTheEnvironmentsVariables) {
+  struct VariableEnv : Win32Env {
+    std::map<std::string, std::string> values;
+    std::optional<std::string> Variable(const std::string& name) override {
+      auto found = values.find(name);
+      return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+  } env;
+  fs::create_directories(root_ / "tmp");
+  fs::create_directories(root_ / "temp");
+  env.values = {{"TMP", Utf8(root_ / "tmp") + "\\"}, {"TEMP", Utf8(root_ / "temp")}};
+  EXPECT_EQ(fs::u8path(env.TempFolder()), root_ / "tmp");
+  env.values["TMP"] = Utf8(root_ / "missing");
+  EXPECT_EQ(fs::u8path(env.TempFolder()), root_ / "temp");
+  env.values.clear();
+  EXPECT_TRUE(fs::is_directory(fs::u8path(env.TempFolder())));
 }
 
 TEST(Win32Paths, FolderOfAndJoinFolderTakeBothSeparators) {
