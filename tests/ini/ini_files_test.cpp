@@ -142,7 +142,7 @@ TEST_F(IniFilesTest, FileOverTheSizeLimitIsRefusedUnread) {
 
   // A file beyond what any document holds is refused by its size alone, without reserving memory
   // for it (the file is sparse: it costs no disk).
-  ASSERT_EQ(::truncate(path_.c_str(), static_cast<off_t>(IniFiles::kMaxFileBytes) + 1), 0);
+  std::filesystem::resize_file(path_, IniFiles::kMaxFileBytes + 1);
   EXPECT_EQ(files_.Load(path_).status, ReadStatus::TooLarge);
   EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::TooLarge);
 }
