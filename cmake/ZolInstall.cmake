@@ -19,6 +19,8 @@ add_library(zolConfiguration::headers ALIAS zol_headers)
 set_target_properties(zol_headers PROPERTIES EXPORT_NAME headers)
 target_include_directories(zol_headers INTERFACE
   $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+# String buffers cross the boundary on the COM task allocator on Windows (zol/task_memory.h).
+target_link_libraries(zol_headers INTERFACE $<$<PLATFORM_ID:Windows>:ole32>)
 install(TARGETS zol_headers EXPORT zolConfigurationTargets)
 install(DIRECTORY include/zol DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 

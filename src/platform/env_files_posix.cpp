@@ -94,7 +94,9 @@ FsStatus PermissionStatus(int error, const std::string& folder) {
 
 }  // namespace
 
-std::string PosixEnv::NewFilePrefix(const std::string& target) { return platform::NewFilePrefix(target, "/"); }
+std::string PosixEnv::NewFilePrefix(const std::string& target) {
+  return platform::NewFilePrefix(target, "/", false);
+}
 
 FsStatus PosixEnv::Stat(const std::string& path, FileStamp& stamp) {
   struct stat st {};

@@ -183,13 +183,13 @@ bool RenameByHandle(HANDLE handle, const std::wstring& target, bool mayReplace) 
 }  // namespace
 
 std::string Win32Env::LockFilePath(const std::string& target) {
-  const size_t separator = target.find_last_of(kSeparators);
-  const std::string name = separator == std::string::npos ? target : target.substr(separator + 1);
-  return JoinFolder(FolderOf(target), ".zolini-" + name + ".lock");
+  std::string name = NewFilePrefix(target);
+  name.back() = '.';  // ".zolini-<target name>.lock", which no new file's name can be
+  return JoinFolder(FolderOf(target), name + "lock");
 }
 
 std::string Win32Env::NewFilePrefix(const std::string& target) {
-  return platform::NewFilePrefix(target, kSeparators);
+  return platform::NewFilePrefix(target, kSeparators, true);
 }
 
 FsStatus Win32Env::Stat(const std::string& path, FileStamp& stamp) {

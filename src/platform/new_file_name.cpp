@@ -1,5 +1,6 @@
 #include "platform/new_file_name.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace zol::platform {
@@ -11,10 +12,14 @@ constexpr size_t kRandomDigits = 16;
 
 }  // namespace
 
-std::string NewFilePrefix(const std::string& target, std::string_view separators) {
+std::string NewFilePrefix(const std::string& target, std::string_view separators, bool wholeCharacters) {
   const size_t separator = target.find_last_of(separators);
   const std::string name = separator == std::string::npos ? target : target.substr(separator + 1);
-  return ".zolini-" + name.substr(0, kNameInNewFile) + "-";
+  size_t kept = std::min(name.size(), kNameInNewFile);
+  if (wholeCharacters) {
+    while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) --kept;
+  }
+  return ".zolini-" + name.substr(0, kept) + "-";
 }
 
 std::string NewFileName(const std::string& prefix, uint64_t random) {

@@ -2,34 +2,12 @@
 
 #include <cstdint>
 
-#include "support/exceptions.h"
-#include "registry/reg_key.h"
+#include "sources/com_system.h"
 
 namespace PlgCfg {
 
 namespace {
 
-// The 16 bytes in text order: Data1, Data2, Data3 big-endian, then Data4.
-void ToBytes(const GUID& guid, uint8_t bytes[16]) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(guid.Data1 >> (24 - 8 * i));
-  bytes[4] = static_cast<uint8_t>(guid.Data2 >> 8);
-  bytes[5] = static_cast<uint8_t>(guid.Data2);
-  bytes[6] = static_cast<uint8_t>(guid.Data3 >> 8);
-  bytes[7] = static_cast<uint8_t>(guid.Data3);
-  for (int i = 0; i < 8; ++i) bytes[8 + i] = guid.Data4[i];
-}
-
-GUID FromBytes(const uint8_t bytes[16]) {
-  GUID guid{};
-  for (int i = 0; i < 4; ++i) guid.Data1 = (guid.Data1 << 8) | bytes[i];
-  guid.Data2 = static_cast<uint16_t>((bytes[4] << 8) | bytes[5]);
-  guid.Data3 = static_cast<uint16_t>((bytes[6] << 8) | bytes[7]);
-  for (int i = 0; i < 8; ++i) guid.Data4[i] = bytes[8 + i];
-  return guid;
-}
-
-// Positions of the dashes in "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
-bool IsDashAt(size_t index) { return index == 9 || index == 14 || index == 19 || index == 24; }
 constexpr size_t kTextLength = 38;
 
 int HexValue(char16_t c) {
@@ -41,27 +19,22 @@ int HexValue(char16_t c) {
 
 }  // namespace
 
-HRESULT CoCreateGuid(zol::platform::Env& env, GUID* out) {
-  uint8_t bytes[16];
-  if (!out || !env.FillRandom(bytes, sizeof bytes)) return E_FAIL;
-  bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
-  bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
-  *out = FromBytes(bytes);
-  return S_OK;
+void GuidToBytes(const GUID& guid, uint8_t bytes[16]) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(guid.Data1 >> (24 - 8 * i));
+  bytes[4] = static_cast<uint8_t>(guid.Data2 >> 8);
+  bytes[5] = static_cast<uint8_t>(guid.Data2);
+  bytes[6] = static_cast<uint8_t>(guid.Data3 >> 8);
+  bytes[7] = static_cast<uint8_t>(guid.Data3);
+  for (int i = 0; i < 8; ++i) bytes[8 + i] = guid.Data4[i];
 }
 
-StringBase StringFromCLSID(const GUID& clsid) {
-  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-  uint8_t bytes[16];
-  ToBytes(clsid, bytes);
-  std::u16string text(u"{");
-  for (uint8_t byte : bytes) {
-    if (IsDashAt(text.size())) text += u'-';
-    text += kHex[byte >> 4];
-    text += kHex[byte & 0xF];
-  }
-  text += u'}';
-  return StringBase(std::u16string_view(text));
+GUID GuidFromBytes(const uint8_t bytes[16]) {
+  GUID guid{};
+  for (int i = 0; i < 4; ++i) guid.Data1 = (guid.Data1 << 8) | bytes[i];
+  guid.Data2 = static_cast<uint16_t>((bytes[4] << 8) | bytes[5]);
+  guid.Data3 = static_cast<uint16_t>((bytes[6] << 8) | bytes[7]);
+  for (int i = 0; i < 8; ++i) guid.Data4[i] = bytes[8 + i];
+  return guid;
 }
 
 HRESULT CLSIDFromString(std::u16string_view text, GUID* out) {
@@ -69,7 +42,7 @@ HRESULT CLSIDFromString(std::u16string_view text, GUID* out) {
   uint8_t bytes[16];
   size_t next = 0;
   for (size_t i = 1; i + 1 < kTextLength;) {
-    if (IsDashAt(i)) {
+    if (IsGuidDashAt(i)) {
       if (text[i] != u'-') return kClassStringError;
       ++i;
       continue;
@@ -79,7 +52,7 @@ HRESULT CLSIDFromString(std::u16string_view text, GUID* out) {
     bytes[next++] = static_cast<uint8_t>((high << 4) | low);
     i += 2;
   }
-  *out = FromBytes(bytes);
+  *out = GuidFromBytes(bytes);
   return S_OK;
 }
 
@@ -91,15 +64,7 @@ HRESULT CLSIDFromProgID(zol::platform::Env& env, const StringBase& progId, GUID*
     return CLSIDFromString(text, out);
   }
   if (text.empty()) return kClassNotRegistered;
-  StringBase classText;
-  try {
-    orv::plinth::RegKey key(env, orv::plinth::RegKey::ClassesRoot, progId + u"\\CLSID", true, false,
-                            StringBase());
-    classText = key.ReadString(StringBase());
-  } catch (const orv::plinth::exception::Exception&) {
-    return kClassNotRegistered;
-  }
-  return CLSIDFromString(classText.view(), out) == S_OK ? S_OK : kClassNotRegistered;
+  return ClassOfProgId(env, progId, out);
 }
 
 }  // namespace PlgCfg
