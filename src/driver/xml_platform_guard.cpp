@@ -6,18 +6,22 @@
 namespace DataCache {
 namespace {
 
-// Both are constant-initialised and trivially destructible, so they are usable from the
-// destructor of the library's guard however late it runs at unload.
-constinit std::mutex g_lock;
+// Constant-initialised and trivially destructible, so usable however late a guard ends.
 constinit int32_t g_initializedGuards = 0;
 
-// Destroyed when the library is unloaded (or the process exits), which terminates the platform.
-XmlPlatformGuard g_libraryGuard;
+// The lock of the counter, made on first use: not every C++ runtime can initialise a mutex as a
+// constant (mingw-w64's over winpthreads cannot), and there it also has a destructor. Statics
+// are destroyed in the reverse order of their making, so the library's guard, which locks it
+// when it ends, is made after it (LibraryXmlPlatform).
+std::mutex& Lock() noexcept {
+  static std::mutex lock;
+  return lock;
+}
 
 }  // namespace
 
 void XmlPlatformGuard::Initialize() noexcept {
-  std::lock_guard hold(g_lock);
+  std::lock_guard hold(Lock());
   if (initialized_) return;
   initialized_ = true;
   if (++g_initializedGuards == 1) {
@@ -31,7 +35,7 @@ void XmlPlatformGuard::Initialize() noexcept {
 }
 
 void XmlPlatformGuard::Terminate() noexcept {
-  std::lock_guard hold(g_lock);
+  std::lock_guard hold(Lock());
   if (!initialized_) return;
   initialized_ = false;
   if (--g_initializedGuards == 0) {
@@ -44,15 +48,20 @@ void XmlPlatformGuard::Terminate() noexcept {
 }
 
 bool XmlPlatformGuard::initialized() const noexcept {
-  std::lock_guard hold(g_lock);
+  std::lock_guard hold(Lock());
   return initialized_;
 }
 
 int32_t XmlPlatformGuard::InitializedGuards() noexcept {
-  std::lock_guard hold(g_lock);
+  std::lock_guard hold(Lock());
   return g_initializedGuards;
 }
 
-XmlPlatformGuard& LibraryXmlPlatform() noexcept { return g_libraryGuard; }
+XmlPlatformGuard& LibraryXmlPlatform() noexcept {
+  Lock();
+  // Destroyed when the library is unloaded (or the process exits), which terminates the platform.
+  static XmlPlatformGuard guard;
+  return guard;
+}
 
 }  // namespace DataCache

@@ -7,10 +7,12 @@
 
 namespace orv::plinth {
 
-// Case-insensitive comparison by collation in the user's default locale (taken from the
-// environment), case differences ignored: -1, 0 or 1. One collator serves the whole process; it
-// is opened on first use (thread-safe). Throws exception::OutOfRange for a text beyond 2^31 - 1
-// units and exception::InvalidLocale when no collator can be opened.
+// Case-insensitive comparison by collation in the user's default locale, case differences
+// ignored: -1, 0 or 1. On POSIX systems the locale is taken from the environment and one ICU
+// collator, opened on first use (thread-safe), serves the whole process; on Windows the system's
+// locale comparison does the work. Throws exception::OutOfRange for a text beyond 2^31 - 1 units,
+// exception::InvalidLocale when no collator can be opened and osdep::OSException when the
+// system's comparison fails.
 int CompareNoCase(std::u16string_view a, std::u16string_view b);
 
 // True when CompareNoCase(a, b) == 0.

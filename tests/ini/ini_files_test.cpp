@@ -1,15 +1,10 @@
-// INI files on disk: cached reads, safe writes, locking between processes and threads.
+// INI files on disk: cached reads, safe writes, locking between processes and threads. What only
+// POSIX file systems have (permission bits, owners, symbolic links, flock) is tested in
+// ini_files_posix_test.cpp.
 
 #include "ini/ini_files.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -18,59 +13,74 @@
 
 #include "fault_env.h"
 #include "ini/request_scope.h"
-#include "platform/posix_env.h"
 #include "ini_test_util.h"
+#include "child_process.h"
+#include "ini_files_fixture.h"
+#include "platform/system_env.h"
 
 namespace zol::ini {
 namespace {
 
 using namespace std::chrono_literals;
 using platform::Flushing;
-using platform::PosixEnv;
+using platform::SystemEnv;
 using test::Call;
-using test::FaultEnv;
 using test::Fault;
+using test::FaultEnv;
 using test::ReadBytes;
 using test::WriteBytes;
+using testing::IniFilesTest;
+using testing::ValueIn;
 
-struct stat StatOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-  return st;
+// What the child processes of the tests below do, each with an engine of its own.
+
+// WriteKey <path> <section> <key> <value>: one write; exits with its WriteStatus.
+ZOL_CHILD_MODE(WriteKey) {
+  if (args.size() != 4) return 125;
+  SystemEnv env(Flushing::Off);
+  IniFiles files(env);
+  const auto wide = [](const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); };
+  return static_cast<int>(files.WriteKey(args[0], wide(args[1]), wide(args[2]), wide(args[3])));
 }
 
-std::optional<std::u16string> ValueIn(IniFiles& files, const std::string& path, std::u16string_view section,
-                                      std::u16string_view key) {
-  Snapshot s = files.Load(path);
-  return s.document ? s.document->Value(section, key) : std::nullopt;
+// The `k`-th key that writer `writer` adds: prefix, writer, "k", k.
+std::string WriterKey(char prefix, int writer, int k) {
+  std::string key(1, prefix);  // appended: GCC 12 takes "text" + string for an overlapping copy
+  key += std::to_string(writer);
+  key += 'k';
+  key += std::to_string(k);
+  return key;
 }
 
-// Runs `body` in a child process; answers its exit status (or -1 when it did not exit).
-template <class Body>
-int InChild(Body body) {
-  pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// AddKeys <path> <writer> <count>: adds keys WriterKey('p', writer, 0..count-1) to section "s";
+// exits with 1 at the first write that fails.
+ZOL_CHILD_MODE(AddKeys) {
+  if (args.size() != 3) return 125;
+  const int writer = std::stoi(args[1]), count = std::stoi(args[2]);
+  SystemEnv env(Flushing::Off);
+  IniFiles files(env);
+  for (int k = 0; k < count; ++k) {
+    const std::string key = WriterKey('p', writer, k);
+    if (files.WriteKey(args[0], u"s", std::u16string(key.begin(), key.end()), u"v") != WriteStatus::Ok) return 1;
+  }
+  return 0;
 }
 
-class IniFilesTest : public ::testing::Test {
- protected:
-  test::ScratchFolder folder_;
-  std::string path_ = folder_.File("f.ini");
-  PosixEnv real_{Flushing::Off};
-  FaultEnv env_{real_};
-  IniFiles files_{env_, IniFiles::Options{200ms, 64}};
-};
+// The i-th key and the value that AddLongKeys writes: long enough that a write takes a while.
+std::u16string LongKey(int i) {
+  return u"key" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+         std::u16string(static_cast<size_t>(i / 26 + 1), u'x');
+}
+std::u16string LongValue() { return std::u16string(300, u'v'); }
 
-TEST_F(IniFilesTest, WriteCreatesAnEightBitFileWithTheUsualPermissions) {
-  ASSERT_EQ(files_.WriteKey(path_, u"s", u"k", u"v\u00FC"), WriteStatus::Ok);
-  EXPECT_EQ(ReadBytes(path_), "[s]\r\nk=v\xC3\xBC\r\n");
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  EXPECT_EQ(StatOf(path_).st_mode & 07777, 0666u & ~mask);
-  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
+// AddLongKeys <path> <count>: writes LongKey(0..count-1) into section "s", one write each.
+ZOL_CHILD_MODE(AddLongKeys) {
+  if (args.size() != 2) return 125;
+  const int count = std::stoi(args[1]);
+  SystemEnv env(Flushing::Off);
+  IniFiles files(env);
+  for (int i = 0; i < count; ++i) files.WriteKey(args[0], u"s", LongKey(i), LongValue());
+  return 0;
 }
 
 TEST_F(IniFilesTest, MissingFileIsNeverCreatedByReadsOrEmptyEdits) {
@@ -90,194 +100,20 @@ TEST_F(IniFilesTest, WriteIntoMissingFolderFailsAndCreatesNothing) {
 
 TEST_F(IniFilesTest, ResultIdenticalToTheFileLeavesItUntouched) {
   WriteBytes(path_, "[s]\nk=v\n");
-  struct stat before = StatOf(path_);
+  const platform::FileStamp before = StampOf(path_);
   std::this_thread::sleep_for(10ms);
   EXPECT_EQ(files_.WriteKey(path_, u"S", u"K", u"v"), WriteStatus::Ok);
   EXPECT_EQ(files_.DeleteSection(path_, u"other"), WriteStatus::Ok);
-  struct stat after = StatOf(path_);
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
-}
-
-// A link that appears at the name after the engine looked at it: the write follows it to its
-// target, or fails when the link leads into a missing folder; it never spins on the name.
-TEST_F(IniFilesTest, LinkAppearingAtAMissingFileIsFollowed) {
-  struct Case {
-    const char* linkTarget;
-    WriteStatus status;
-    bool targetWritten;
-  } cases[] = {{"elsewhere.ini", WriteStatus::Ok, true}, {"missing/elsewhere.ini", WriteStatus::NoFolder, false}};
-  for (const Case& c : cases) {
-    std::filesystem::remove(path_);
-    env_.AfterNextResolve([&](const std::string& target) {
-      ASSERT_EQ(::symlink(c.linkTarget, target.c_str()), 0);
-    });
-    EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"v"), c.status) << c.linkTarget;
-    EXPECT_TRUE(S_ISLNK(StatOf(path_).st_mode)) << c.linkTarget;
-    EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), c.targetWritten ? std::optional<std::u16string>(u"v") : std::nullopt)
-        << c.linkTarget;
-  }
-}
-
-TEST_F(IniFilesTest, ReplacementKeepsPermissionBitsAndOwner) {
-  WriteBytes(path_, "[s]\nk=1\n");
-  ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
-  const bool root = ::geteuid() == 0;
-  if (root) {
-    ASSERT_EQ(::chown(path_.c_str(), 1234, 5678), 0);
-  }
-  struct stat before = StatOf(path_);
-  ASSERT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Ok);
-  struct stat after = StatOf(path_);
-  EXPECT_NE(after.st_ino, before.st_ino);  // replaced, not written in place
-  EXPECT_EQ(after.st_mode & 07777, 0640u);
-  EXPECT_EQ(after.st_uid, before.st_uid);
-  EXPECT_EQ(after.st_gid, before.st_gid);
-  EXPECT_EQ(ReadBytes(path_), "[s]\nk=2\n");
-}
-
-TEST_F(IniFilesTest, SymbolicLinkStaysALinkAndItsTargetIsRewritten) {
-  std::filesystem::create_directory(folder_.File("real"));
-  std::string target = folder_.File("real/t.ini");
-  WriteBytes(target, "[s]\nk=1\n");
-  std::filesystem::create_symlink("real/t.ini", folder_.File("hop.ini"));
-  std::filesystem::create_symlink("hop.ini", path_);  // two links deep
-  ASSERT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Ok);
-  EXPECT_TRUE(std::filesystem::is_symlink(path_));
-  EXPECT_TRUE(std::filesystem::is_symlink(folder_.File("hop.ini")));
-  EXPECT_EQ(ReadBytes(target), "[s]\nk=2\n");
-  EXPECT_EQ(std::filesystem::directory_iterator(folder_.File("real"))->path().filename(), "t.ini");
-
-  // A link to a file not there yet: the file is made where the link points.
-  std::string dangling = folder_.File("dangling.ini");
-  std::filesystem::create_symlink("real/new.ini", dangling);
-  ASSERT_EQ(files_.WriteKey(dangling, u"a", u"b", u"c"), WriteStatus::Ok);
-  EXPECT_TRUE(std::filesystem::is_symlink(dangling));
-  EXPECT_EQ(ReadBytes(folder_.File("real/new.ini")), "[a]\r\nb=c\r\n");
-}
-
-TEST_F(IniFilesTest, FileWithoutWriteBitsIsNeverReplaced) {
-  WriteBytes(path_, "[s]\nk=1\n");
-  ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
-  struct stat before = StatOf(path_);
-  EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::ReadOnly);
-  EXPECT_EQ(files_.DeleteSection(path_, u"s"), WriteStatus::ReadOnly);
-  EXPECT_EQ(files_.RenameSection(path_, u"s", u"t"), WriteStatus::ReadOnly);
-  // Edits that would change nothing still succeed.
-  EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"1"), WriteStatus::Ok);
-  EXPECT_EQ(files_.DeleteSection(path_, u"none"), WriteStatus::Ok);
-  EXPECT_EQ(StatOf(path_).st_ino, before.st_ino);
-  EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n");
-  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
-}
-
-TEST_F(IniFilesTest, FileTheProcessMayNotWriteIsNotReplacedThroughAWritableFolder) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-  WriteBytes(path_, "[s]\nk=1\n");
-  ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
-  ASSERT_EQ(::chmod(folder_.path().c_str(), 0777), 0);
-  int status = InChild([&] {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 100;
-    PosixEnv env(Flushing::Off);
-    IniFiles files(env);
-    return static_cast<int>(files.WriteKey(path_, u"s", u"k", u"2"));
-  });
-  EXPECT_EQ(status, static_cast<int>(WriteStatus::ReadOnly));
-  EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n");
-}
-
-TEST_F(IniFilesTest, ProbeAnswersWhatAnEditWouldMeetAndChangesNothing) {
-  WriteBytes(path_, "[s]\nk=1\n");
-  const ino_t inode = StatOf(path_).st_ino;
-  EXPECT_EQ(files_.ProbeWrite(path_), WriteStatus::Ok);
-  EXPECT_EQ(files_.ProbeWrite(folder_.File("missing.ini")), WriteStatus::NoFolder);
-  EXPECT_EQ(files_.ProbeWrite(folder_.File("none/f.ini")), WriteStatus::NoFolder);
-  env_.FailEvery(Call::CreateBeside);
-  EXPECT_EQ(files_.ProbeWrite(path_), WriteStatus::IoError);
-  ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
-  EXPECT_EQ(files_.ProbeWrite(path_), WriteStatus::ReadOnly);
-  EXPECT_EQ(StatOf(path_).st_ino, inode);
-  EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n");
-  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
-}
-
-TEST_F(IniFilesTest, LockHeldByAnotherWriterMakesTheWriteBusy) {
-  WriteBytes(path_, "[s]\nk=1\n");
-  int fd = ::open(path_.c_str(), O_RDWR);
-  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Busy);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
-  EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n");
-  ::close(fd);
-  EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Ok);
-}
-
-TEST_F(IniFilesTest, LockOfAKilledHolderIsReleased) {
-  WriteBytes(path_, "[s]\nk=1\n");
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t holder = ::fork();
-  if (holder == 0) {
-    int fd = ::open(path_.c_str(), O_RDWR);
-    ::flock(fd, LOCK_EX);
-    [[maybe_unused]] auto n = ::write(ready[1], "x", 1);
-    ::pause();
-    ::_exit(0);
-  }
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Busy);
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
-  EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Ok);
-  ::close(ready[0]);
-  ::close(ready[1]);
-}
-
-// Only what a dead writer of ours can have left is removed: a regular file, unlocked, named exactly
-// as a writer names its new file, owned by this user or by the file's owner.
-TEST_F(IniFilesTest, WriterRemovesLeftoversOfDeadWritersOnly) {
-  WriteBytes(path_, "[s]\nk=1\n");
-  const std::string prefix = PosixEnv::NewFilePrefix(path_);
-  const std::string dead = prefix + "0123456789abcdef.tmp";
-  const std::string live = prefix + "fedcba9876543210.tmp";
-  const std::vector<std::string> kept = {
-      live,
-      prefix + "backup.tmp",              // a user's own file
-      prefix + "0123456789ABCDEF.tmp",    // not our alphabet
-      prefix + "0123456789abcdef0.tmp",   // one digit too many
-      prefix + "0123456789abcde.tmp",     // one too few
-      prefix + "0123456789abcdef.tmp~",   // another suffix
-      PosixEnv::NewFilePrefix(folder_.File("g.ini")) + "0123456789abcdef.tmp",  // another file's
-  };
-  WriteBytes(folder_.File(dead), "half a fi");
-  for (const std::string& name : kept) WriteBytes(folder_.File(name), "");
-  const std::string folderNamed = prefix + "1111111111111111.tmp";
-  const std::string linkNamed = prefix + "2222222222222222.tmp";
-  std::filesystem::create_directory(folder_.File(folderNamed));
-  std::filesystem::create_symlink("f.ini", folder_.File(linkNamed));
-  std::vector<std::string> expected = kept;
-  expected.insert(expected.end(), {folderNamed, linkNamed, "f.ini"});
-  if (::geteuid() == 0) {
-    const std::string strangers = prefix + "3333333333333333.tmp";
-    WriteBytes(folder_.File(strangers), "");
-    ASSERT_EQ(::chown(folder_.File(strangers).c_str(), 65534, 65534), 0);
-    expected.push_back(strangers);
-  }
-  int liveHandle = ::open(folder_.File(live).c_str(), O_RDONLY);
-  ASSERT_EQ(::flock(liveHandle, LOCK_EX), 0);
-  ASSERT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Ok);
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(folder_.Names(), expected);
-  ::close(liveHandle);
+  const platform::FileStamp after = StampOf(path_);
+  EXPECT_EQ(after.inode, before.inode);
+  EXPECT_EQ(after.changedNanoseconds, before.changedNanoseconds);
 }
 
 // A name the file would not give back as written is refused, and the file stays as it was.
 TEST_F(IniFilesTest, RefusedNamesLeaveTheFileAsItWas) {
   const std::string before = "[s]\nk=1\n";
   WriteBytes(path_, before);
-  const ino_t inode = StatOf(path_).st_ino;
+  const uint64_t inode = StampOf(path_).inode;
   struct Case {
     std::u16string section, key;
   } cases[] = {{u"s", u";k"}, {u"s", u" ;k"}, {u"s\t", u"k"}, {u"\ts", u"k"}, {u"s", u"k\t"}, {u"s", u"\vk"}};
@@ -286,7 +122,7 @@ TEST_F(IniFilesTest, RefusedNamesLeaveTheFileAsItWas) {
   }
   EXPECT_EQ(files_.RenameSection(path_, u"s", u"t\t"), WriteStatus::Refused);
   EXPECT_EQ(ReadBytes(path_), before);
-  EXPECT_EQ(StatOf(path_).st_ino, inode);
+  EXPECT_EQ(StampOf(path_).inode, inode);
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
 }
 
@@ -306,70 +142,20 @@ TEST_F(IniFilesTest, FileOverTheSizeLimitIsRefusedUnread) {
 
   // A file beyond what any document holds is refused by its size alone, without reserving memory
   // for it (the file is sparse: it costs no disk).
-  ASSERT_EQ(::truncate(path_.c_str(), static_cast<off_t>(IniFiles::kMaxFileBytes) + 1), 0);
+  std::filesystem::resize_file(path_, IniFiles::kMaxFileBytes + 1);
   EXPECT_EQ(files_.Load(path_).status, ReadStatus::TooLarge);
   EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::TooLarge);
-}
-
-// Each failure is named by its cause, and none of them changes the file.
-TEST_F(IniFilesTest, FailedWritesNameTheirCause) {
-  WriteBytes(path_, "[s]\nk=1\n");
-  for (auto [failure, status, text] : {std::tuple{Fault::NoSpace, WriteStatus::NoSpace, "the disk is full"},
-                                       std::tuple{Fault::TooLarge, WriteStatus::TooLarge, "the file is too large"}}) {
-    FaultEnv env(real_);
-    env.FailEvery(Call::Write, failure);
-    IniFiles files(env);
-    EXPECT_EQ(files.WriteKey(path_, u"s", u"k", u"2"), status);
-    EXPECT_EQ(std::string(Describe(status)), text);
-  }
-  EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n");
-  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
-
-  // The system's own answer for a full disk.
-  PosixEnv real(Flushing::On);
-  NewFile full{::open("/dev/full", O_WRONLY), ""};
-  ASSERT_GE(full.handle, 0);
-  EXPECT_EQ(real.Write(full, "[s]\n"), FsStatus::NoSpace);
-  real.Discard(full);
-}
-
-// What a user who is not the file's owner meets: a file the user may write but not read, and a
-// file in a folder whose sticky bit keeps others from replacing it. Neither is "read-only".
-TEST_F(IniFilesTest, WritesOfAnotherUserNameTheirCause) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-  struct Case {
-    const char* what;
-    mode_t fileMode, folderMode;
-    WriteStatus status;
-  } cases[] = {{"write-only file", 0222, 0777, WriteStatus::AccessDenied},
-               {"sticky folder", 0666, 01777, WriteStatus::StickyFolder}};
-  for (const Case& c : cases) {
-    WriteBytes(path_, "[s]\nk=1\n");
-    ASSERT_EQ(::chmod(path_.c_str(), c.fileMode), 0);
-    ASSERT_EQ(::chmod(folder_.path().c_str(), c.folderMode), 0);
-    int status = InChild([&] {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 100;
-      PosixEnv env(Flushing::Off);
-      IniFiles files(env);
-      return static_cast<int>(files.WriteKey(path_, u"s", u"k", u"2"));
-    });
-    EXPECT_EQ(status, static_cast<int>(c.status)) << c.what;
-    EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n") << c.what;
-    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"}) << c.what;
-  }
-  EXPECT_EQ(std::string(Describe(WriteStatus::StickyFolder)).find("read-only"), std::string::npos);
-  EXPECT_EQ(std::string(Describe(WriteStatus::AccessDenied)).find("read-only"), std::string::npos);
 }
 
 class FailingServiceTest : public IniFilesTest, public ::testing::WithParamInterface<Call> {};
 
 TEST_P(FailingServiceTest, FailedWriteLeavesTheOldFileAsItWas) {
   WriteBytes(path_, "[s]\nk=1\n");
-  ino_t inode = StatOf(path_).st_ino;
+  const uint64_t inode = StampOf(path_).inode;
   env_.FailEvery(GetParam());
   EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::IoError);
   EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n");
-  EXPECT_EQ(StatOf(path_).st_ino, inode);
+  EXPECT_EQ(StampOf(path_).inode, inode);
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
   EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"1");
 }
@@ -494,21 +280,6 @@ TEST_F(IniFilesTest, CacheParsesOnceWhileTheFileIsUnchanged) {
   EXPECT_EQ(env_.Calls(Call::Read), 2u);
 }
 
-TEST_F(IniFilesTest, CacheSeesChangesOfOtherProcessesAtOnce) {
-  WriteBytes(path_, "[s]\nk=1\n");
-  ASSERT_EQ(ValueIn(files_, path_, u"s", u"k"), u"1");
-  // Same size, written in place right away: only the time of the change may tell.
-  WriteBytes(path_, "[s]\nk=2\n");
-  EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"2");
-  int status = InChild([&] {
-    PosixEnv env(Flushing::Off);
-    IniFiles files(env);
-    return static_cast<int>(files.WriteKey(path_, u"s", u"k", u"3"));
-  });
-  ASSERT_EQ(status, 0);
-  EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"3");
-}
-
 TEST_F(IniFilesTest, ARequestScopeLooksAtEachFileOnce) {
   WriteBytes(path_, "[s]\nk=1\n");
   {
@@ -538,14 +309,16 @@ TEST_F(IniFilesTest, ARequestScopeLooksAtEachFileOnce) {
   }).join();
 }
 
-// The `k`-th key that writer `writer` adds: prefix, writer, "k", k.
-std::string WriterKey(char prefix, int writer, int k) {
-  std::string key(1, prefix);  // appended: GCC 12 takes "text" + string for an overlapping copy
-  key += std::to_string(writer);
-  key += 'k';
-  key += std::to_string(k);
-  return key;
+TEST_F(IniFilesTest, CacheSeesChangesOfOtherProcessesAtOnce) {
+  WriteBytes(path_, "[s]\nk=1\n");
+  ASSERT_EQ(ValueIn(files_, path_, u"s", u"k"), u"1");
+  // Same size, written in place right away: only the time of the change may tell.
+  WriteBytes(path_, "[s]\nk=2\n");
+  EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"2");
+  ASSERT_EQ(test::ChildProcess("WriteKey", {path_, "s", "k", "3"}).Wait(), 0);
+  EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"3");
 }
+
 
 TEST_F(IniFilesTest, ThreadsWritingAtOnceLoseNothing) {
   constexpr int kThreads = 4, kKeys = 50;
@@ -569,25 +342,11 @@ TEST_F(IniFilesTest, ThreadsWritingAtOnceLoseNothing) {
 
 TEST_F(IniFilesTest, ProcessesWritingAtOnceLoseNothing) {
   constexpr int kProcesses = 8, kKeys = 200;
-  std::vector<pid_t> children;
+  std::vector<test::ChildProcess> children;
   for (int p = 0; p < kProcesses; ++p) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      PosixEnv env(Flushing::Off);
-      IniFiles files(env);
-      for (int k = 0; k < kKeys; ++k) {
-        std::string key = WriterKey('p', p, k);
-        if (files.WriteKey(path_, u"s", std::u16string(key.begin(), key.end()), u"v") != WriteStatus::Ok) ::_exit(1);
-      }
-      ::_exit(0);
-    }
-    children.push_back(pid);
+    children.emplace_back("AddKeys", std::vector<std::string>{path_, std::to_string(p), std::to_string(kKeys)});
   }
-  for (pid_t pid : children) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  for (test::ChildProcess& child : children) EXPECT_EQ(child.Wait(), 0);
   Snapshot s = files_.Load(path_);
   ASSERT_TRUE(s.document);
   for (int p = 0; p < kProcesses; ++p) {
@@ -606,28 +365,28 @@ TEST_F(IniFilesTest, KilledWritersLeaveTheOldFileOrTheNew) {
   // Every state the file may be in: before the first write, and after each.
   std::vector<std::string> states{base};
   for (int i = 0; i < kWrites; ++i) {
-    std::u16string key = u"key" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
-                         std::u16string(static_cast<size_t>(i / 26 + 1), u'x');
-    states.push_back(IniDocument(states.back()).WithKey(u"s", key, std::u16string(300, u'v')).bytes);
+    states.push_back(IniDocument(states.back()).WithKey(u"s", LongKey(i), LongValue()).bytes);
   }
+  // Killed at a random moment from its start to well into its writes: the window is the time a
+  // child takes to start (a fork on Linux, a whole new process on Windows) and a sixteenth of the
+  // time its writes take, both measured first.
+  const auto timeOf = [&](int writes) {
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(test::ChildProcess("AddLongKeys", {path_, std::to_string(writes)}).Wait(), 0);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  };
+  WriteBytes(path_, base);
+  const std::chrono::microseconds start = timeOf(0), whole = timeOf(kWrites);
+  ASSERT_EQ(ReadBytes(path_), states.back());
+  const std::chrono::microseconds window = start + (whole - start) / 16;
   std::mt19937 random(12345);
   int midway = 0;
   for (int round = 0; round < kRounds; ++round) {
     WriteBytes(path_, base);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      PosixEnv env(Flushing::Off);
-      IniFiles files(env);
-      for (int i = 0; i < kWrites; ++i) {
-        std::u16string key = u"key" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
-                             std::u16string(static_cast<size_t>(i / 26 + 1), u'x');
-        files.WriteKey(path_, u"s", key, std::u16string(300, u'v'));
-      }
-      ::_exit(0);
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    test::ChildProcess writer("AddLongKeys", {path_, std::to_string(kWrites)});
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % (window.count() + 1)));
+    writer.Kill();
+    writer.Wait();
     std::string now = ReadBytes(path_);
     auto found = std::find(states.begin(), states.end(), now);
     ASSERT_NE(found, states.end()) << "round " << round << ": a state no write produced";

@@ -1,50 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "sources/ini_access.h"
-#include "sources_fixture.h"
+#include "configuration_files_fixture.h"
 
 namespace sources_test {
 namespace {
-
-using Names = std::vector<std::string>;
-
-// The default sets: 109 for the store-types file (and the additional one), 110 for the store-types
-// file beside an additional one.
-constexpr const char* kDefaultSet =
-    "[CSV]\ntype=CSV\nPlugIn=zlpCsv.dll\n"
-    "[IndexService]\ntype=IndexService\nPlugIn=zlpIndex.dll\n"
-    "DefaultCfg=\"zlpIndex.dll\" initfile 3\nIcon=\"zlpIndex.dll\" ICO 2\n"
-    "[Easy]\ntype=Easy\nPlugIn=zlpEasy.dll\n";
-constexpr const char* kBesideAdditionalSet = "[Beside]\ntype=Beside\nPlugIn=zlpBeside.dll\n";
-
-class ConfigurationFilesTest : public SourcesTest {
- protected:
-  void SetUp() override {
-    SourcesTest::SetUp();
-    FindModulesHere();
-  }
-  void WriteOmbra() const {
-    mkpe::Resource defaults{u"initfile", 0, 109, 0, *mkpe::Utf8ToUtf16LeText(kDefaultSet)};
-    mkpe::Resource beside{u"initfile", 0, 110, 0, *mkpe::Utf8ToUtf16LeText(kBesideAdditionalSet)};
-    WriteModule("ombra.dll", {defaults, beside});
-  }
-  std::string Key(const char16_t* section, const char16_t* key, const char* file = "types.ini") {
-    return N(PlgCfg::ini::ReadKey(env_, section, key, WPath(file)));
-  }
-  static std::vector<std::string> Narrow(const std::vector<StringBase>& names) {
-    std::vector<std::string> out;
-    for (const StringBase& name : names) out.push_back(N(name));
-    return out;
-  }
-};
 
 TEST_F(ConfigurationFilesTest, FreshStoreTypesLoseIndexServiceWithoutTheSearchProduct) {
   WriteOmbra();
@@ -130,41 +94,6 @@ TEST_F(ConfigurationFilesTest, SettingsAloneCreateNoFile) {
   EXPECT_EQ(manager_->CreateSource(u"s", u"CSV", u""), PlgCfg::SourceCreated);
   EXPECT_FALSE(Exists("types.ini"));
   EXPECT_FALSE(Exists("extra.ini"));
-}
-
-// Processes that list at the same moment all find the fresh store-types file complete: it is created
-// in one step, never written in place while another process may read it, and a second creator
-// does not replace the first one's file. (A process may still list IndexService in the moment
-// before its creator has post-processed the file.)
-TEST_F(ConfigurationFilesTest, ProcessesCreatingTheFileAtOnceAllSeeItWhole) {
-  WriteOmbra();
-  constexpr int kRounds = 20;
-  constexpr int kProcesses = 6;
-  for (int round = 0; round < kRounds; ++round) {
-    std::filesystem::remove(Path("types.ini"));
-    std::vector<pid_t> children;
-    for (int i = 0; i < kProcesses; ++i) {
-      const pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        PlgCfg::iSourceManager* manager = Manager();
-        SetHostVersion("2", "0", "0");
-        const Names seen = Narrow(manager->GetStoreTypeNames());
-        const bool whole = seen == Names{"CSV", "Easy"} || seen == Names{"CSV", "IndexService", "Easy"};
-        _exit(whole ? 0 : 1);
-      }
-      children.push_back(pid);
-    }
-    for (pid_t child : children) {
-      int status = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
-    }
-    EXPECT_EQ(ReadFile("types.ini"), *mkpe::Utf8ToUtf16LeText(
-                                         "[CSV]\ntype=CSV\nPlugIn=zlpCsv.dll\n"
-                                         "[Easy]\ntype=Easy\nPlugIn=zlpEasy.dll\n"))
-        << "round " << round;
-  }
 }
 
 }  // namespace

@@ -557,7 +557,7 @@ int Run(const std::string& driverPath, const std::string& keptFolder) {
   Session session(lib, folder.path());
   folder.Create();
   std::printf("driver library        %s\n", driverPath.c_str());
-  std::printf("configuration folder  %s (%s)\n\n", folder.path().c_str(),
+  std::printf("configuration folder  %s (%s)\n\n", folder.path().string().c_str(),
               folder.kept() ? "kept" : "removed at the end");
 
   const bool answered = RunSteps("start-up and questions", session.Questions(), true);

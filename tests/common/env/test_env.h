@@ -6,16 +6,16 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix_env.h"
+#include "platform/system_env.h"
 
 namespace zol::test {
 
-// The real POSIX file services, flushing off (tests do not need their files on disk). No
+// The system's real file services, flushing off (tests do not need their files on disk). No
 // variable is set until the test sets it: the process's own (TMPDIR, LD_LIBRARY_PATH, ...) are
-// never seen. A path left unset is the process's own; the temporary folder defaults to /tmp.
-class TestEnv : public platform::PosixEnv {
+// never seen. A path left unset is the process's own (the temporary folder: /tmp on Linux).
+class TestEnv : public platform::SystemEnv {
  public:
-  TestEnv() : PosixEnv(platform::Flushing::Off) {}
+  TestEnv() : platform::SystemEnv(platform::Flushing::Off) {}
 
   // Sets variable `name` to `value`; nothing unsets it.
   void SetVariable(const std::string& name, std::optional<std::string> value) {
@@ -34,12 +34,12 @@ class TestEnv : public platform::PosixEnv {
     if (found == variables_.end()) return std::nullopt;
     return found->second;
   }
-  std::string ExecutablePath() override { return Get(executablePath_, [this] { return PosixEnv::ExecutablePath(); }); }
-  std::string LibraryFolder() override { return Get(libraryFolder_, [this] { return PosixEnv::LibraryFolder(); }); }
+  std::string ExecutablePath() override { return Get(executablePath_, [this] { return platform::SystemEnv::ExecutablePath(); }); }
+  std::string LibraryFolder() override { return Get(libraryFolder_, [this] { return platform::SystemEnv::LibraryFolder(); }); }
   std::string CurrentDirectory() override {
-    return Get(currentDirectory_, [this] { return PosixEnv::CurrentDirectory(); });
+    return Get(currentDirectory_, [this] { return platform::SystemEnv::CurrentDirectory(); });
   }
-  std::string TempFolder() override { return Get(tempFolder_, [this] { return PosixEnv::TempFolder(); }); }
+  std::string TempFolder() override { return Get(tempFolder_, [this] { return platform::SystemEnv::TempFolder(); }); }
 
  private:
   void Set(std::optional<std::string>& slot, std::string value) {
