@@ -384,7 +384,12 @@ class Win32RegistryTest : public ::testing::Test {
     ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(L"dflt"), 10);
     ::RegCloseKey(key);
   }
-  void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\ZolConfigurationTest"); }
+  void TearDown() override {
+    // Only this process's key: tests of other processes may be using theirs. The parent goes
+    // with the last of them (deleting a key that still has subkeys fails).
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\ZolConfigurationTest");
+  }
   std::u16string Path() const { return std::u16string(path_.begin(), path_.end()); }
 
   std::wstring path_;
