@@ -166,6 +166,18 @@ uint64_t RandomNumber(Env& env) {
   return value;
 }
 
+// A second handle on the file of `handle` with DELETE access, for as long as a rename or a removal
+// takes; INVALID_HANDLE_VALUE when the system refuses it.
+HANDLE WithDeleteAccess(HANDLE handle) { return ::ReOpenFile(handle, DELETE, kShareAll, 0); }
+
+// Removes the file of `handle` through it, so that nothing else that took the name can be hit.
+bool RemoveByHandle(HANDLE handle) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
 // Renames the open file `handle` to `target`, replacing it when asked, with POSIX semantics: the
 // target is replaced even while readers have it open (Windows 10 1709 and later on NTFS). False,
 // with the error, where the system or the file system does not offer it.
@@ -385,8 +397,9 @@ FsStatus Win32Env::CreateBeside(const std::string& target, const FileStamp*, New
   const std::string prefix = NewFilePrefix(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string path = JoinFolder(folder, NewFileName(prefix, RandomNumber(*this)));
-    // DELETE access lets Rename move the file by its handle.
-    HANDLE handle = Open(path, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW);
+    // Without DELETE access, which would keep out every opener that does not share deletion,
+    // after the rename too (WithDeleteAccess gives it for a moment).
+    HANDLE handle = Open(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
@@ -428,8 +441,11 @@ FsStatus Win32Env::Rename(NewFile& file, const std::string& target, bool mayRepl
   const std::wstring to = WideFromUtf8(target);
   const std::wstring from = WideFromUtf8(file.path);
   if (to.empty() || from.empty()) return FsStatus::NotFound;
-  if (!RenameByHandle(ToHandle(file.handle), to, mayReplace)) {
-    DWORD error = ::GetLastError();
+  HANDLE renamer = WithDeleteAccess(ToHandle(file.handle));
+  const bool renamed = renamer != INVALID_HANDLE_VALUE && RenameByHandle(renamer, to, mayReplace);
+  DWORD error = ::GetLastError();
+  if (renamer != INVALID_HANDLE_VALUE) ::CloseHandle(renamer);
+  if (!renamed) {
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return FsStatus::Exists;
     // Older systems and other file systems know only the plain rename, which cannot replace a
     // file while anyone has it open: a reader has it for a moment, so that is waited out for a
@@ -453,15 +469,16 @@ FsStatus Win32Env::Rename(NewFile& file, const std::string& target, bool mayRepl
 }
 
 void Win32Env::Discard(NewFile& file) {
-  if (!file.path.empty() && file.handle != -1) {
-    // Deleted by the handle, so that nothing else that took the name meanwhile can be hit.
-    FILE_DISPOSITION_INFO disposition{};
-    disposition.DeleteFile = TRUE;
-    ::SetFileInformationByHandle(ToHandle(file.handle), FileDispositionInfo, &disposition,
-                                 sizeof disposition);
+  HANDLE remover = INVALID_HANDLE_VALUE;
+  if (!file.path.empty() && file.handle != -1) remover = WithDeleteAccess(ToHandle(file.handle));
+  const bool removed = remover != INVALID_HANDLE_VALUE && RemoveByHandle(remover);
+  if (remover != INVALID_HANDLE_VALUE) ::CloseHandle(remover);
+  Close(file.handle);
+  if (!removed && !file.path.empty()) {
+    const std::wstring wide = WideFromUtf8(file.path);
+    ::DeleteFileW(wide.c_str());
   }
   file.path.clear();
-  Close(file.handle);
 }
 
 FsStatus Win32Env::FlushFolder(const std::string&) {
@@ -494,11 +511,7 @@ void Win32Env::RemoveLeftovers(const std::string& target) {
     // lock is free is a leftover. It is removed through this handle, so that it is the file that
     // was checked.
     FileStamp stamp;
-    if (StampOf(handle, stamp) && stamp.regular && TryLock(handle)) {
-      FILE_DISPOSITION_INFO disposition{};
-      disposition.DeleteFile = TRUE;
-      ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
-    }
+    if (StampOf(handle, stamp) && stamp.regular && TryLock(handle)) RemoveByHandle(handle);
     ::CloseHandle(handle);
   }
 }

@@ -16,7 +16,9 @@ namespace zol::platform {
 // POSIX, and holds a lock while its writer lives. Locks cover one byte far beyond any content:
 // Windows locks are mandatory, and a lock there excludes other lockers without stopping a reader.
 // Every handle is opened with all three sharing modes, so that a reader stands as little as
-// possible in the way of a rename.
+// possible in the way of a rename; a new file's handle has no DELETE access (the rename and the
+// removal take a second handle with it for a moment), so that it keeps out no reader that does
+// not share deletion, before or after the rename.
 //
 // File and lock handles are kept in the int of FileLock and NewFile: kernel handles fit 32 bits
 // (the system keeps them so for 32-bit processes), and INVALID_HANDLE_VALUE is -1 there too.

@@ -127,12 +127,15 @@ TEST_F(Win32EnvTest, ReplaceIsAtomicAndNeedsTheNameFreeWhenAsked) {
   EXPECT_EQ(name.size(), Win32Env::NewFilePrefix(target).size() + 16 + 4);
   ASSERT_EQ(env_.Write(file, "new"), FsStatus::Ok);
   ASSERT_EQ(env_.Flush(file), FsStatus::Ok);
+  // The writer's handle lets in an opener that does not share deletion (the C runtime's).
+  EXPECT_EQ(Contents(fs::u8path(file.path)), "new");
   std::string bytes;
   FileStamp stamp;
   ASSERT_EQ(env_.Read(target, 100, bytes, stamp), FsStatus::Ok);
   EXPECT_EQ(bytes, "old");
   ASSERT_EQ(env_.Rename(file, target, true), FsStatus::Ok);
   ASSERT_EQ(env_.FlushFolder(target), FsStatus::Ok);
+  EXPECT_EQ(Contents(root_ / "t.ini"), "new");
   env_.Discard(file);  // renamed: stays in place
   env_.Unlock(lock);
   EXPECT_EQ(Contents(root_ / "t.ini"), "new");
