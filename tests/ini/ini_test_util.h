@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zol::test {
@@ -58,10 +59,14 @@ class ScratchFolder {
 
   std::string File(const std::string& name) const { return path_ + "/" + name; }
   const std::string& path() const { return path_; }
-  // Names in the folder, sorted.
+  // Names in the folder, sorted; without the lock files ".zolini-<name>.lock" that writers on
+  // Windows lock and keep beside each file they write.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      std::string name = entry.path().filename().string();
+      if (!(name.starts_with(".zolini-") && name.ends_with(".lock"))) names.push_back(std::move(name));
+    }
     std::sort(names.begin(), names.end());
     return names;
   }
