@@ -64,7 +64,10 @@ TEST(Zolini, CommandsAnswerWithOutputAndExitCode) {
       {{"get", f}, 2, ""},
       {{"frobnicate", f}, 2, ""},
       {{"get"}, 2, ""},
+#ifndef _WIN32
+      // A Windows command line is UTF-16 text: bytes that are not UTF-8 cannot be handed over.
       {{"set", f, "a", "k", "\xFF"}, 2, ""},
+#endif
       {{"sections", folder.path()}, 2, ""},
       {{"set", folder.File("none/t.ini"), "a", "k", "v"}, 2, ""},
   };
