@@ -35,6 +35,7 @@ int OpenError(zol::platform::Env& env, int root, std::u16string_view subkey, boo
 }
 
 TEST(RegKey, OpensReadOnlyAndRefusesEverythingElse) {
+  ZOL_SKIP_UNLESS_REGISTRY_FILE();
   Scratch scratch;
   zol::platform::Env& env = scratch.env();
   scratch.UseRegistry(kRegistry);
@@ -59,6 +60,7 @@ TEST(RegKey, ThrowsTheOperatingSystemException) {
 }
 
 TEST(RegKey, ReadsStrings) {
+  ZOL_SKIP_UNLESS_REGISTRY_FILE();
   Scratch scratch;
   zol::platform::Env& env = scratch.env();
   scratch.UseRegistry(kRegistry);
@@ -72,6 +74,7 @@ TEST(RegKey, ReadsStrings) {
 }
 
 TEST(RegKey, OtherTypesAndMissingValues) {
+  ZOL_SKIP_UNLESS_REGISTRY_FILE();
   Scratch scratch;
   zol::platform::Env& env = scratch.env();
   scratch.UseRegistry(kRegistry);

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zol::test {
@@ -59,7 +60,7 @@ class ScratchFolder {
   std::string File(const std::string& name) const { return path_ + "/" + name; }
   const std::string& path() const { return path_; }
   // Names in the folder, sorted; without the lock files ".zolini-<name>.lock" that writers on
-  // Windows keep beside the files they lock (there are none elsewhere).
+  // Windows lock and keep beside each file they write.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(path_)) {

@@ -1,8 +1,6 @@
 // zolcfg end to end: the built program run on scratch configuration folders, as a person or a
 // script runs it. Each test checks what it prints, its exit code and what it leaves on the disk.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +10,12 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>  // geteuid
+#endif
+
+#include "program_run.h"
 
 namespace {
 
@@ -65,30 +69,8 @@ class ZolcfgTest : public ::testing::Test {
     std::vector<std::string> argv = prefix;
     argv.push_back(kProgram.string());
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    // The child's environment is built here and handed to exec: this process's stays as it is.
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) variables.emplace_back(*entry);
-    for (const std::string& setting : environment) {
-      const std::size_t equals = setting.find('=');
-      const std::string name = setting.substr(0, equals + 1);
-      std::erase_if(variables, [&](const std::string& variable) { return variable.starts_with(name); });
-      if (equals + 1 < setting.size()) variables.push_back(setting);
-    }
-    std::vector<char*> pointers, variablePointers;
-    for (std::string& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    for (std::string& variable : variables) variablePointers.push_back(variable.data());
-    variablePointers.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-      if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
-      execvpe(pointers[0], pointers.data(), variablePointers.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
     Result result;
-    result.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.exit = zol::test::RunProgram(argv, environment, out, err);
     result.out = ReadBytes(out);
     result.err = ReadBytes(err);
     return result;
@@ -499,7 +481,9 @@ TEST_F(ZolcfgTest, MissingOrUnusableFoldersAreRefused) {
   EXPECT_EQ(file.exit, 1);
   EXPECT_NE(file.err.find("is not a folder"), std::string::npos) << file.err;
 
-  // A folder this user may not read; root may read anything, so the program then runs as nobody.
+#ifndef _WIN32
+  // A folder this user may not read (POSIX modes); root may read anything, so the program then
+  // runs as nobody.
   const fs::path locked = root_ / "locked";
   fs::create_directories(locked);
   fs::permissions(locked, fs::perms::none);
@@ -513,6 +497,7 @@ TEST_F(ZolcfgTest, MissingOrUnusableFoldersAreRefused) {
   EXPECT_NE(unreadable.err.find("cannot use the configuration folder"), std::string::npos)
       << unreadable.err;
   EXPECT_NE(unreadable.err.find("Permission denied"), std::string::npos) << unreadable.err;
+#endif
 }
 
 TEST_F(ZolcfgTest, FilesPlugInFolderAndHostVersionFromTheCommandLine) {
@@ -557,9 +542,13 @@ TEST_F(ZolcfgTest, TheDefaultFolderComesFromTheEnvironmentAndIsCreated) {
     fs::path folder;
   } cases[] = {
       {{"ZOL_CONFIG_DIR=" + (root_ / "explicit").string()}, root_ / "explicit"},
+#ifdef _WIN32
+      {{"ZOL_CONFIG_DIR=", "APPDATA=" + (root_ / "appdata").string()}, root_ / "appdata/zol"},
+#else
       {{"ZOL_CONFIG_DIR=", "XDG_CONFIG_HOME=" + (root_ / "xdg").string()}, root_ / "xdg/zol"},
       {{"ZOL_CONFIG_DIR=", "XDG_CONFIG_HOME=", "HOME=" + (root_ / "home").string()},
        root_ / "home/.config/zol"},
+#endif
   };
   for (const auto& c : cases) {
     const Result result = RunWith({"--json", "list", "storetypes"}, c.environment);

@@ -3,8 +3,7 @@
 // kit serves as the host's side (DaNew and DaDelete in zolhost.dll, its application model and
 // value requests). Every string the driver hands back is freed with CoTaskMemFree, as a Windows
 // host frees them. Exits 0 when every step answered as it should, 1 otherwise.
-#include <objbase.h>
-#include <windows.h>
+#include <zol/task_memory.h>
 #include <zol/zol.h>
 #include <zolhost/allocator.h>
 #include <zolhost/app_model.h>
@@ -19,7 +18,11 @@
 #include <string_view>
 #include <vector>
 
+#include "windows_system.h"
+
 namespace {
+
+using namespace windows_host;
 
 namespace fs = std::filesystem;
 using Handle = DataCache::IPluginInstanceDa;
@@ -37,11 +40,11 @@ struct Driver {
   ZOL_FOR_EACH_EXPORT(WINDOWS_HOST_MEMBER)
 #undef WINDOWS_HOST_MEMBER
 
-  bool Resolve(HMODULE module) {
+  bool Resolve(void* module) {
     bool all = true;
 #define WINDOWS_HOST_RESOLVE(Name)                                                                 \
   Name = reinterpret_cast<zol::Name##Fn>(                                                          \
-      reinterpret_cast<void*>(GetProcAddress(module, "ZOL_102_" #Name)));                          \
+      ProcAddress(module, "ZOL_102_" #Name));                                                      \
   all = all && Name != nullptr;
     ZOL_FOR_EACH_EXPORT(WINDOWS_HOST_RESOLVE)
 #undef WINDOWS_HOST_RESOLVE
@@ -54,7 +57,8 @@ std::u16string Tagged(std::u16string_view tag, std::u16string_view text) {
          u">";
 }
 
-// A string the driver filled: its text, then its buffer freed with CoTaskMemFree.
+// A string the driver filled: its text, then its buffer freed with CoTaskMemFree (ole32's, as
+// zol/task_memory.h declares it).
 std::u16string TakeText(zol::WideString& s) {
   std::u16string text = s.begin != nullptr && s.end >= s.begin
                             ? std::u16string(s.begin, static_cast<std::size_t>(s.end - s.begin))
@@ -92,18 +96,15 @@ std::string Utf16Le(std::string_view ascii) {
 
 int Run(const fs::path& scratch) {
   // By name: the system's search finds the DLL in this program's folder.
-  HMODULE library = LoadLibraryW(L"zolConfiguration.dll");
+  void* library = LoadLibraryByName(L"zolConfiguration.dll");
   Check(library != nullptr, "LoadLibraryW(\"zolConfiguration.dll\")");
   if (library == nullptr) return 1;
   Driver x;
   Check(x.Resolve(library), "GetProcAddress finds all 31 exports");
 
-  wchar_t libraryPath[MAX_PATH] = {};
-  GetModuleFileNameW(library, libraryPath, MAX_PATH);
-  const fs::path driverFolder = fs::path(libraryPath).parent_path();
+  const fs::path driverFolder = fs::path(ModuleFileName(library)).parent_path();
 
-  HMODULE host = GetModuleHandleW(L"zolhost.dll");
-  void* hostModule = host;
+  void* hostModule = LoadedModule(L"zolhost.dll");
   int32_t st = 0;
   x.DriverInit(&hostModule, 0, &st);
   Check(st == DataCache::Ok, "DriverInit with the module that exports DaNew and DaDelete");
@@ -115,9 +116,9 @@ int Run(const fs::path& scratch) {
   Check(st == DataCache::Ok && driver != nullptr, "CreateDriverObject");
   if (driver == nullptr) return 1;
 
-  const fs::path storeTypes = scratch / "store_types.ini";
+  const fs::path storeTypesFile = scratch / "store_types.ini";
   zolhost::OwnedString parameters(
-      Tagged(u"store_types", storeTypes.u16string()) +
+      Tagged(u"store_types", storeTypesFile.u16string()) +
       Tagged(u"stores", (scratch / "stores.ini").u16string()) +
       Tagged(u"binpath", driverFolder.u16string()) + Tagged(u"major", u"1") +
       Tagged(u"minor", u"1") + Tagged(u"update", u"0"));
@@ -158,7 +159,7 @@ int Run(const fs::path& scratch) {
     st = 0;
     x.SetValues(driver, first, write.get(), &st);
     Check(st == DataCache::Ok, "SetValues writes a store type's description");
-    Check(Bytes(storeTypes).find(Utf16Le("Description=Written by a Windows host")) != std::string::npos,
+    Check(Bytes(storeTypesFile).find(Utf16Le("Description=Written by a Windows host")) != std::string::npos,
           "the description is in store_types.ini");
 
     zolhost::Request read(&description);
@@ -181,22 +182,22 @@ int Run(const fs::path& scratch) {
   x.DriverInit(&hostModule, 1, &st);
   Check(st == DataCache::Ok, "DriverInit mode 1");
   Check(zolhost::LiveAllocations() == 0, "every DaNew allocation went back through DaDelete");
-  FreeLibrary(library);
+  FreeLibraryHandle(library);
   return failures == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int main() {
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  const bool com = InitializeCom();
   std::error_code error;
   const fs::path scratch =
-      fs::temp_directory_path() / ("zol-windows-host-" + std::to_string(GetCurrentProcessId()));
+      fs::temp_directory_path() / ("zol-windows-host-" + std::to_string(ProcessId()));
   fs::remove_all(scratch, error);
   fs::create_directories(scratch);
   const int result = Run(scratch);
   fs::remove_all(scratch, error);
-  if (SUCCEEDED(com)) CoUninitialize();
+  if (com) UninitializeCom();
   std::printf("%s\n", result == 0 ? "passed" : "FAILED");
   return result;
 }

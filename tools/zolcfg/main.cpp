@@ -9,8 +9,11 @@
 #include <functional>
 #include <iostream>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "commands.h"
+#include "console.h"
 #include "configuration.h"
 #include "names.h"
 #include "refusal.h"
@@ -162,8 +165,12 @@ int Main(int argc, char** argv) {
   importCommand->add_flag("--prune", prune, "Also delete what the document does not hold");
   importCommand->callback([&] { command = [&](Context& c) { Import(c, file, prune); }; });
 
+  // CLI11 takes the arguments as given; on Windows they are made UTF-8 first.
+  std::vector<std::string> commandLine = zoltool::Utf8Arguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& argument : commandLine) pointers.push_back(argument.data());
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(pointers.size()), pointers.data());
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {

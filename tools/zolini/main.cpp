@@ -1,6 +1,6 @@
 // zolini: reads and edits INI files through the library's INI engine, for scripts and tests.
 // Sections, keys and values are UTF-8 on the command line and on output; a file name is taken as
-// the bytes it is, as Linux paths are.
+// the bytes it is, as Linux paths are (on Windows, names are UTF-8 like the other arguments).
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console.h"
 #include "ini/ini_files.h"
 #include "support/utf8.h"
 
@@ -132,7 +133,8 @@ int Run(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   int status = kFailed;
   try {
-    status = Run(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> arguments = zoltool::Utf8Arguments(argc, argv);
+    status = Run(std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()));
   } catch (const std::bad_alloc&) {
     return Fail("not enough memory");
   } catch (const std::exception& e) {
