@@ -72,8 +72,9 @@ TEST_F(IniAccessTest, SectionExistsExactOrByCollation) {
   EXPECT_TRUE(SectionExists(env_, S("abc"), file_, false));
   EXPECT_FALSE(SectionExists(env_, S("abd"), file_, false));
   // The file's index finds the first section of a folded name; another spelling further on, and
-  // a name that only the collation takes as equal (a full-width letter), are still found.
-  WriteBytes(path_, "[abc]\n[Abc]\n[\xEF\xBC\xB8yz]\n");
+  // a name that only the collation takes as equal (with a soft hyphen, which collation ignores on
+  // every system), are still found.
+  WriteBytes(path_, "[abc]\n[Abc]\n[X\xC2\xADyz]\n");
   EXPECT_TRUE(SectionExists(env_, S("Abc"), file_, true));
   EXPECT_TRUE(SectionExists(env_, S("xyz"), file_, false));
   EXPECT_FALSE(SectionExists(env_, S("xyz"), file_, true));
