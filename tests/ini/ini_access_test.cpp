@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "ini_test_util.h"
+#include "support/utf8.h"
 #include "test_env.h"
 
 namespace PlgCfg::ini {
@@ -15,7 +16,9 @@ namespace {
 using zol::test::ReadBytes;
 using zol::test::WriteBytes;
 
-StringBase S(const char* utf8) { return StringBase(utf8); }
+// Texts and paths of the tests are UTF-8 on every system (a narrow StringBase is in the system
+// code page, which on Windows is the ANSI one).
+StringBase S(const char* utf8) { return StringBase(zol::support::DecodeUtf8(utf8)); }
 
 class IniAccessTest : public ::testing::Test {
  protected:
