@@ -1,6 +1,7 @@
 #include "sources/paths.h"
 
 #include "support/charset.h"
+#include "support/utf8.h"
 
 namespace PlgCfg {
 
@@ -38,6 +39,10 @@ std::string NativePath(const StringBase& path) {
   return orv::plinth::Utf16ToUtf8(path.view());
 }
 
-StringBase FromNativePath(const std::string& path) { return orv::plinth::NarrowToWide(path); }
+// The environment speaks UTF-8 on every system (the Windows one converts to the wide API itself),
+// so the narrow text is decoded as UTF-8 here, not in the system's code page.
+StringBase FromNativePath(const std::string& path) {
+  return StringBase(std::u16string_view(zol::support::DecodeUtf8(path)));
+}
 
 }  // namespace PlgCfg
