@@ -136,7 +136,8 @@ HANDLE Open(const std::string& path, DWORD access, DWORD disposition = OPEN_EXIS
 bool SameFile(HANDLE handle, const std::string& path) {
   FileStamp byHandle;
   FileStamp byName;
-  HANDLE named = Open(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+  HANDLE named = Open(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING,
+                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
   if (named == INVALID_HANDLE_VALUE) return false;
   const bool same = StampOf(handle, byHandle) && StampOf(named, byName) &&
                     byHandle.device == byName.device && byHandle.inode == byName.inode;
@@ -149,7 +150,8 @@ bool TryLock(HANDLE handle) {
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(kLockOffset);
   at.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);
-  return ::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+  const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY;
+  return ::LockFileEx(handle, flags, 0, 1, 0, &at) != 0;
 }
 
 bool IsLockBusy(DWORD error) { return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING; }
@@ -164,9 +166,21 @@ uint64_t RandomNumber(Env& env) {
   return value;
 }
 
-// Renames the open file `handle` to `target`, replacing it when asked, where the file system
-// allows it while other handles are open on the target (Windows 10 and later on NTFS): the
-// writer itself holds the target open for its lock. False with the error where it cannot.
+// A second handle on the file of `handle` with DELETE access, for as long as a rename or a removal
+// takes; INVALID_HANDLE_VALUE when the system refuses it.
+HANDLE WithDeleteAccess(HANDLE handle) { return ::ReOpenFile(handle, DELETE, kShareAll, 0); }
+
+// Removes the file of `handle` through it, so that nothing else that took the name can be hit.
+bool RemoveByHandle(HANDLE handle) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
+// Renames the open file `handle` to `target`, replacing it when asked, with POSIX semantics: the
+// target is replaced even while readers have it open (Windows 10 1709 and later on NTFS). False,
+// with the error, where the system or the file system does not offer it.
 bool RenameByHandle(HANDLE handle, const std::wstring& target, bool mayReplace) {
   const size_t nameBytes = target.size() * sizeof(wchar_t);
   std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
@@ -177,7 +191,8 @@ bool RenameByHandle(HANDLE handle, const std::wstring& target, bool mayReplace) 
   info->RootDirectory = nullptr;
   info->FileNameLength = static_cast<DWORD>(nameBytes);
   std::memcpy(info->FileName, target.data(), nameBytes);
-  return ::SetFileInformationByHandle(handle, kFileRenameInfoEx, info, static_cast<DWORD>(buffer.size())) != 0;
+  return ::SetFileInformationByHandle(handle, kFileRenameInfoEx, info,
+                                      static_cast<DWORD>(buffer.size())) != 0;
 }
 
 }  // namespace
@@ -199,7 +214,8 @@ FsStatus Win32Env::Stat(const std::string& path, FileStamp& stamp) {
     // A file some process holds without sharing still shows its attributes by name.
     WIN32_FILE_ATTRIBUTE_DATA data{};
     const std::wstring wide = WideFromUtf8(path);
-    if (error != ERROR_SHARING_VIOLATION || !::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data))
+    if (error != ERROR_SHARING_VIOLATION ||
+        !::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data))
       return StatusOf(error);
     stamp = {};
     stamp.size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
@@ -214,7 +230,8 @@ FsStatus Win32Env::Stat(const std::string& path, FileStamp& stamp) {
   return ok ? FsStatus::Ok : FsStatus::IoError;
 }
 
-FsStatus Win32Env::Read(const std::string& path, size_t maxBytes, std::string& bytes, FileStamp& stamp) {
+FsStatus Win32Env::Read(const std::string& path, size_t maxBytes, std::string& bytes,
+                        FileStamp& stamp) {
   bytes.clear();
   HANDLE handle = Open(path, GENERIC_READ);
   if (handle == INVALID_HANDLE_VALUE) return LastStatus();
@@ -260,7 +277,8 @@ FsStatus Win32Env::ResolveLinks(const std::string& path, std::string& target) {
     if (error != ERROR_FILE_NOT_FOUND) return StatusOf(error);
     const std::string folder = FolderOf(path);
     const size_t separator = path.find_last_of(kSeparators);
-    name = separator == std::string::npos ? path.substr(path.find(':') + 1) : path.substr(separator + 1);
+    name = separator == std::string::npos ? path.substr(path.find(':') + 1)
+                                          : path.substr(separator + 1);
     handle = Open(folder, FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     if (handle == INVALID_HANDLE_VALUE) return LastStatus();
     FileStamp stamp;
@@ -271,8 +289,9 @@ FsStatus Win32Env::ResolveLinks(const std::string& path, std::string& target) {
   }
   std::wstring final(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD n = ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
-                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD n =
+        ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (n == 0) {
       ::CloseHandle(handle);
       return FsStatus::IoError;
@@ -296,7 +315,8 @@ FsStatus Win32Env::ResolveLinks(const std::string& path, std::string& target) {
   return FsStatus::Ok;
 }
 
-FsStatus Win32Env::Lock(const std::string& path, std::chrono::milliseconds timeout, FileLock& lock) {
+FsStatus Win32Env::Lock(const std::string& path, std::chrono::milliseconds timeout,
+                        FileLock& lock) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   FileStamp named;
   if (FsStatus status = Stat(path, named); status != FsStatus::Ok) return status;
@@ -307,7 +327,8 @@ FsStatus Win32Env::Lock(const std::string& path, std::chrono::milliseconds timeo
   auto wait = [&] {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return false;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
     pause = std::min(pause * 2, std::chrono::microseconds(10000));
     return true;
   };
@@ -376,13 +397,15 @@ FsStatus Win32Env::CreateBeside(const std::string& target, const FileStamp*, New
   const std::string prefix = NewFilePrefix(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string path = JoinFolder(folder, NewFileName(prefix, RandomNumber(*this)));
-    // DELETE access lets Rename move the file by its handle.
-    HANDLE handle = Open(path, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW);
+    // Without DELETE access, which would keep out every opener that does not share deletion,
+    // after the rename too (WithDeleteAccess gives it for a moment).
+    HANDLE handle = Open(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
       const FsStatus status = StatusOf(error);
-      return status == FsStatus::ReadOnly || status == FsStatus::Busy ? FsStatus::AccessDenied : status;
+      return status == FsStatus::ReadOnly || status == FsStatus::Busy ? FsStatus::AccessDenied
+                                                                      : status;
     }
     // Locked at once, so that another writer's clean-up leaves it alone. Should a clean-up have
     // got in first (it took the lock or removed the name), start over with another name.
@@ -401,7 +424,8 @@ FsStatus Win32Env::Write(NewFile& file, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD n = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), kChunk));
-    if (!::WriteFile(ToHandle(file.handle), bytes.data(), chunk, &n, nullptr)) return WriteFailure(::GetLastError());
+    if (!::WriteFile(ToHandle(file.handle), bytes.data(), chunk, &n, nullptr))
+      return WriteFailure(::GetLastError());
     if (n == 0) return FsStatus::IoError;
     bytes.remove_prefix(n);
   }
@@ -417,8 +441,11 @@ FsStatus Win32Env::Rename(NewFile& file, const std::string& target, bool mayRepl
   const std::wstring to = WideFromUtf8(target);
   const std::wstring from = WideFromUtf8(file.path);
   if (to.empty() || from.empty()) return FsStatus::NotFound;
-  if (!RenameByHandle(ToHandle(file.handle), to, mayReplace)) {
-    DWORD error = ::GetLastError();
+  HANDLE renamer = WithDeleteAccess(ToHandle(file.handle));
+  const bool renamed = renamer != INVALID_HANDLE_VALUE && RenameByHandle(renamer, to, mayReplace);
+  DWORD error = ::GetLastError();
+  if (renamer != INVALID_HANDLE_VALUE) ::CloseHandle(renamer);
+  if (!renamed) {
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return FsStatus::Exists;
     // Older systems and other file systems know only the plain rename, which cannot replace a
     // file while anyone has it open: a reader has it for a moment, so that is waited out for a
@@ -442,14 +469,16 @@ FsStatus Win32Env::Rename(NewFile& file, const std::string& target, bool mayRepl
 }
 
 void Win32Env::Discard(NewFile& file) {
-  if (!file.path.empty() && file.handle != -1) {
-    // Deleted by the handle, so that nothing else that took the name meanwhile can be hit.
-    FILE_DISPOSITION_INFO disposition{};
-    disposition.DeleteFile = TRUE;
-    ::SetFileInformationByHandle(ToHandle(file.handle), FileDispositionInfo, &disposition, sizeof disposition);
+  HANDLE remover = INVALID_HANDLE_VALUE;
+  if (!file.path.empty() && file.handle != -1) remover = WithDeleteAccess(ToHandle(file.handle));
+  const bool removed = remover != INVALID_HANDLE_VALUE && RemoveByHandle(remover);
+  if (remover != INVALID_HANDLE_VALUE) ::CloseHandle(remover);
+  Close(file.handle);
+  if (!removed && !file.path.empty()) {
+    const std::wstring wide = WideFromUtf8(file.path);
+    ::DeleteFileW(wide.c_str());
   }
   file.path.clear();
-  Close(file.handle);
 }
 
 FsStatus Win32Env::FlushFolder(const std::string&) {
@@ -482,16 +511,13 @@ void Win32Env::RemoveLeftovers(const std::string& target) {
     // lock is free is a leftover. It is removed through this handle, so that it is the file that
     // was checked.
     FileStamp stamp;
-    if (StampOf(handle, stamp) && stamp.regular && TryLock(handle)) {
-      FILE_DISPOSITION_INFO disposition{};
-      disposition.DeleteFile = TRUE;
-      ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
-    }
+    if (StampOf(handle, stamp) && stamp.regular && TryLock(handle)) RemoveByHandle(handle);
     ::CloseHandle(handle);
   }
 }
 
-FsStatus Win32Env::CreateTempFile(const std::string& folder, const std::string& prefix, std::string& path) {
+FsStatus Win32Env::CreateTempFile(const std::string& folder, const std::string& prefix,
+                                  std::string& path) {
   path.clear();
   const std::wstring wideFolder = WideFromUtf8(folder);
   if (wideFolder.empty()) return FsStatus::NotFound;
@@ -535,7 +561,8 @@ FsStatus Win32Env::RemoveFile(const std::string& path) {
   if (wide.empty()) return FsStatus::NotFound;
   if (::DeleteFileW(wide.c_str())) return FsStatus::Ok;
   const DWORD error = ::GetLastError();
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FsStatus::Ok : StatusOf(error);
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FsStatus::Ok
+                                                                        : StatusOf(error);
 }
 
 }  // namespace zol::platform

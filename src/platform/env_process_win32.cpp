@@ -66,8 +66,9 @@ std::string Win32Env::ExecutablePath() { return ModulePath(nullptr); }
 std::string Win32Env::LibraryFolder() {
   HMODULE module = nullptr;
   // Any address of this code names the module (DLL or executable) it was linked into.
-  if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&Env::Default), &module))
+  if (!::GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCWSTR>(&Env::Default), &module))
     return {};
   const std::string path = ModulePath(module);
   return path.empty() ? std::string() : FolderOf(path);
@@ -79,6 +80,14 @@ std::string Win32Env::CurrentDirectory() {
 }
 
 std::string Win32Env::TempFolder() {
+  // The variables GetTempPathW reads first, asked through the environment so that a test
+  // environment sets them; a variable that names no folder is passed over.
+  for (const char* name : {"TMP", "TEMP"}) {
+    std::optional<std::string> folder = Variable(name);
+    FileStamp stamp;
+    if (folder && IsAbsolute(*folder) && Stat(*folder, stamp) == FsStatus::Ok && stamp.folder)
+      return WithoutTrailingSeparator(*folder);
+  }
   return WithoutTrailingSeparator(
       SystemPath([](wchar_t* buffer, DWORD size) { return ::GetTempPathW(size, buffer); }));
 }
@@ -89,7 +98,8 @@ std::optional<std::string> Win32Env::Variable(const std::string& name) {
   std::vector<wchar_t> buffer(256);
   for (;;) {
     ::SetLastError(ERROR_SUCCESS);
-    const DWORD n = ::GetEnvironmentVariableW(wide.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    const DWORD n =
+        ::GetEnvironmentVariableW(wide.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0) {
       // Set but empty: no error.
       if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
@@ -112,20 +122,24 @@ std::string Win32Env::FindModule(const std::string& name) {
     return Stat(path, stamp) == FsStatus::Ok && stamp.regular;
   };
   if (name.empty()) return {};
-  if (name.find_first_of("\\/:") != std::string::npos) return isRegularFile(name) ? name : std::string();
+  if (name.find_first_of("\\/:") != std::string::npos)
+    return isRegularFile(name) ? name : std::string();
   std::vector<std::string> folders{LibraryFolder()};
   if (const std::string executable = ExecutablePath(); !executable.empty()) {
     folders.push_back(FolderOf(executable));
   }
-  folders.push_back(SystemPath([](wchar_t* buffer, DWORD size) { return ::GetSystemDirectoryW(buffer, size); }));
-  folders.push_back(SystemPath([](wchar_t* buffer, DWORD size) { return ::GetWindowsDirectoryW(buffer, size); }));
+  folders.push_back(
+      SystemPath([](wchar_t* buffer, DWORD size) { return ::GetSystemDirectoryW(buffer, size); }));
+  folders.push_back(
+      SystemPath([](wchar_t* buffer, DWORD size) { return ::GetWindowsDirectoryW(buffer, size); }));
   if (std::optional<std::string> list = Variable("PATH")) {
     size_t start = 0;
     for (;;) {
       const size_t semicolon = list->find(';', start);
       std::string folder = list->substr(start, semicolon - start);
       // Quotes may enclose an entry; relative entries would mean the current directory.
-      if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
+      if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"')
+        folder = folder.substr(1, folder.size() - 2);
       folders.push_back(folder);
       if (semicolon == std::string::npos) break;
       start = semicolon + 1;
@@ -146,15 +160,16 @@ void* Win32Env::FindSymbol(void* module, const char* name) {
 
 bool Win32Env::PinModuleContaining(const void* address) {
   HMODULE module = nullptr;
-  return address != nullptr &&
-         ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                              static_cast<LPCWSTR>(address), &module) != 0;
+  return address != nullptr && ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                                        GET_MODULE_HANDLE_EX_FLAG_PIN,
+                                                    static_cast<LPCWSTR>(address), &module) != 0;
 }
 
 bool Win32Env::FillRandom(uint8_t* out, size_t count) {
   while (count > 0) {
     const ULONG chunk = static_cast<ULONG>(std::min<size_t>(count, ULONG{1} << 30));
-    if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, out, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) return false;
+    if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, out, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+      return false;
     out += chunk;
     count -= chunk;
   }

@@ -6,7 +6,8 @@ namespace zol::platform {
 
 std::string ErrorText(int errorNumber) {
   char buffer[256] = {};
-  return ::strerror_s(buffer, sizeof buffer, errorNumber) == 0 ? std::string(buffer) : std::string();
+  return ::strerror_s(buffer, sizeof buffer, errorNumber) == 0 ? std::string(buffer)
+                                                               : std::string();
 }
 
 }  // namespace zol::platform

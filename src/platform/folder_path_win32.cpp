@@ -9,7 +9,8 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The length of a drive prefix "X:" at the start of `path`, else 0.
 size_t DriveLength(const std::string& path) {
-  const bool letter = !path.empty() && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  const bool letter =
+      !path.empty() && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
   return letter && path.size() >= 2 && path[1] == ':' ? 2 : 0;
 }
 
@@ -27,7 +28,8 @@ std::string FolderOf(const std::string& path) {
 
 std::string JoinFolder(const std::string& folder, const std::string& name) {
   // After a separator, and after a bare drive ("C:" joined gives "C:name", as the system reads it).
-  if ((!folder.empty() && IsSeparator(folder.back())) || (folder.size() == 2 && DriveLength(folder) == 2))
+  if ((!folder.empty() && IsSeparator(folder.back())) ||
+      (folder.size() == 2 && DriveLength(folder) == 2))
     return folder + name;
   return folder + "\\" + name;
 }

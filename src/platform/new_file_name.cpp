@@ -12,12 +12,15 @@ constexpr size_t kRandomDigits = 16;
 
 }  // namespace
 
-std::string NewFilePrefix(const std::string& target, std::string_view separators, bool wholeCharacters) {
+std::string NewFilePrefix(const std::string& target, std::string_view separators,
+                          bool wholeCharacters) {
   const size_t separator = target.find_last_of(separators);
   const std::string name = separator == std::string::npos ? target : target.substr(separator + 1);
   size_t kept = std::min(name.size(), kNameInNewFile);
   if (wholeCharacters) {
-    while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) --kept;
+    while (kept > 0 && kept < name.size() &&
+           (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
+      --kept;
   }
   return ".zolini-" + name.substr(0, kept) + "-";
 }
@@ -29,8 +32,8 @@ std::string NewFileName(const std::string& prefix, uint64_t random) {
 }
 
 bool IsNewFileName(std::string_view name, std::string_view prefix) {
-  if (name.size() != prefix.size() + kRandomDigits + kNewFileSuffix.size() || !name.starts_with(prefix) ||
-      !name.ends_with(kNewFileSuffix))
+  if (name.size() != prefix.size() + kRandomDigits + kNewFileSuffix.size() ||
+      !name.starts_with(prefix) || !name.ends_with(kNewFileSuffix))
     return false;
   for (char c : name.substr(prefix.size(), kRandomDigits)) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;

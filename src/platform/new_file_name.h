@@ -13,7 +13,8 @@ namespace zol::platform {
 // the usual 255-byte limit). `separators` are the characters that end a folder in `target`. With
 // `wholeCharacters` the cut is moved back to the start of a UTF-8 sequence, for systems whose
 // names are characters rather than bytes.
-std::string NewFilePrefix(const std::string& target, std::string_view separators, bool wholeCharacters);
+std::string NewFilePrefix(const std::string& target, std::string_view separators,
+                          bool wholeCharacters);
 // A new file's name: `prefix`, `random` as 16 lower-case hexadecimal digits, ".tmp".
 std::string NewFileName(const std::string& prefix, uint64_t random);
 // Whether `name` is one that NewFileName gives for `prefix`.

@@ -16,14 +16,17 @@ namespace zol::platform {
 // POSIX, and holds a lock while its writer lives. Locks cover one byte far beyond any content:
 // Windows locks are mandatory, and a lock there excludes other lockers without stopping a reader.
 // Every handle is opened with all three sharing modes, so that a reader stands as little as
-// possible in the way of a rename.
+// possible in the way of a rename; a new file's handle has no DELETE access (the rename and the
+// removal take a second handle with it for a moment), so that it keeps out no reader that does
+// not share deletion, before or after the rename.
 //
 // File and lock handles are kept in the int of FileLock and NewFile: kernel handles fit 32 bits
 // (the system keeps them so for 32-bit processes), and INVALID_HANDLE_VALUE is -1 there too.
 //
-// The process services ask the system: GetModuleFileNameW, GetCurrentDirectoryW, GetTempPathW,
-// GetEnvironmentVariableW, BCryptGenRandom. A test environment derives from this class to answer
-// some of them itself; the module search asks the virtual services, so it follows.
+// The process services ask the system: GetModuleFileNameW, GetCurrentDirectoryW, TMP or TEMP
+// when they name a folder (else GetTempPathW), GetEnvironmentVariableW, BCryptGenRandom. A test
+// environment derives from this class to answer some of them itself; the module search and the
+// temporary folder ask the virtual services, so they follow.
 class Win32Env : public Env {
  public:
   explicit Win32Env(Flushing flushing = Flushing::On) : flushing_(flushing) {}
@@ -32,7 +35,8 @@ class Win32Env : public Env {
   FsStatus Read(const std::string& path, size_t maxBytes, std::string& bytes,
                 FileStamp& stamp) override;
   FsStatus ResolveLinks(const std::string& path, std::string& target) override;
-  FsStatus Lock(const std::string& path, std::chrono::milliseconds timeout, FileLock& lock) override;
+  FsStatus Lock(const std::string& path, std::chrono::milliseconds timeout,
+                FileLock& lock) override;
   void Unlock(FileLock& lock) override;
   FsStatus CreateBeside(const std::string& target, const FileStamp* keep, NewFile& file) override;
   FsStatus Write(NewFile& file, std::string_view bytes) override;

@@ -24,8 +24,8 @@ HKEY SystemRoot(RegistryRoot root) {
 
 // The longest value name and the largest value of the open key `key`; false when unknown.
 bool ValueSizes(HKEY key, DWORD& nameUnits, DWORD& dataBytes) {
-  return ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &nameUnits,
-                            &dataBytes, nullptr, nullptr) == ERROR_SUCCESS;
+  return ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            &nameUnits, &dataBytes, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 // Every value of the open key `key`; false when they cannot be read.
@@ -40,7 +40,8 @@ bool ReadValues(HKEY key, RegistryKeyData& data) {
     DWORD nameSize = static_cast<DWORD>(name.size());
     DWORD dataSize = static_cast<DWORD>(bytes.size());
     DWORD type = REG_NONE;
-    const LONG result = ::RegEnumValueW(key, index, name.data(), &nameSize, nullptr, &type, bytes.data(), &dataSize);
+    const LONG result = ::RegEnumValueW(key, index, name.data(), &nameSize, nullptr, &type,
+                                        bytes.data(), &dataSize);
     if (result == ERROR_NO_MORE_ITEMS) return true;
     if (result == ERROR_MORE_DATA) {
       // A value grew since the sizes were asked for: ask again and read the same index.
@@ -74,7 +75,8 @@ int OpenRegistryKey(platform::Env&, RegistryRoot root, std::u16string_view path,
   const std::wstring subkey(path.begin(), path.end());
   HKEY opened = nullptr;
   // The 64-bit view whatever this module's own bitness, so that every build reads the same keys.
-  if (::RegOpenKeyExW(SystemRoot(root), subkey.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &opened) != ERROR_SUCCESS)
+  if (::RegOpenKeyExW(SystemRoot(root), subkey.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &opened) !=
+      ERROR_SUCCESS)
     return kRegistryKeyMissing;
   RegistryKeyData data;
   const bool read = ReadValues(opened, data);

@@ -13,7 +13,9 @@ void GuidToBytes(const GUID& guid, uint8_t bytes[16]);
 GUID GuidFromBytes(const uint8_t bytes[16]);
 
 // Whether position `index` of "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" holds a dash.
-constexpr bool IsGuidDashAt(size_t index) { return index == 9 || index == 14 || index == 19 || index == 24; }
+constexpr bool IsGuidDashAt(size_t index) {
+  return index == 9 || index == 14 || index == 19 || index == 24;
+}
 
 // The class registered for the ProgID `progId` (not empty, no GUID text): S_OK, or
 // kClassNotRegistered with `out` unchanged.

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <thread>
 
 #include <zol/task_memory.h>
@@ -44,7 +45,8 @@ class Win32EnvTest : public ::testing::Test {
     uint64_t random = 0;
     ASSERT_TRUE(env_.FillRandom(reinterpret_cast<uint8_t*>(&random), sizeof random));
     const std::string number = std::to_string(random);
-    root_ = fs::temp_directory_path() / (u8"zol-w\u00e9-" + std::u8string(number.begin(), number.end()));
+    root_ = fs::temp_directory_path() /
+            (u8"zol-w\u00e9-" + std::u8string(number.begin(), number.end()));
     fs::create_directories(root_);
   }
   void TearDown() override {
@@ -125,12 +127,15 @@ TEST_F(Win32EnvTest, ReplaceIsAtomicAndNeedsTheNameFreeWhenAsked) {
   EXPECT_EQ(name.size(), Win32Env::NewFilePrefix(target).size() + 16 + 4);
   ASSERT_EQ(env_.Write(file, "new"), FsStatus::Ok);
   ASSERT_EQ(env_.Flush(file), FsStatus::Ok);
+  // The writer's handle lets in an opener that does not share deletion (the C runtime's).
+  EXPECT_EQ(Contents(fs::u8path(file.path)), "new");
   std::string bytes;
   FileStamp stamp;
   ASSERT_EQ(env_.Read(target, 100, bytes, stamp), FsStatus::Ok);
   EXPECT_EQ(bytes, "old");
   ASSERT_EQ(env_.Rename(file, target, true), FsStatus::Ok);
   ASSERT_EQ(env_.FlushFolder(target), FsStatus::Ok);
+  EXPECT_EQ(Contents(root_ / "t.ini"), "new");
   env_.Discard(file);  // renamed: stays in place
   env_.Unlock(lock);
   EXPECT_EQ(Contents(root_ / "t.ini"), "new");
@@ -161,7 +166,8 @@ TEST_F(Win32EnvTest, ReplaceIsAtomicAndNeedsTheNameFreeWhenAsked) {
 // convert to the system's UTF-16.
 TEST_F(Win32EnvTest, LongNonAsciiNamesAreCutBetweenCharacters) {
   std::string name = "a";
-  for (int i = 0; i < 60; ++i) name += "\xc3\xa9";  // then 120 bytes of U+00E9: byte 100 is inside one
+  // Then 120 bytes of U+00E9: byte 100 is inside one.
+  for (int i = 0; i < 60; ++i) name += "\xc3\xa9";
   const std::string target = PathOf(name + ".ini");
   ASSERT_EQ(env_.WriteWholeFile(target, "x"), FsStatus::Ok);
   EXPECT_EQ(Win32Env::NewFilePrefix(target), ".zolini-" + name.substr(0, 99) + "-");
@@ -316,7 +322,8 @@ TEST_F(Win32EnvTest, ModuleSearchSkipsTheCurrentDirectory) {
   fs::current_path(root_ / "cwd");
   EXPECT_EQ(fs::u8path(env.FindModule("both.dll")), root_ / "lib" / "both.dll");
   EXPECT_EQ(fs::u8path(env.FindModule("onpath.dll")), root_ / "path" / "onpath.dll");
-  EXPECT_EQ(env.FindModule("here.dll"), "");  // neither the current directory nor a relative PATH entry
+  // Neither the current directory nor a relative PATH entry is searched.
+  EXPECT_EQ(env.FindModule("here.dll"), "");
   const std::string system = env.FindModule("kernel32.dll");
   EXPECT_TRUE(fs::is_regular_file(fs::u8path(system))) << system;
   EXPECT_EQ(env.FindModule(Utf8(root_ / "cwd" / "here.dll")), Utf8(root_ / "cwd" / "here.dll"));
@@ -331,14 +338,39 @@ TEST_F(Win32EnvTest, ModuleSearchSkipsTheCurrentDirectory) {
   EXPECT_FALSE(env.PinModuleContaining(nullptr));
 }
 
+// The temporary folder is TMP, else TEMP, when it names a folder, asked through the environment.
+TEST_F(Win32EnvTest, TemporaryFolderFollowsTheEnvironmentsVariables) {
+  struct VariableEnv : Win32Env {
+    std::map<std::string, std::string> values;
+    std::optional<std::string> Variable(const std::string& name) override {
+      auto found = values.find(name);
+      return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+  } env;
+  fs::create_directories(root_ / "tmp");
+  fs::create_directories(root_ / "temp");
+  env.values = {{"TMP", Utf8(root_ / "tmp") + "\\"}, {"TEMP", Utf8(root_ / "temp")}};
+  EXPECT_EQ(fs::u8path(env.TempFolder()), root_ / "tmp");
+  env.values["TMP"] = Utf8(root_ / "missing");
+  EXPECT_EQ(fs::u8path(env.TempFolder()), root_ / "temp");
+  env.values.clear();
+  EXPECT_TRUE(fs::is_directory(fs::u8path(env.TempFolder())));
+}
+
 TEST(Win32Paths, FolderOfAndJoinFolderTakeBothSeparators) {
   const struct {
     const char* path;
     const char* folder;
   } cases[] = {
-      {"C:\\a\\b.ini", "C:\\a"}, {"C:/a/b.ini", "C:/a"}, {"C:\\a/b.ini", "C:\\a"},
-      {"C:\\b.ini", "C:\\"},     {"C:b.ini", "C:"},       {"\\b.ini", "\\"},
-      {"/b.ini", "/"},           {"b.ini", "."},          {"\\\\server\\share\\b.ini", "\\\\server\\share"},
+      {"C:\\a\\b.ini", "C:\\a"},
+      {"C:/a/b.ini", "C:/a"},
+      {"C:\\a/b.ini", "C:\\a"},
+      {"C:\\b.ini", "C:\\"},
+      {"C:b.ini", "C:"},
+      {"\\b.ini", "\\"},
+      {"/b.ini", "/"},
+      {"b.ini", "."},
+      {"\\\\server\\share\\b.ini", "\\\\server\\share"},
   };
   for (const auto& c : cases) EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
   EXPECT_EQ(JoinFolder("C:\\a", "b"), "C:\\a\\b");
@@ -354,17 +386,23 @@ class Win32RegistryTest : public ::testing::Test {
   void SetUp() override {
     path_ = L"Software\\ZolConfigurationTest\\" + std::to_wstring(::GetCurrentProcessId());
     HKEY key = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_WRITE | KEY_WOW64_64KEY,
-                                nullptr, &key, nullptr),
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0,
+                                KEY_WRITE | KEY_WOW64_64KEY, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     const wchar_t text[] = L"C:\\Program Files\\Orvelle";
     const DWORD number = 0x01020304;
     ::RegSetValueExW(key, L"Folder", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
-    ::RegSetValueExW(key, L"Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    ::RegSetValueExW(key, L"Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                     sizeof number);
     ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(L"dflt"), 10);
     ::RegCloseKey(key);
   }
-  void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\ZolConfigurationTest"); }
+  void TearDown() override {
+    // Only this process's key: tests of other processes may be using theirs. The parent goes
+    // with the last of them (deleting a key that still has subkeys fails).
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\ZolConfigurationTest");
+  }
   std::u16string Path() const { return std::u16string(path_.begin(), path_.end()); }
 
   std::wstring path_;
@@ -373,7 +411,9 @@ class Win32RegistryTest : public ::testing::Test {
 
 TEST_F(Win32RegistryTest, ValuesOfAKeyAreReadWithTypesAndBytes) {
   registry::RegistryKeyData key;
-  ASSERT_EQ(registry::OpenRegistryKey(env_, registry::RegistryRoot::CurrentUser, Path(), false, u"", key), 0);
+  ASSERT_EQ(
+      registry::OpenRegistryKey(env_, registry::RegistryRoot::CurrentUser, Path(), false, u"", key),
+      0);
   const registry::RegistryValue* folder = key.FindValue(u"FOLDER");  // names without regard to case
   ASSERT_NE(folder, nullptr);
   EXPECT_EQ(folder->name, u"Folder");
@@ -388,7 +428,9 @@ TEST_F(Win32RegistryTest, ValuesOfAKeyAreReadWithTypesAndBytes) {
   EXPECT_EQ(registry::RegistryValueText(*unnamed), u"dflt");
 
   // One trailing backslash is the same key.
-  EXPECT_EQ(registry::OpenRegistryKey(env_, registry::RegistryRoot::CurrentUser, Path() + u"\\", false, u"", key), 0);
+  EXPECT_EQ(registry::OpenRegistryKey(env_, registry::RegistryRoot::CurrentUser, Path() + u"\\",
+                                      false, u"", key),
+            0);
 }
 
 TEST_F(Win32RegistryTest, FailuresAnswerTheRegistryErrorNumbers) {
@@ -406,7 +448,8 @@ TEST_F(Win32RegistryTest, FailuresAnswerTheRegistryErrorNumbers) {
   };
   for (const auto& c : cases) {
     key.values[u"stale"] = {};
-    EXPECT_EQ(registry::OpenRegistryKey(env_, registry::RegistryRoot::CurrentUser, c.path, c.write, c.machine, key),
+    EXPECT_EQ(registry::OpenRegistryKey(env_, registry::RegistryRoot::CurrentUser, c.path, c.write,
+                                        c.machine, key),
               c.error);
     EXPECT_TRUE(key.values.empty());
   }
