@@ -27,9 +27,9 @@ class StringBase {
   // Copies `length` code units (embedded zeros allowed).
   StringBase(const char16_t* text, size_type length);
   explicit StringBase(std::u16string_view text);
-  // Converts a zero-terminated narrow text from the system code page (UTF-8 here); a null pointer
-  // gives the empty string. Bytes that are not valid UTF-8 become U+FFFD, as the code-page
-  // conversion does.
+  // Converts a zero-terminated narrow text from the system code page as NarrowToWide does (UTF-8
+  // on POSIX systems, where bytes that are not valid UTF-8 become U+FFFD; the ANSI code page on
+  // Windows); a null pointer gives the empty string.
   explicit StringBase(const char* text);
   StringBase(const StringBase& other);
   StringBase(StringBase&& other) noexcept;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "ini_test_util.h"
+#include "support/utf8.h"
 #include "test_env.h"
 
 namespace PlgCfg::ini {
@@ -15,7 +16,9 @@ namespace {
 using zol::test::ReadBytes;
 using zol::test::WriteBytes;
 
-StringBase S(const char* utf8) { return StringBase(utf8); }
+// Texts and paths of the tests are UTF-8 on every system (a narrow StringBase is in the system
+// code page, which on Windows is the ANSI one).
+StringBase S(const char* utf8) { return StringBase(zol::support::DecodeUtf8(utf8)); }
 
 class IniAccessTest : public ::testing::Test {
  protected:
@@ -72,8 +75,9 @@ TEST_F(IniAccessTest, SectionExistsExactOrByCollation) {
   EXPECT_TRUE(SectionExists(env_, S("abc"), file_, false));
   EXPECT_FALSE(SectionExists(env_, S("abd"), file_, false));
   // The file's index finds the first section of a folded name; another spelling further on, and
-  // a name that only the collation takes as equal (a full-width letter), are still found.
-  WriteBytes(path_, "[abc]\n[Abc]\n[\xEF\xBC\xB8yz]\n");
+  // a name that only the collation takes as equal (with a soft hyphen, which collation ignores on
+  // every system), are still found.
+  WriteBytes(path_, "[abc]\n[Abc]\n[X\xC2\xADyz]\n");
   EXPECT_TRUE(SectionExists(env_, S("Abc"), file_, true));
   EXPECT_TRUE(SectionExists(env_, S("xyz"), file_, false));
   EXPECT_FALSE(SectionExists(env_, S("xyz"), file_, true));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/charset.h"
 #include "support/exceptions.h"
 
 namespace orv::plinth {
@@ -39,7 +40,7 @@ TEST(WideString, ConstructionKeepsATerminatedBuffer) {
       {"null pointer with length", StringBase(nothing, 5), u""},
       {"wide text", StringBase(u"abc"), u"abc"},
       {"counted with embedded zero", StringBase(u"a\0b", 3), u"a\0b"sv},
-      {"narrow UTF-8", StringBase("gr\xC3\xBC\xC3\x9F"), u"gr\u00FC\u00DF"},
+      {"narrow ASCII", StringBase("abc"), u"abc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -50,8 +51,13 @@ TEST(WideString, ConstructionKeepsATerminatedBuffer) {
   }
 }
 
-TEST(WideString, MalformedNarrowTextThrows) {
-  EXPECT_EQ(StringBase("\xC3").view(), std::u16string_view(u"\uFFFD"));
+// Beyond ASCII a narrow text means what the system code page makes of it (charset_*_test.cpp),
+// undecodable bytes included.
+TEST(WideString, NarrowTextIsInTheSystemCodePage) {
+  for (const char* narrow : {"gr\xC3\xBC\xC3\x9F", "\xC3", "a\x81" "b"}) {
+    SCOPED_TRACE(narrow);
+    EXPECT_EQ(NarrowToWide(narrow).view(), StringBase(narrow).view());
+  }
 }
 
 TEST(WideString, CopyAndMoveAreIndependent) {
