@@ -42,9 +42,8 @@ ctest --test-dir "$build/x" -j "$jobs" --output-on-failure || status=$?
 timed "test suite under Wine"
 "$(dirname "$(readlink -f /usr/lib/wine/wine64 2>/dev/null || command -v wine64)")/wineserver" -w || true
 
-echo "zolConfiguration.dll exports:"
-x86_64-w64-mingw32-objdump -p "$build/x/zolConfiguration.dll" |
-  awk '/\[Ordinal\/Name Pointer\] Table/ { table = 1; next } table && NF == 0 { exit }
-       table { printf " %s", $NF } END { print "" }'
+dump=$(x86_64-w64-mingw32-objdump -p "$build/x/zolConfiguration.dll")
+echo "zolConfiguration.dll exports:$(awk '/\[Ordinal\/Name Pointer\] Table/ { table = 1; next }
+    table && NF == 0 { table = 0 } table { printf " %s", $NF }' <<<"$dump")"
 printf '%s\n' "${times[@]}"
 exit "$status"
