@@ -42,6 +42,10 @@ TEST(DriverInit, ModesOtherThanStartUpAndShutDownAreRefused) {
 }
 
 TEST(DriverInit, StartUpTwiceSetsUpTheXmlParserOnceAndUnloadEndsIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the DLL links its own copy of the XML parser, which the test cannot "
+                  "see";
+#endif
   ASSERT_FALSE(XmlPlatformUp());
   {
     zolhost::DriverLibrary lib(ZOL_DRIVER_PATH);

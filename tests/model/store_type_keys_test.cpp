@@ -1,13 +1,12 @@
 // Instance keys of store types and their fallback when no GUID can be had.
 #include <gmock/gmock.h>
 
+#include <regex>
 #include <set>
 #include <string>
 
 #include "entities_fixture.h"
 #include "model/store_type_keys.h"
-
-using testing::MatchesRegex;
 
 namespace {
 
@@ -26,8 +25,10 @@ std::string Next(DataCache::StoreTypeKeys& keys, const std::set<std::string>& ta
 TEST(StoreTypeKeys, GuidTextsAndTheirFallback) {
   DataCache::StoreTypeKeys platform([](GUID* out) { return PlgCfg::CoCreateGuid(QuietEnv(), out); });
   const std::string first = Next(platform);
-  EXPECT_THAT(first,
-              MatchesRegex("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}"));
+  // std::regex: GoogleTest's own regular expressions on Windows know no classes or counts.
+  EXPECT_TRUE(std::regex_match(
+      first, std::regex("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}")))
+      << first;
   EXPECT_NE(Next(platform), first);
 
   DataCache::StoreTypeKeys none(&NoGuid);

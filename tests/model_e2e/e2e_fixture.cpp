@@ -196,6 +196,12 @@ void ExportsTest::TearDown() {
   for (Handle* handle : kept_) handle->Release();
   kept_.clear();
   DriverTest::TearDown();
+  // Windows removes no read-only file (a test makes some so): they are made writable first.
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored)) {
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ignored);
+  }
   std::filesystem::remove_all(folder);
 }
 
