@@ -217,7 +217,8 @@ TEST_F(ResourceTest, DefaultConfigurationCopiedOnceHeldAndDeletedWithItsHolder) 
   EXPECT_TRUE(scratch_.TempFiles().empty());
 
   // A file found directly is not held, and nothing is held when nothing is found.
-  EXPECT_EQ(ResolveDefaultCfgFile(env(), S(u"plain.stp"), bin(), S(u"CSV"), held).view(), JoinPath(bin(), S(u"plain.stp")).view());
+  EXPECT_EQ(ResolveDefaultCfgFile(env(), S(u"plain.stp"), bin(), S(u"CSV"), held).view(),
+            JoinPath(bin(), S(u"plain.stp")).view());
   EXPECT_TRUE(held.empty());
   EXPECT_EQ(ResolveDefaultCfgFile(env(), S(u"\"plug in.dll\" stpfile 9"), bin(), S(u"CSV"), held).view(), u"");
   EXPECT_TRUE(held.empty());

@@ -281,7 +281,8 @@ TEST_F(SourcesTest, ChangesOfAnotherProcessAreSeen) {
 #ifdef _WIN32
   // The system's command interpreter copies a file the test prepared over the store-types file.
   WriteFile("next.ini", "[CSV]\ntype=CSV\nalias=second\n[NEW]\ntype=NEW\n");
-  const std::string rewrite = "copy /y \"" + Path("next.ini") + "\" \"" + Path("types.ini") + "\" >nul";
+  const std::string rewrite =
+      "copy /y \"" + Path("next.ini") + "\" \"" + Path("types.ini") + "\" >nul";
 #else
   const std::string rewrite = "printf '[CSV]\\ntype=CSV\\nalias=second\\n[NEW]\\ntype=NEW\\n' > '" + Path("types.ini") + "'";
 #endif
