@@ -5,12 +5,12 @@
 
 namespace PlgCfg {
 
-bool IsAbsolutePath(std::u16string_view path) { return !path.empty() && path.front() == u'/'; }
-
 StringBase JoinPath(const StringBase& base, const StringBase& name) {
   if (IsAbsolutePath(name.view()) || base.empty()) return name;
-  if (base.view().back() == u'/') return base + name;
-  return base + u"/" + name;
+  if (base.view().back() == kPathSeparator) return base + name;
+  StringBase joined = base;
+  joined += kPathSeparator;
+  return joined += name;
 }
 
 StringBase MakeAbsolutePath(zol::platform::Env& env, const StringBase& name) {
@@ -23,14 +23,14 @@ StringBase GetExeFolder(zol::platform::Env& env) {
   const std::string executable = env.ExecutablePath();
   if (executable.empty()) return StringBase();
   std::string folder = zol::platform::FolderOf(executable);
-  if (folder.back() != '/') folder += '/';  // the root folder already ends with one
+  if (folder.back() != kPathSeparator) folder += char(kPathSeparator);  // a root ends with one
   return FromNativePath(folder);
 }
 
 StringBase GetCurrentFolder(zol::platform::Env& env) {
   std::string current = env.CurrentDirectory();
   if (current.empty()) return StringBase();
-  if (current.back() != '/') current += '/';  // the root folder already ends with one
+  if (current.back() != kPathSeparator) current += char(kPathSeparator);  // a root ends with one
   return FromNativePath(current);
 }
 

@@ -1,5 +1,6 @@
-// Folders of the process and the path rules shared by the configuration sources, in their POSIX
-// form: "/" separates, and a path is absolute when it starts with "/".
+// Folders of the process and the path rules shared by the configuration sources, in the form of
+// the system: on Windows "\\" separates and a drive or network path is absolute, elsewhere "/"
+// separates and a path is absolute when it starts with "/".
 #pragma once
 
 #include <string>
@@ -12,11 +13,21 @@ namespace PlgCfg {
 
 using orv::plinth::StringBase;
 
-// Whether `path` starts with "/".
+// The separator JoinPath puts between a folder and a name, and that ends the process's folders.
+#ifdef _WIN32
+inline constexpr char16_t kPathSeparator = u'\\';
+#else
+inline constexpr char16_t kPathSeparator = u'/';
+#endif
+
+// Whether `path` is absolute. On Windows: it starts with two backslashes (a network path) or with
+// one or two letters, a colon and a backslash (a drive path); anything else, a single leading
+// backslash or a drive without a backslash behind its colon included, is relative. Elsewhere:
+// it starts with "/".
 bool IsAbsolutePath(std::u16string_view path);
 
-// `name` when it is absolute or `base` is empty; otherwise `base` and `name` with one "/" between
-// them (none added when `base` already ends with "/").
+// `name` when it is absolute or `base` is empty; otherwise `base` and `name` with one
+// kPathSeparator between them (none added when `base` already ends with one).
 StringBase JoinPath(const StringBase& base, const StringBase& name);
 
 // The current directory for ".", otherwise JoinPath(current directory, name). The current
@@ -24,11 +35,11 @@ StringBase JoinPath(const StringBase& base, const StringBase& name);
 // answered as it is and "." gives the empty text.
 StringBase MakeAbsolutePath(zol::platform::Env& env, const StringBase& name);
 
-// The folder of the process's executable (not of this library) with a trailing "/"; empty when it
-// cannot be found.
+// The folder of the process's executable (not of this library) with a trailing kPathSeparator;
+// empty when it cannot be found.
 StringBase GetExeFolder(zol::platform::Env& env);
 
-// The current directory with a trailing "/"; empty when it cannot be read.
+// The current directory with a trailing kPathSeparator; empty when it cannot be read.
 StringBase GetCurrentFolder(zol::platform::Env& env);
 
 // A path text as the file system takes it (UTF-8), and back (undecodable bytes become U+FFFD). A

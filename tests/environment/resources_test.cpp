@@ -56,18 +56,21 @@ TEST_F(ResourceTest, PlugInFileSearchOrder) {
   struct Case {
     std::u16string name;
     fs::path expected;  // empty: nothing
+    bool inPlugInFolder = false;  // found through the registry's plug-in folder
   };
   const Case cases[] = {
       {u"everywhere.dll", scratch_.root() / "cwd" / "everywhere.dll"},
       {u"bin_and_storlets.dll", scratch_.root() / "bin" / "bin_and_storlets.dll"},
-      {u"only_storlets.dll", storlets / "only_storlets.dll"},
+      {u"only_storlets.dll", storlets / "only_storlets.dll", true},
       {u"missing.dll", {}},
       {u"", {}},
       {std::u16string(P(storlets / "only_storlets.dll").view()), storlets / "only_storlets.dll"},
       {std::u16string(P(scratch_.root() / "absent.dll").view()), {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ResolvePlugInFile(env(), S(c.name), bin(), S(u"CSV")).view(), P(c.expected).view()) << S(c.name).toUtf8();
+    if (c.inPlugInFolder && !zol::test::kRegistryIsAFile) continue;  // the system's registry
+    EXPECT_EQ(ResolvePlugInFile(env(), S(c.name), bin(), S(u"CSV")).view(), P(c.expected).view())
+        << S(c.name).toUtf8();
   }
   // Another store type does not look in the CSV folder.
   EXPECT_EQ(ResolvePlugInFile(env(), S(u"only_storlets.dll"), bin(), S(u"DAT")).view(), u"");
@@ -79,7 +82,8 @@ TEST_F(ResourceTest, EmptyPlugInFolderSearchesStorletsBelowTheCurrentDirectory) 
   // directory: that one has to be the folder as well.
   fs::current_path(scratch_.root() / "cwd");
   zol::test::WriteFile(scratch_.root() / "cwd" / "Storlets" / "CSV" / "x.dll", "x");
-  EXPECT_EQ(ResolvePlugInFile(env(), S(u"x.dll"), bin(), S(u"CSV")).view(), u"Storlets/CSV/x.dll");
+  EXPECT_EQ(ResolvePlugInFile(env(), S(u"x.dll"), bin(), S(u"CSV")).view(),
+            JoinPath(JoinPath(S(u"Storlets"), S(u"CSV")), S(u"x.dll")).view());
 }
 
 TEST(ResourceReferenceParse, Forms) {
@@ -115,10 +119,15 @@ TEST(ResourceReferenceParse, Forms) {
 
 TEST_F(ResourceTest, FileWithTheWantedExtensionIsMeantDirectly) {
   StringBase temp(u"stale");
-  EXPECT_EQ(Resolve(u"plain.ico", u".ico", temp).view(), (bin() + u"/plain.ico").view());
+  EXPECT_EQ(Resolve(u"plain.ico", u".ico", temp).view(), JoinPath(bin(), S(u"plain.ico")).view());
   EXPECT_TRUE(temp.empty());
-  EXPECT_EQ(Resolve(u"\"plain.ICO\" icofile 301", u".ico", temp).view(), u"");  // no such file
-  EXPECT_EQ(Resolve(u"\"plain.ico\" icofile 301", u".ICO", temp).view(), (bin() + u"/plain.ico").view());
+  // The extension is compared without regard to case; the name is the file system's business:
+  // a file only where names ignore case (Windows), otherwise no such file.
+  const bool namesIgnoreCase = fs::exists(scratch_.root() / "bin" / "plain.ICO");
+  EXPECT_EQ(Resolve(u"\"plain.ICO\" icofile 301", u".ico", temp).view(),
+            namesIgnoreCase ? JoinPath(bin(), S(u"plain.ICO")).view() : u"");
+  EXPECT_EQ(Resolve(u"\"plain.ico\" icofile 301", u".ICO", temp).view(),
+            JoinPath(bin(), S(u"plain.ico")).view());
   EXPECT_TRUE(scratch_.TempFiles().empty());
 }
 
@@ -130,7 +139,10 @@ TEST_F(ResourceTest, ResourceOfAModuleIsCopiedToATemporaryFile) {
   fs::path file = NativePath(path);
   EXPECT_EQ(file.parent_path(), scratch_.tmp());
   EXPECT_EQ(file.filename().string().rfind("VXA", 0), 0u);
-  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  if (zol::test::kPosixModes) {
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+  }
   EXPECT_EQ(ReadFile(file), ico_);
   EXPECT_TRUE(RemoveExtractedFile(env(), path));
   // The number is used modulo 65536.
@@ -205,7 +217,8 @@ TEST_F(ResourceTest, DefaultConfigurationCopiedOnceHeldAndDeletedWithItsHolder) 
   EXPECT_TRUE(scratch_.TempFiles().empty());
 
   // A file found directly is not held, and nothing is held when nothing is found.
-  EXPECT_EQ(ResolveDefaultCfgFile(env(), S(u"plain.stp"), bin(), S(u"CSV"), held).view(), (bin() + u"/plain.stp").view());
+  EXPECT_EQ(ResolveDefaultCfgFile(env(), S(u"plain.stp"), bin(), S(u"CSV"), held).view(),
+            JoinPath(bin(), S(u"plain.stp")).view());
   EXPECT_TRUE(held.empty());
   EXPECT_EQ(ResolveDefaultCfgFile(env(), S(u"\"plug in.dll\" stpfile 9"), bin(), S(u"CSV"), held).view(), u"");
   EXPECT_TRUE(held.empty());
@@ -215,23 +228,30 @@ TEST_F(ResourceTest, DefaultConfigurationCopiedOnceHeldAndDeletedWithItsHolder) 
 }
 
 TEST_F(ResourceTest, LoadResourceFindsTheTypeWithoutRegardToCase) {
-  StringBase module = bin() + u"/plug in.dll";
+  StringBase module = JoinPath(bin(), S(u"plug in.dll"));
   std::string bytes = "stale";
   EXPECT_FALSE(LoadResource(env(), module, 202, S(u"stpfile"), bytes));
   EXPECT_TRUE(bytes.empty());
-  EXPECT_FALSE(LoadResource(env(), bin() + u"/missing.dll", 201, S(u"stpfile"), bytes));
+  EXPECT_FALSE(LoadResource(env(), JoinPath(bin(), S(u"missing.dll")), 201, S(u"stpfile"), bytes));
   EXPECT_TRUE(bytes.empty());
   EXPECT_TRUE(LoadResource(env(), module, 201, S(u"STPFILE"), bytes));
   EXPECT_EQ(bytes, stp_);
 }
 
 TEST_F(ResourceTest, TemporaryCopyGoesToTmpWhenTmpdirNamesNoFolder) {
-  StringBase module = bin() + u"/plug in.dll";
-  zol::test::TestEnv byVariable;  // the temporary folder as the variable TMPDIR names it
-  byVariable.SetVariable("TMPDIR", (scratch_.root() / "missing").string());
+  StringBase module = JoinPath(bin(), S(u"plug in.dll"));
+  zol::test::TestEnv byVariable;  // the temporary folder as the variables name it
+  for (const char* variable : {"TMPDIR", "TMP", "TEMP"}) {
+    byVariable.SetVariable(variable, (scratch_.root() / "missing").string());
+  }
   StringBase path = ExtractResourceToTempFile(byVariable, module, 301, S(u"icofile"));
-  ASSERT_FALSE(path.empty());  // falls back to /tmp
-  EXPECT_EQ(NativePath(path).rfind("/tmp/VXA", 0), 0u);
+  ASSERT_FALSE(path.empty());  // falls back to the system's folder
+#ifdef _WIN32
+  const std::string fallback = (fs::temp_directory_path() / "VXA").string();
+#else
+  const std::string fallback = "/tmp/VXA";
+#endif
+  EXPECT_EQ(NativePath(path).rfind(fallback, 0), 0u) << NativePath(path);
   EXPECT_TRUE(RemoveExtractedFile(byVariable, path));
 }
 

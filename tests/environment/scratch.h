@@ -13,15 +13,6 @@
 
 #include "test_env.h"
 
-// Skips a test of the registry as Linux sees it: an export file named by ZOL_REGISTRY_FILE, which
-// a test writes. On Windows the system's own registry is read, which a test does not write.
-#ifdef _WIN32
-#define ZOL_SKIP_UNLESS_REGISTRY_FILE() \
-  GTEST_SKIP() << "POSIX only: the registry is an export file named by ZOL_REGISTRY_FILE"
-#else
-#define ZOL_SKIP_UNLESS_REGISTRY_FILE() static_cast<void>(0)
-#endif
-
 namespace zol::test {
 
 namespace fs = std::filesystem;

@@ -7,6 +7,7 @@
 #include <zol/com.h>
 
 #include "sources/ini_access.h"
+#include "sources/paths.h"
 #include "sources/source.h"
 #include "sources_fixture.h"
 
@@ -271,6 +272,14 @@ TEST_F(RecordTest, DefaultSourcesAreProtected) {
 TEST_F(RecordTest, PlugInPathIsResolvedBelowTheBinPath) {
   WriteFile("bin/zlpEasy.dll", "");
   WriteFile("bin/sub/GraphonStorlet.dll", "");
+  auto inBin = [this](const char* name) { return N(PlgCfg::JoinPath(WPath("bin/"), W(name))); };
+  // Where names ignore case (Windows) another spelling names the same file.
+  const bool namesIgnoreCase = Exists("bin/ZLPEASY.DLL");
+#ifdef _WIN32
+  const std::string absolute = "C:\\nowhere\\zlpEasy.dll";
+#else
+  const std::string absolute = "/nowhere/zlpEasy.dll";
+#endif
   struct Case {
     const char* plugIn;
     std::string path;
@@ -279,11 +288,11 @@ TEST_F(RecordTest, PlugInPathIsResolvedBelowTheBinPath) {
   };
   const Case cases[] = {
       {"", "", false, false},
-      {"zlpEasy.dll", Path("bin/zlpEasy.dll"), true, false},
-      {"sub/GraphonStorlet.dll", Path("bin/sub/GraphonStorlet.dll"), false, true},
-      {"ZLPEASY.DLL", "", false, false},  // does not exist in that spelling
+      {"zlpEasy.dll", inBin("zlpEasy.dll"), true, false},
+      {"sub/GraphonStorlet.dll", inBin("sub/GraphonStorlet.dll"), false, true},
+      {"ZLPEASY.DLL", namesIgnoreCase ? inBin("ZLPEASY.DLL") : "", false, false},
       {"missing.dll", "", false, false},
-      {"/nowhere/zlpEasy.dll", "/nowhere/zlpEasy.dll", true, false},
+      {absolute.c_str(), absolute, true, false},
   };
   for (const Case& c : cases) {
     iSourceType* record = StoreType(std::string("[T]\nPlugIn=") + c.plugIn + "\n", u"T");
@@ -552,7 +561,7 @@ TEST_F(ExtractedFilesTest, DefaultConfigurationIsCopiedOutOncePerRecord) {
   // A file of the wanted kind is answered directly and nothing is held.
   record = manager_->OpenStoreType(u"T");
   ASSERT_NE(record, nullptr);
-  EXPECT_EQ(N(record->GetDefaultCfgFile()), Path("bin/direct.stp"));
+  EXPECT_EQ(N(record->GetDefaultCfgFile()), N(PlgCfg::JoinPath(WPath("bin/"), W("direct.stp"))));
   EXPECT_FALSE(record->HasExtractedFile());
   record->Release();
 }

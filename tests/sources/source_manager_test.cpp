@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sources/ini_access.h"
+#include "sources/paths.h"
 #include "sources_fixture.h"
 
 namespace sources_test {
@@ -198,7 +199,7 @@ TEST_F(SourcesTest, SettingsTable) {
   StringBase value;
   // The bin path starts as the current folder with a separator behind it.
   ASSERT_TRUE(manager_->GetSetting(PlgCfg::SettingBinPath, value));
-  EXPECT_EQ(N(value), Path("cwd") + "/");
+  EXPECT_EQ(N(value), Path("cwd") + char(PlgCfg::kPathSeparator));
 
   Manager(true);
   struct Case {
@@ -277,7 +278,14 @@ TEST_F(SourcesTest, ChangesOfAnotherProcessAreSeen) {
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(N(record->GetAlias()), "first");
 
+#ifdef _WIN32
+  // The system's command interpreter copies a file the test prepared over the store-types file.
+  WriteFile("next.ini", "[CSV]\ntype=CSV\nalias=second\n[NEW]\ntype=NEW\n");
+  const std::string rewrite =
+      "copy /y \"" + Path("next.ini") + "\" \"" + Path("types.ini") + "\" >nul";
+#else
   const std::string rewrite = "printf '[CSV]\\ntype=CSV\\nalias=second\\n[NEW]\\ntype=NEW\\n' > '" + Path("types.ini") + "'";
+#endif
   ASSERT_EQ(std::system(rewrite.c_str()), 0);
   EXPECT_EQ(N(record->GetAlias()), "second");
   EXPECT_EQ(Narrow(manager_->GetStoreTypeNames()), (Names{"CSV", "NEW"}));

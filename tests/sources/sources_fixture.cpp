@@ -65,7 +65,16 @@ void SourcesTest::WriteModule(const std::string& name, std::vector<mkpe::Resourc
   WriteFile(name, mkpe::BuildResourceImage(resources));
 }
 
-void SourcesTest::FindModulesHere() { env_.SetVariable("LD_LIBRARY_PATH", dir_.string()); }
+void SourcesTest::FindModulesHere() {
+#ifdef _WIN32
+  // The system searches the library's folder and the executable's first: both are the test
+  // folder, so that the modules of the build beside the test program are not found instead.
+  env_.SetLibraryFolder(dir_.string());
+  env_.SetExecutablePath((dir_ / "host.exe").string());
+#else
+  env_.SetVariable("LD_LIBRARY_PATH", dir_.string());
+#endif
+}
 
 void SourcesTest::SetRegistry(const std::string& body) {
   WriteFile("registry.reg", "REGEDIT4\r\n\r\n" + body);

@@ -24,6 +24,15 @@ using Json = nlohmann::ordered_json;
 
 const fs::path kProgram = ZOLCFG_PATH;
 const fs::path kBuildFolder = ZOLCFG_BUILD_FOLDER;
+// The driver's file name, and the build folder as the program finds itself in it: on Windows in
+// the system's form, with a drive and backslashes.
+#ifdef _WIN32
+const char* const kDriverFileName = "zolConfiguration.dll";
+const fs::path kProgramFolder = fs::canonical(kBuildFolder);
+#else
+const char* const kDriverFileName = "libzolConfiguration.so";
+const fs::path kProgramFolder = kBuildFolder;
+#endif
 
 std::string ReadBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -111,7 +120,7 @@ TEST_F(ZolcfgTest, AFreshFolderShowsTheDefaultStoreTypesWithTheirPlugIns) {
   EXPECT_EQ(csv["name"], "CSV");
   EXPECT_EQ(csv["version"], ZOLCFG_PROJECT_VERSION);
   EXPECT_EQ(csv["type"], "C++");
-  EXPECT_EQ(csv["filepath"], (kBuildFolder / "zlpCsv.dll").string());
+  EXPECT_EQ(csv["filepath"], (kProgramFolder / "zlpCsv.dll").string());
   EXPECT_EQ(csv["defaultconfiguration"], "\"zlpCsv.dll\" stpfile 201");
   EXPECT_EQ(csv["icon"]["size"],
             fs::file_size(fs::path(ZOLCFG_SOURCE_DIR) / "resources/plugins/plugin.ico"));
@@ -586,10 +595,10 @@ TEST_F(ZolcfgTest, DamagedModulesBesideTheDriverGiveNoStoreTypesAndNoIcons) {
   // The driver library in a folder of its own, with a damaged ombra.dll and a damaged plug-in.
   const fs::path bin = root_ / "bin";
   fs::create_directories(bin);
-  fs::copy_file(kBuildFolder / "libzolConfiguration.so", bin / "libzolConfiguration.so");
+  fs::copy_file(kBuildFolder / kDriverFileName, bin / kDriverFileName);
   std::string ombra = ReadBytes(kBuildFolder / "ombra.dll");
   WriteBytes(bin / "ombra.dll", ombra.substr(0, ombra.size() / 3));
-  const std::vector<std::string> driver = {"--driver", (bin / "libzolConfiguration.so").string()};
+  const std::vector<std::string> driver = {"--driver", (bin / kDriverFileName).string()};
   auto runWith = [&](std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), driver.begin(), driver.end());
     arguments.insert(arguments.begin(), {"--dir", Folder().string()});
@@ -612,7 +621,7 @@ TEST_F(ZolcfgTest, DamagedModulesBesideTheDriverGiveNoStoreTypesAndNoIcons) {
   EXPECT_EQ(icon.exit, 1);
 
   // A driver library that is no library at all.
-  WriteBytes(bin / "libzolConfiguration.so", "not a library");
+  WriteBytes(bin / kDriverFileName, "not a library");
   const Result unloadable = runWith({"list", "stores"});
   EXPECT_EQ(unloadable.exit, 1);
   EXPECT_EQ(unloadable.err.rfind("zolcfg: cannot load the driver library: ", 0), 0u)

@@ -8,7 +8,26 @@
 
 #include "platform/system_env.h"
 
+// Skips a test of the registry as Linux sees it: an export file named by ZOL_REGISTRY_FILE, which
+// a test writes. On Windows the system's own registry is read, which a test does not write.
+// kRegistryIsAFile says the same to a test that takes only some of its cases from the registry;
+// kPosixModes whether files carry POSIX permission bits (Windows reports its read-only flag alone).
+#ifdef _WIN32
+#define ZOL_SKIP_UNLESS_REGISTRY_FILE() \
+  GTEST_SKIP() << "POSIX only: the registry is an export file named by ZOL_REGISTRY_FILE"
+#else
+#define ZOL_SKIP_UNLESS_REGISTRY_FILE() static_cast<void>(0)
+#endif
+
 namespace zol::test {
+
+#ifdef _WIN32
+inline constexpr bool kRegistryIsAFile = false;
+inline constexpr bool kPosixModes = false;
+#else
+inline constexpr bool kRegistryIsAFile = true;
+inline constexpr bool kPosixModes = true;
+#endif
 
 // The system's real file services, flushing off (tests do not need their files on disk). No
 // variable is set until the test sets it: the process's own (TMPDIR, LD_LIBRARY_PATH, ...) are
