@@ -20,7 +20,23 @@ using zolhost::kFileFilter;
 using zolhost::kStoreDefinition;
 using zolhost::kStoreType;
 
-const std::string kModule = ZOL_PLUGIN_MODULE;
+// A path as the system under test names it: a Windows build run under Wine takes the build's
+// folder in its own form (a drive and backslashes), which the library reads as absolute.
+std::string SystemPath(const char* path) {
+#ifdef _WIN32
+  return std::filesystem::canonical(path).string();
+#else
+  return path;
+#endif
+}
+
+const std::string kModule = SystemPath(ZOL_PLUGIN_MODULE);
+// An absolute path of a file that does not exist.
+#ifdef _WIN32
+const std::string kNowhere = "C:\\nowhere\\plugin.dll";
+#else
+const std::string kNowhere = "/nowhere/plugin.dll";
+#endif
 
 // A store-type section whose plug-in is the test module.
 std::string StoreType(const std::string& name, const std::string& lines = {}) {
@@ -208,6 +224,7 @@ TEST_F(StoreTypes, EveryAttributeReadsAndWritesItsKey) {
     std::optional<std::string> storedAfter;      // nullopt: the file stays as it was
     std::string readsAfter;
   };
+  const std::u16string nowhere = Utf16(kNowhere);
   const Case cases[] = {
       {u"description", "Description", "Old description", "Old description", u"New text",
        "New text", "New text"},
@@ -221,8 +238,7 @@ TEST_F(StoreTypes, EveryAttributeReadsAndWritesItsKey) {
       {u"importsupported", "", {}, "1", u"0", {}, "1"},
       {u"exportsupported", "ReadOnly", "NO", "1", u"0", "YES", "0"},
       {u"ExportSupported", "ReadOnly", "YES", "0", u"1", "NO", "1"},
-      {u"filepath", "PlugIn", kModule, kModule, u"/nowhere/plugin.dll", "/nowhere/plugin.dll",
-       "/nowhere/plugin.dll"},
+      {u"filepath", "PlugIn", kModule, kModule, nowhere, kNowhere, kNowhere},
       {u"filepath", "PlugIn", kModule, kModule, u"plugin.dll", "plugin.dll", ""},
       {u"helpfile", "HelpFile", "help.chm", "help.chm", u"other.chm", "other.chm", "other.chm"},
       {u"helpid", "HelpId", "42", "42", u"17", "17", "17"},
