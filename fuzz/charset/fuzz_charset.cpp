@@ -7,11 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
-#include <unicode/utf16.h>
-
 #include "fuzz_require.h"
+#include "icu_reference.h"
 #include "support/case_fold.h"
 #include "support/charset.h"
 #include "support/exceptions.h"
@@ -20,54 +17,10 @@
 
 using namespace orv::plinth;
 
-namespace {
-
-std::u16string IcuDecode(std::string_view bytes) {
-  std::u16string text(bytes.size() + 1, u'\0');
-  int32_t length = 0;
-  UErrorCode error = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(text.data(), static_cast<int32_t>(text.size()), &length, bytes.data(),
-                       static_cast<int32_t>(bytes.size()), 0xFFFD, nullptr, &error);
-  Require(U_SUCCESS(error));
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
-
-bool IcuWellFormed(std::string_view bytes) {
-  int32_t length = 0;
-  UErrorCode error = U_ZERO_ERROR;
-  u_strFromUTF8(nullptr, 0, &length, bytes.data(), static_cast<int32_t>(bytes.size()), &error);
-  return U_SUCCESS(error) || error == U_BUFFER_OVERFLOW_ERROR;
-}
-
-std::string IcuEncode(std::u16string_view text) {
-  std::string bytes(text.size() * 3 + 1, '\0');
-  int32_t length = 0;
-  UErrorCode error = U_ZERO_ERROR;
-  u_strToUTF8WithSub(bytes.data(), static_cast<int32_t>(bytes.size()), &length, text.data(),
-                     static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &error);
-  Require(U_SUCCESS(error));
-  bytes.resize(static_cast<size_t>(length));
-  return bytes;
-}
-
-std::u16string IcuFoldCase(std::u16string_view text) {
-  std::u16string folded;
-  for (size_t i = 0; i < text.size();) {
-    UChar32 c;
-    U16_NEXT(text.data(), i, text.size(), c);
-    c = u_foldCase(c, U_FOLD_CASE_DEFAULT);
-    if (U_IS_BMP(c)) {
-      folded += static_cast<char16_t>(c);
-    } else {
-      folded += U16_LEAD(c);
-      folded += U16_TRAIL(c);
-    }
-  }
-  return folded;
-}
-
-}  // namespace
+using zol::test::IcuDecode;
+using zol::test::IcuEncode;
+using zol::test::IcuFoldCase;
+using zol::test::IcuWellFormed;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -5,9 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
-#include <unicode/ustring.h>
-#include <unicode/utf16.h>
 
+#include "icu_reference.h"
 #include "support/case_fold.h"
 #include "support/utf8.h"
 #include "utf8_cases.h"
@@ -17,36 +16,9 @@ namespace {
 
 using namespace std::string_literals;
 
-// ICU's decoding, U+FFFD for every maximal ill-formed subpart.
-std::u16string IcuDecode(std::string_view bytes) {
-  std::u16string text(bytes.size() + 1, u'\0');
-  int32_t length = 0;
-  UErrorCode error = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(text.data(), static_cast<int32_t>(text.size()), &length, bytes.data(),
-                       static_cast<int32_t>(bytes.size()), 0xFFFD, nullptr, &error);
-  EXPECT_TRUE(U_SUCCESS(error)) << u_errorName(error);
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
-
-// ICU's strict decoding: whether it accepts the bytes.
-bool IcuWellFormed(std::string_view bytes) {
-  int32_t length = 0;
-  UErrorCode error = U_ZERO_ERROR;
-  u_strFromUTF8(nullptr, 0, &length, bytes.data(), static_cast<int32_t>(bytes.size()), &error);
-  return U_SUCCESS(error) || error == U_BUFFER_OVERFLOW_ERROR;
-}
-
-std::string IcuEncode(std::u16string_view text) {
-  std::string bytes(text.size() * 3 + 1, '\0');
-  int32_t length = 0;
-  UErrorCode error = U_ZERO_ERROR;
-  u_strToUTF8WithSub(bytes.data(), static_cast<int32_t>(bytes.size()), &length, text.data(),
-                     static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &error);
-  EXPECT_TRUE(U_SUCCESS(error)) << u_errorName(error);
-  bytes.resize(static_cast<size_t>(length));
-  return bytes;
-}
+using zol::test::IcuDecode;
+using zol::test::IcuEncode;
+using zol::test::IcuWellFormed;
 
 std::string Hex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
