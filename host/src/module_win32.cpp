@@ -4,48 +4,23 @@
 #include <string>
 
 #include "module.h"
+#include "platform/win32_text.h"
 
 namespace zolhost::detail {
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                        static_cast<int>(utf8.size()), nullptr, 0);
-  if (units <= 0) throw std::runtime_error("the path " + utf8 + " is not UTF-8");
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                      wide.data(), units);
-  return wide;
-}
-
-std::string Utf8(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                        nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), bytes,
-                      nullptr, nullptr);
-  return utf8;
-}
-
-// The system's message for `error`, without its line break.
+// The system's message for `error`, or its number when the system has no text for it.
 std::string Reason(DWORD error) {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string reason = length > 0 ? std::string(text, length) : "error " + std::to_string(error);
-  if (text != nullptr) LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
-    reason.pop_back();
-  return reason;
+  const std::string message = zol::platform::SystemMessage(error);
+  return message.empty() ? "error " + std::to_string(error) : message;
 }
 
 }  // namespace
 
 void* OpenModule(const std::string& path) {
-  HMODULE module = LoadLibraryW(Wide(path).c_str());
+  const std::wstring widePath = zol::platform::WideFromUtf8(path);
+  if (widePath.empty()) throw std::runtime_error("the path " + path + " is not UTF-8");
+  HMODULE module = LoadLibraryW(widePath.c_str());
   if (module == nullptr)
     throw std::runtime_error("cannot load " + path + ": " + Reason(GetLastError()));
   return module;
@@ -72,7 +47,7 @@ std::string ModulePathOf(const void* address) noexcept try {
     if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);
-      return Utf8(path);
+      return zol::platform::Utf8FromWide(path);
     }
     path.resize(path.size() * 2);
   }

@@ -11,5 +11,8 @@ namespace zol::platform {
 std::wstring WideFromUtf8(std::string_view text);
 // `text` as UTF-8 (a lone surrogate becomes U+FFFD).
 std::string Utf8FromWide(std::wstring_view text);
+// The system's text for Windows error code `errorCode` (a GetLastError value) in UTF-8, in the
+// user's language, up to its first line break; empty when the system has no text for it.
+std::string SystemMessage(unsigned long errorCode);
 
 }  // namespace zol::platform

@@ -30,4 +30,15 @@ std::string Utf8FromWide(std::wstring_view text) {
   return narrow;
 }
 
+std::string SystemMessage(unsigned long errorCode) {
+  wchar_t text[512] = {};
+  const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, errorCode, 0, text, sizeof text / sizeof text[0],
+                                        nullptr);
+  std::wstring_view message(text, length);
+  message = message.substr(0, message.find_first_of(L"\r\n"));
+  while (!message.empty() && message.back() == L' ') message.remove_suffix(1);
+  return Utf8FromWide(message);
+}
+
 }  // namespace zol::platform

@@ -2,28 +2,12 @@
 
 #include <windows.h>
 
-#include <string>
-#include <string_view>
-
-#include "support/utf8.h"
+#include "platform/win32_text.h"
 
 namespace orv::plinth::osdep {
-namespace {
-
-// The system's text for an error code, in the user's language; empty when it has none.
-std::string SystemText(DWORD errorCode) {
-  wchar_t text[512] = {};
-  const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, errorCode, 0, text, sizeof text / sizeof text[0],
-                                        nullptr);
-  const std::u16string_view wide(reinterpret_cast<const char16_t*>(text), length);
-  return zol::support::EncodeUtf8(wide.substr(0, wide.find(u'\r')));
-}
-
-}  // namespace
 
 WinError::WinError(unsigned long errorCode, const char* file, int line)
-    : OSException(static_cast<int>(errorCode), SystemText(errorCode), file, line) {}
+    : OSException(static_cast<int>(errorCode), zol::platform::SystemMessage(errorCode), file, line) {}
 
 uint32_t WinError::code() const noexcept {
   switch (static_cast<DWORD>(systemError())) {

@@ -113,6 +113,9 @@ TEST(OmbraModule, DefaultSetsAreCompleteAndTheirReferencesNameResources) {
 
 // Another reader of PE resources agrees with ours.
 TEST(OmbraModule, IndependentReaderListsAndExtractsTheSameBytes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: wrestool (icoutils) is a Linux program run through the shell";
+#endif
   if (std::system("command -v wrestool >/dev/null 2>&1") != 0) GTEST_SKIP() << "wrestool (icoutils) is not installed";
   Scratch scratch;
   fs::path listing = scratch.root() / "listing";

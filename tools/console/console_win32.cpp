@@ -9,20 +9,9 @@
 #include <cstdio>
 
 #include "console.h"
+#include "platform/win32_text.h"
 
 namespace zoltool {
-namespace {
-
-std::string Utf8(const wchar_t* wide) {
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 1) return {};
-  std::string text(static_cast<std::size_t>(bytes - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), bytes, nullptr, nullptr);
-  return text;
-}
-
-}  // namespace
-
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
@@ -30,7 +19,7 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
   std::vector<std::string> arguments;
-  for (int i = 0; i < count; ++i) arguments.push_back(Utf8(wide[i]));
+  for (int i = 0; i < count; ++i) arguments.push_back(zol::platform::Utf8FromWide(wide[i]));
   LocalFree(wide);
   return arguments;
 }

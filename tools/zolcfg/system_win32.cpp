@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/win32_text.h"
 #include "system.h"
 
 namespace zolcfg::system {
@@ -19,17 +20,10 @@ std::optional<fs::path> UserConfigFolder() {
 
 namespace {
 
-// The system's message for `error`, without its line break.
+// The system's message for `error`, or its number when the system has no text for it.
 std::string Reason(DWORD error) {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string reason = length > 0 ? std::string(text, length) : "error " + std::to_string(error);
-  if (text != nullptr) LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
-    reason.pop_back();
-  return reason;
+  const std::string message = zol::platform::SystemMessage(error);
+  return message.empty() ? "error " + std::to_string(error) : message;
 }
 
 // Opening is the test: Windows grants or refuses access on open, and file attributes alone do
