@@ -16,16 +16,23 @@ disabled="mscoree,mshtml,winex11.drv,winewayland.drv="
 export WINEDLLOVERRIDES="$disabled${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+# Wine maps fixed addresses while it starts a program (the shared user data at 0x7ffe0000). Under
+# address-space randomisation the Linux loader now and then has put something there first, and
+# the program never starts: "failed to map the shared user data", exit code 1 and no output, about
+# once in 3,000 starts. Without randomisation that does not happen. Where the system refuses to
+# turn it off (the personality call is filtered in some containers), programs start as they are.
+fixed_layout=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then fixed_layout=(setarch "$(uname -m)" -R); fi
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      "$wine" wineboot --init >/dev/null 2>&1
+      "${fixed_layout[@]}" "$wine" wineboot --init >/dev/null 2>&1
       # wineboot returns before the registry is written out; the server writes it when it ends.
       "$(dirname "$wine")/wineserver" -w
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
-exec "$wine" "$@"
+exec "${fixed_layout[@]}" "$wine" "$@"
