@@ -20,7 +20,8 @@ wine=/usr/lib/wine/wine64
 # address-space randomisation the Linux loader now and then has put something there first, and
 # the program never starts: "failed to map the shared user data", exit code 1 and no output, about
 # once in 3,000 starts. Without randomisation that does not happen. Where the system refuses to
-# turn it off (the personality call is filtered in some containers), programs start as they are.
+# turn it off (the personality call is filtered in some containers), a start that ended that way
+# is tried again (see the end).
 fixed_layout=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then fixed_layout=(setarch "$(uname -m)" -R); fi
 
@@ -35,4 +36,17 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
-exec "${fixed_layout[@]}" "$wine" "$@"
+((${#fixed_layout[@]} == 0)) || exec "${fixed_layout[@]}" "$wine" "$@"
+
+# A randomised layout: the program's output is held back until it ends, and a run that ended with
+# exit code 1 before a byte of output is started again, twice at most.
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+for attempt in 1 2 3; do
+  status=0
+  "$wine" "$@" >"$out" 2>"$err" || status=$?
+  if ((status != 1 || attempt == 3)) || [ -s "$out" ] || [ -s "$err" ]; then break; fi
+done
+cat "$out"
+cat "$err" >&2
+exit "$status"
