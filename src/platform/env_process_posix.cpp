@@ -12,6 +12,53 @@
 
 namespace zol::platform {
 
+namespace {
+
+// What the loader knows of the module that holds this code: the name it was loaded by (relative
+// when the host named it so, or found it through a relative search folder), and whether it is
+// the executable, whose entry in the loader's map has an empty name.
+struct LoadedModule {
+  bool found = false;
+  bool executable = false;
+  std::string name;
+};
+
+LoadedModule ModuleOfThisCode() {
+  Dl_info info{};
+  struct link_map* module = nullptr;
+  if (::dladdr1(reinterpret_cast<void*>(&Env::Default), &info, reinterpret_cast<void**>(&module),
+                RTLD_DL_LINKMAP) == 0 ||
+      !info.dli_fname) {
+    return {};
+  }
+  return {true, module && module->l_name && module->l_name[0] == '\0', info.dli_fname};
+}
+
+// The absolute folder of this library when the loader named it by a relative path; empty when it
+// was named by its full path, for the executable, and when the folder cannot be resolved. A
+// relative name means the current folder of the moment the library was loaded, and the host may
+// change its current folder at any time after that: so the folder is resolved once, during the
+// library's static initialisation (below), which the loader runs before it hands the library to
+// the host.
+const std::string& FolderOfRelativelyLoadedLibrary() {
+  static const std::string folder = [] {
+    const LoadedModule module = ModuleOfThisCode();
+    if (!module.found || module.executable || module.name.empty() || module.name.front() == '/') {
+      return std::string();
+    }
+    char* resolved = ::realpath(FolderOf(module.name).c_str(), nullptr);
+    if (!resolved) return std::string();
+    std::string absolute(resolved);
+    std::free(resolved);
+    return absolute;
+  }();
+  return folder;
+}
+
+[[maybe_unused]] const std::string& folderResolvedWhileLoading = FolderOfRelativelyLoadedLibrary();
+
+}  // namespace
+
 Env& Env::Default() {
   // Destroyed with the library's other statics, so that a host that unloads the driver gets
   // its memory (and the INI engine's cache attached to it) back.
@@ -31,22 +78,17 @@ std::string PosixEnv::ExecutablePath() {
 }
 
 std::string PosixEnv::LibraryFolder() {
-  Dl_info info{};
-  struct link_map* module = nullptr;
-  if (::dladdr1(reinterpret_cast<void*>(&Env::Default), &info, reinterpret_cast<void**>(&module),
-                RTLD_DL_LINKMAP) == 0 ||
-      !info.dli_fname) {
-    return {};
-  }
+  const LoadedModule module = ModuleOfThisCode();
+  if (!module.found) return {};
   // For code linked into the executable the loader answers the name the process was started
   // under (argv[0]: relative, or whatever the starter chose); the executable's own path is known.
-  if (module && module->l_name && module->l_name[0] == '\0') {
+  if (module.executable) {
     const std::string executable = ExecutablePath();
     return executable.empty() ? std::string() : FolderOf(executable);
   }
-  std::string path = info.dli_fname;
-  if (path.empty() || path.front() != '/') return {};
-  return FolderOf(path);
+  if (module.name.empty()) return {};
+  if (module.name.front() != '/') return FolderOfRelativelyLoadedLibrary();
+  return FolderOf(module.name);
 }
 
 std::string PosixEnv::CurrentDirectory() {

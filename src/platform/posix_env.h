@@ -12,7 +12,8 @@ namespace zol::platform {
 // still being written.
 //
 // The process services read the process's own state: /proc/self/exe, getcwd, TMPDIR (when it
-// names a folder, else /tmp), getenv, dladdr for the library folder, LD_LIBRARY_PATH for the
+// names a folder, else /tmp), getenv, dladdr for the library folder (made absolute while
+// the library is loaded when the loader named it by a relative path), LD_LIBRARY_PATH for the
 // module search, getrandom. A test environment derives from this class to answer some of them
 // itself; the module search and the temporary folder ask the virtual services, so they follow.
 class PosixEnv : public Env {
