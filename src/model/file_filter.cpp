@@ -161,8 +161,8 @@ InstElem* E_FILE_FILTER_ZOL::CreateInstance(zol::InitialValues* initialValues) {
   const bool userDefined =
       orv::plinth::EqualsNoCase(GetOptionalStringValue(initialValues, u"userdefined").view(), u"1");
   I_STORE_TYPE_ZOL& storeType = StoreTypeOf(root, storeTypeRequest);
-  // A store type whose section went since the last refresh reads an empty name; a filter text
-  // written for it would bring the section back, bare.
+  // A filter text written for a store type whose section went since the last refresh would bring
+  // the section back, bare.
   if (storeType.IsStale()) throw ErrNotAllowed;
   // Separators inside a field would make the written text read back as other pairs, and a line
   // break cannot be stored in the file at all. An empty extension would be written nowhere, and
@@ -216,8 +216,8 @@ void E_FILE_FILTER_ZOL::DeleteInstance(InstElem* instance) {
   if (filter == nullptr) throw ErrNotAllowed;
   I_STORE_TYPE_ZOL* storeType = filter->StoreType();
   if (storeType == nullptr) throw ErrNotAllowed;
-  // Without its section (an empty name) the store type has no text to rewrite, and writing one
-  // would bring the section back, bare.
+  // Without its section the store type has no text to rewrite, and writing one would bring the
+  // section back, bare.
   if (!storeType->IsStale()) {
     const std::vector<InstElem*> defaults = storeType->DefaultFileFilters();
     const bool isDefault = defaults.size() == 1 && defaults.front() == instance;

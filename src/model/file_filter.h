@@ -36,7 +36,7 @@ class E_FILE_FILTER_ZOL final : public EntityElem {
   void Populate() override;
   // A new file filter from the initial values, allowed only with the environment flag
   // (ErrNotAllowed, 69, otherwise): "extension", "description" (strings) and "storetype" (the
-  // handle of a live store type, whose name does not read empty) are required, "userdefined"
+  // handle of a live store type that is not stale, IsStale) are required, "userdefined"
   // "1" makes it user-defined. A description holding "|", or an extension holding "|", ";", ".",
   // "\\", "/" or ":", would be read back from the filter text as other pairs and is 69; so is a
   // line break in either (the file cannot hold one) and an empty extension (written nowhere). Any
@@ -52,7 +52,7 @@ class E_FILE_FILTER_ZOL final : public EntityElem {
   // file filter that is this one is cleared, and the filter text of its kind is written again
   // without its pair, one "description|*.extension|" per remaining filter. When either write
   // does not land the deletion is 69, the default filter is put back and the instance stays. A
-  // store type whose section went (its name reads empty) gets nothing written.
+  // store type whose section went (IsStale) gets nothing written.
   void DeleteInstance(InstElem* instance) override;
 
   // The file filter of that pair of `storeType`'s filter texts, made (with `userDefined`) when

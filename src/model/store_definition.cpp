@@ -65,19 +65,19 @@ void E_STORE::Populate() {
   }
 }
 
-std::vector<InstElem*> E_STORE::GetStoresOfType(const String& storeTypeName) {
+std::vector<InstElem*> E_STORE::GetStoresOfType(const String& storeTypeSection) {
   Populate();
   std::vector<InstElem*> stores;
-  if (storeTypeName.empty()) return stores;
+  if (storeTypeSection.empty()) return stores;
   for (const auto& entry : Instances()) {
     auto& store = static_cast<I_STORE&>(*entry.second);
-    String type;
+    bool ofType = false;
     try {
-      type = store.StoreTypeName();
+      ofType = store.NamesStoreType(storeTypeSection);
     } catch (const cErrCodeDa&) {
       continue;  // its section went since the population: not a store definition any more
     }
-    if (orv::plinth::EqualsNoCase(type.view(), storeTypeName.view())) stores.push_back(&store);
+    if (ofType) stores.push_back(&store);
   }
   return stores;
 }
@@ -107,7 +107,7 @@ InstElem* E_STORE::CreateInstance(zol::InitialValues* initialValues) {
   if (storeType == nullptr || !IsUsableName(name) ||
       parameter.find_first_of(u"\r\n") != String::npos)
     throw ErrNotAllowed;
-  const String storeTypeName = storeType->GetName();
+  const String storeTypeName = storeType->LiveSectionName();
   if (storeTypeName.empty()) throw ErrNotAllowed;
   if (GetModelRoot().GetSourceManager().CreateSource(name, storeTypeName, parameter) !=
       PlgCfg::SourceCreated)
@@ -147,6 +147,10 @@ PlgCfg::iSource& I_STORE::OpenRecord() {
 }
 
 InstElem::String I_STORE::StoreTypeName() { return OpenRecord().GetType(); }
+
+bool I_STORE::NamesStoreType(const String& storeTypeSection) {
+  return OpenRecord().IsOfType(storeTypeSection);
+}
 
 void I_STORE::WriteStoreTypeHandle(AttrValuesDa& request) {
   const String typeName = StoreTypeName();

@@ -24,19 +24,19 @@ class E_STORE final : public EntityElem {
   // of a live store type), each asked for as exactly one value: otherwise ErrNotAllowed (69). A
   // name that is empty, only blanks, or holds the closing tag of the entity's persistent keys is
   // 69, and so is a parameter holding a line break (the stores file cannot hold one, and the new
-  // section would be left with its first keys) and a store type whose name reads empty; all of
-  // these before anything is written. The source manager's refusal (also for a name that exists)
-  // is 69. Further initial values are taken and ignored. The entity populates itself first when
-  // it holds no instance.
+  // section would be left with its first keys) and a stale store type (its section gone); all of
+  // these before anything is written. The new source names the section of its store type. The
+  // source manager's refusal (also for a name that exists) is 69. Further initial values are
+  // taken and ignored. The entity populates itself first when it holds no instance.
   InstElem* CreateInstance(zol::InitialValues* initialValues) override;
   // Deletes the source's section (ErrNotAllowed, 69, when that fails; the instance stays), then
   // the instance. Not a store definition of this entity: 69 or ErrInvalidInstance (34).
   void DeleteInstance(InstElem* instance) override;
 
-  // Populates (a refresh when there are instances), then the store definitions whose store type
-  // reads as `storeTypeName` (case-insensitive), in key order. None for an empty name: a source
-  // whose store type cannot be resolved reads an empty store type and belongs to no store type.
-  std::vector<InstElem*> GetStoresOfType(const String& storeTypeName);
+  // Populates (a refresh when there are instances), then the store definitions whose source
+  // names `storeTypeSection` as its `Type` (case-insensitive), in key order: the sources that a
+  // rename of that store type moves along. None for an empty name.
+  std::vector<InstElem*> GetStoresOfType(const String& storeTypeSection);
   // Whether `name` may name a store definition: not empty, without blanks at either end (which
   // the stores file and the keys drop), and without the closing tag of the persistent keys,
   // which would end a key early.
@@ -61,6 +61,9 @@ class I_STORE final : public InstElem {
   // The store type the source names now, as its record reads it (empty when it cannot be
   // resolved); 65 when the source is gone.
   String StoreTypeName();
+  // Whether the source's `Type` names the store type listed under `storeTypeSection`
+  // (case-insensitive); 65 when the source is gone.
+  bool NamesStoreType(const String& storeTypeSection);
 
   void GetValues(AttrValuesDa& request) override;
   int32_t CountValues(zol::AppAttribute* attribute) override;

@@ -156,10 +156,9 @@ void E_STORE_TYPE_ZOL::RemoveStoreType(InstElem* instance) {
   auto* storeType = dynamic_cast<I_STORE_TYPE_ZOL*>(instance);
   if (storeType == nullptr) throw ErrNotAllowed;
   const String key = entry->first;
-  // The store definitions go by the name the section reads; the section itself is the one the
-  // store type is listed under. A stale store type, whose section is gone, reads an empty name and
-  // owns no store definitions: it leaves the model without any file being written.
-  const String name = storeType->GetName();
+  // The section the store type is listed under, empty when it is gone: a stale store type owns no
+  // store definitions and leaves the model without any file being written.
+  const String name = storeType->LiveSectionName();
   const String section = storeType->ListedName();
   // Taken while their store type still resolves: once the section is gone they read an empty one.
   const std::vector<InstElem*> stores =
@@ -243,7 +242,14 @@ E_STORE_TYPE_ZOL& I_STORE_TYPE_ZOL::StoreTypes() const {
 
 InstElem::String I_STORE_TYPE_ZOL::GetName() { return record_->GetTypeName(); }
 
-bool I_STORE_TYPE_ZOL::IsStale() { return GetName().empty(); }
+InstElem::String I_STORE_TYPE_ZOL::LiveSectionName() {
+  // A name read means a section to read it from. Only a section without its type key, which reads
+  // an empty name as well, needs the look at the file.
+  if (!GetName().empty() || StoreTypes().LivesInStoreTypesFile(listedName_)) return listedName_;
+  return String();
+}
+
+bool I_STORE_TYPE_ZOL::IsStale() { return LiveSectionName().empty(); }
 
 bool I_STORE_TYPE_ZOL::WriteFilterText(const String& text, bool userDefined) {
   record_->SetFileFilter(text, userDefined);
@@ -298,7 +304,7 @@ std::vector<InstElem*> I_STORE_TYPE_ZOL::DefaultFileFilters() {
 std::vector<InstElem*> I_STORE_TYPE_ZOL::StoreDefinitions() {
   auto* stores = FindEntity<E_STORE>(GetEntity().GetModelRoot(), kStoreDefinitionEntity);
   if (stores == nullptr) return {};
-  return stores->GetStoresOfType(GetName());
+  return stores->GetStoresOfType(LiveSectionName());
 }
 
 }  // namespace DataCache

@@ -65,8 +65,8 @@ class E_STORE_TYPE_ZOL final : public EntityElem {
   // type is listed under must be in the store-types file itself (not only in the additional
   // file, and with the INI storage kind) and must be deletable; only then are the store
   // definitions of the store type deleted from the stores file (one that still cannot be deleted
-  // stays, with its instance) and the instance taken out with its file filters. A stale store
-  // type, whose section is gone and whose name reads empty, owns no store definitions: it leaves
+  // stays, with its instance) and the instance taken out with its file filters. The store
+  // definitions are those that name its section, also when the section has no `type` key. A stale store type, whose section is gone, owns no store definitions: it leaves
   // the model without any file being written.
   void RemoveStoreType(InstElem* instance);
   // Moves the key remembered under `oldName` to `newName`; nothing when `oldName` has none.
@@ -77,6 +77,8 @@ class E_STORE_TYPE_ZOL final : public EntityElem {
   I_STORE_TYPE_ZOL* StoreTypeNamed(const String& name);
   // The data store manager's instance; ErrInvalidState (65) when the manager entity has none.
   I_DATA_STORE_MANAGER& ManagerInstance() const;
+  // Whether the store type `name` has its own section in the store-types file.
+  bool LivesInStoreTypesFile(const String& name);
 
  private:
   std::unique_ptr<I_STORE_TYPE_ZOL> MakeInstance(const String& name);
@@ -85,8 +87,6 @@ class E_STORE_TYPE_ZOL final : public EntityElem {
   // Takes the instance under `key` out of the model: its file filters first (its OnDelete), then
   // the instance, its entry and its name's entry in keysByName.
   void Discard(const String& key);
-  // Whether the store type `name` has its own section in the store-types file.
-  bool LivesInStoreTypesFile(const String& name);
   // Whether the file of `setting` (PlgCfg::SettingStoresFile or SettingStoreTypesFile) can take
   // a deletion now.
   bool FileTakesDeletions(uint32_t setting);
@@ -105,8 +105,8 @@ class E_STORE_TYPE_ZOL final : public EntityElem {
 // "guiclsid", "manager", "system", "refcount", "model", "type", "iconfile", "icon", "scriptfile",
 // "protected", "editmode" and "instance_attributes". Any other name is ErrUnknownAttribute (35);
 // a record write that fails is ErrInvalidState (65), and so is a "name" with blanks at either end
-// and every write to a stale store type (its section gone since the last refresh), which writes
-// nothing.
+// and every write to a stale store type (its section gone from the store-types file since the last
+// refresh), which writes nothing.
 class I_STORE_TYPE_ZOL final : public InstElem {
  public:
   // Opens the record of `name` through the model root's source manager (ErrNoConfiguration, 62,
@@ -115,10 +115,15 @@ class I_STORE_TYPE_ZOL final : public InstElem {
                    I_DATA_STORE_MANAGER* manager, const String& name);
   ~I_STORE_TYPE_ZOL() override;
 
-  // The store type's name as its section reads it now; empty once the section is gone.
+  // The store type's name as its section reads it now (its `type` key); empty once the section is
+  // gone, and for a section without the key.
   String GetName();
-  // Whether the section went since the last refresh: the name reads empty. A write through the
-  // record would bring the section back, bare, as a store type of its own.
+  // The name of the section the store type is listed under (ListedName), which its store
+  // definitions name as their `Type`, while the section is there: it reads a name, or it is in the
+  // store-types file without its `type` key. Empty once the section is gone.
+  String LiveSectionName();
+  // Whether the section went since the last refresh: LiveSectionName is empty. A write through
+  // the record would bring the section back, bare, as a store type of its own.
   bool IsStale();
   // Writes the filter text of that kind (`userDefined`: the user-defined one) and reads it back:
   // false when the file does not hold it afterwards (the record's setter reports nothing), for
@@ -141,8 +146,8 @@ class I_STORE_TYPE_ZOL final : public InstElem {
   // The default file filter: the built-in filter whose pattern list first holds the extension of
   // the default filter; none when there is no such list.
   std::vector<InstElem*> DefaultFileFilters();
-  // The store definitions whose store type is this one's name, in key order (the store-definition
-  // entity refreshed first). None for a store type whose name reads empty.
+  // The store definitions whose source names this store type's section, in key order (the
+  // store-definition entity refreshed first). None for a stale store type.
   std::vector<InstElem*> StoreDefinitions();
 
   void GetValues(AttrValuesDa& request) override;

@@ -64,7 +64,8 @@ class iSourceType {
   // `type`.
   virtual StringBase GetType() = 0;
   // Renames the store type and moves the `Type` of all its sources: RenameDone (also for the own
-  // name in any letter case), RenameNameTaken (taken or reserved), RenameFailed, or
+  // name in any letter case, which renames nothing but writes a missing `type` key of the section,
+  // equal to the section name), RenameNameTaken (taken or reserved), RenameFailed, or
   // RenameNameInvalid for an empty or invalid name (IsValidStoreTypeName).
   virtual RenameResult RenameType(const StringBase& newName) = 0;
   // `alias`.

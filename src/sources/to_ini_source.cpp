@@ -135,7 +135,12 @@ StringBase ToIniSource::GetType() { return Read(u"type"); }
 
 RenameResult ToIniSource::RenameType(const StringBase& newName) {
   if (!IsValidStoreTypeName(newName)) return RenameNameInvalid;
-  if (EqualsNoCase(newName.view(), storeTypeName_.view())) return RenameDone;
+  if (EqualsNoCase(newName.view(), storeTypeName_.view())) {
+    // The own name renames nothing. A section that lacks its type key reads an empty name, and
+    // naming it is how a caller repairs that: the key is written, equal to the section name.
+    if (!GetType().empty() || !ini::HasSection(env_, storeTypeName_, storeTypesFile_)) return RenameDone;
+    return Write(u"type", storeTypeName_) == WriteDone ? RenameDone : RenameFailed;
+  }
   if (!ClaimStoreTypeName(env_, newName, storeTypesFile_)) return RenameNameTaken;
   const StringBase oldName = storeTypeName_;
   const StringBase oldType = GetType();

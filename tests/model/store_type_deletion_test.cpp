@@ -101,16 +101,22 @@ TEST_F(StoreTypeDeletionTest, AStaleStoreTypeOwnsNoStoreDefinitions) {
   EXPECT_TRUE(Stores().GetStoresOfType(StringBase()).empty());
 }
 
-TEST_F(StoreTypeDeletionTest, ASectionWithoutItsTypeKeyIsStillDeleted) {
+TEST_F(StoreTypeDeletionTest, ASectionWithoutItsTypeKeyTakesItsStoreDefinitionsWithIt) {
   Write("types.ini", std::string(kTypes) + "[Untyped]\nPlugIn=u.dll\n");
+  Write("stores.ini", std::string(kStores) + "[M5]\nType=untyped\nName=M5\nParams=e\n");
   Start();
   InstElem& untyped = StoreType(u"Untyped");
   EXPECT_EQ(Text(untyped, u"name"), u"");
+  InstElem& m5 = StoreNamed(u"M5");
+  EXPECT_THAT(Related(untyped, u"storedefinitions"), testing::ElementsAre(&m5));
+
   StoreTypes().DeleteInstance(&untyped);
   EXPECT_EQ(Read("types.ini"), kTypes);
   EXPECT_EQ(Read("stores.ini"), kStores);
+  EXPECT_FALSE(Stores().IsInstanceValid(&m5));
   root().Refresh();
   EXPECT_EQ(StoreTypes().CountInstances(StringBase()), 2);
+  EXPECT_EQ(Stores().CountInstances(StringBase()), 3);
 }
 
 TEST_F(StoreTypeDeletionTest, AnExternalEditMeetsTheDeletion) {

@@ -764,6 +764,39 @@ TEST_F(StoreTypes, AStaleStoreTypeTakesNoWrites) {
   EXPECT_THAT(TypeNames(), ElementsAre(u"Alpha"));
 }
 
+TEST_F(StoreTypes, ASectionWithoutItsTypeKeyTakesWritesAndOwnsItsStoreDefinitions) {
+  WriteTypes(StoreType("Alpha") + "[Foo]\nPlugIn=" + kModule + "\nalias=foo\n" + "[Bar]\nPlugIn=" +
+             kModule + "\nalias=bar\n");
+  WriteStores(Source("A1", "Alpha") + Source("SF", "Foo") + Source("SB", "Bar"));
+  Start(Settings().Env());
+  Handle* foo = Find(kStoreType, u"alias", u"foo");
+  Handle* bar = Find(kStoreType, u"alias", u"bar");
+  ASSERT_NE(foo, nullptr);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(Text(foo, u"name"), u"");
+  EXPECT_THAT(TextsOf(ReadHandles(foo, u"storedefinitions"), u"name"), ElementsAre(u"SF"));
+
+  // The section is there: writes land in it, and a new store definition names it.
+  EXPECT_EQ(Write(foo, u"description", {u"untyped"}), kUntouched);
+  EXPECT_EQ(Types().value("Foo", "description"), "untyped");
+  InitialValues values;
+  values.Text(u"name", u"SF2").Text(u"parameter", u"p").Id(u"storetype", foo);
+  EXPECT_EQ(Create(kStoreDefinition, values).first, kUntouched);
+  EXPECT_EQ(Stores().value("SF2", "type"), "Foo");
+  // Naming it repairs it: by its own name the key is written, by another the section moves.
+  EXPECT_EQ(Write(foo, u"name", {u"Foo"}), kUntouched);
+  EXPECT_EQ(Text(foo, u"name"), u"Foo");
+  EXPECT_EQ(Types().value("Foo", "type"), "Foo");
+  EXPECT_EQ(Write(bar, u"name", {u"Baz"}), kUntouched);
+  EXPECT_EQ(Text(bar, u"name"), u"Baz");
+  EXPECT_EQ(Stores().value("SB", "type"), "Baz");
+  EXPECT_THAT(Types().sections(), ElementsAre("Alpha", "Foo", "Baz"));
+
+  Refresh();
+  EXPECT_THAT(TypeNames(), UnorderedElementsAre(u"Alpha", u"Foo", u"Baz"));
+  EXPECT_THAT(TextsOf(ReadHandles(foo, u"storedefinitions"), u"name"), ElementsAre(u"SF", u"SF2"));
+}
+
 TEST_F(StoreTypes, DefaultFilterWritesThatDoNotLandFail) {
   WriteTypes(StoreType("Texts", "FileFilter=Text files|*.txt;*.log|\nDefaultFileFilter=*.log\n"));
   WriteStores("");

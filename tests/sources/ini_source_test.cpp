@@ -342,6 +342,21 @@ TEST_F(RecordTest, RenameTypeAnswersItsCodes) {
   record->Release();
 }
 
+TEST_F(RecordTest, RenameTypeToItsOwnNameWritesAMissingTypeKey) {
+  iSourceType* record = StoreType("[CSV]\nPlugIn=csv.dll\n", u"CSV");
+  EXPECT_EQ(N(record->GetTypeName()), "");
+  ASSERT_EQ(record->RenameType(u"csv"), PlgCfg::RenameDone);
+  EXPECT_EQ(N(record->GetTypeName()), "CSV") << "the key follows the section's spelling";
+  EXPECT_EQ(ReadFile("types.ini"), "[CSV]\nPlugIn=csv.dll\ntype=CSV\n");
+  record->Release();
+  // Without its section there is nothing to repair, and no bare section is written.
+  record = StoreType("[CSV]\nPlugIn=csv.dll\n", u"CSV");
+  WriteFile("types.ini", "[SQL]\ntype=SQL\n");
+  EXPECT_EQ(record->RenameType(u"CSV"), PlgCfg::RenameDone);
+  EXPECT_EQ(ReadFile("types.ini"), "[SQL]\ntype=SQL\n");
+  record->Release();
+}
+
 TEST_F(RecordTest, RenameTypeMovesItsSources) {
   WriteFile("stores.ini", "[a]\nType=CSV\n[b]\nType=SQL\n[c]\nType=csv\n");
   iSourceType* record = StoreType(
