@@ -158,7 +158,9 @@ void I_STORE_TYPE_ZOL::WriteIcon(AttrValuesDa& request) {
   const uint32_t available = size - start;
   const auto wanted = static_cast<uint32_t>(std::max(request.GetCount(), 0));
   const uint32_t written = std::min(available, wanted);
-  if (written == 0) return;
+  // A read that copies nothing (no icon, a window at the end, no bytes asked for) still answers:
+  // an empty byte sequence replaces whatever the request held, as every other value read does.
+  if (written == 0) return request.GetSequence().Assign(DT_BYTE, nullptr, 0);
   request.GetSequence().Assign(DT_BYTE, bytes + start, static_cast<int32_t>(written));
 }
 

@@ -381,6 +381,11 @@ TEST_F(StoreTypes, IconBytesComeFromTheModuleOrAnIconFile) {
   WriteStores("");
   const std::set<std::filesystem::path> copiesBefore = ExtractedCopiesOf(icon);
   Start(Settings().BinPath(bin));
+  // Each request holds bytes of an earlier answer: a read that copies nothing must not leave them.
+  const auto withLeftOver = [](Query& query) {
+    query.request.SetPlain(DataCache::DT_BYTE, "left over", 9);
+    return &query;
+  };
 
   const std::pair<std::u16string_view, std::string> expected[] = {
       {u"FromModule", icon}, {u"FromFile", icon},     {u"Unquoted", ""},
@@ -392,7 +397,7 @@ TEST_F(StoreTypes, IconBytesComeFromTheModuleOrAnIconFile) {
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(CountValues(type, u"icon"), static_cast<int32_t>(bytes.size()));
     Query whole(u"icon", 1, 100000);
-    EXPECT_EQ(Get(type, whole), kUntouched);
+    EXPECT_EQ(Get(type, *withLeftOver(whole)), kUntouched);
     EXPECT_EQ(whole.bytes(), bytes);
   }
 
@@ -409,11 +414,13 @@ TEST_F(StoreTypes, IconBytesComeFromTheModuleOrAnIconFile) {
       {0, 5, kUntouched, icon.substr(0, 5)},
       {size, 10, kUntouched, icon.substr(icon.size() - 1)},
       {size + 1, 1, kUntouched, ""},
+      {1, 0, kUntouched, ""},
       {size + 2, 1, DataCache::ErrOutOfRange, ""},
   };
   for (const Window& w : windows) {
     SCOPED_TRACE(testing::Message() << "start " << w.start << " count " << w.count);
     Query query(u"icon", w.start, w.count);
+    if (w.status == kUntouched) withLeftOver(query);
     EXPECT_EQ(Get(fromModule, query), w.status);
     EXPECT_EQ(query.bytes(), w.bytes);
   }
