@@ -506,10 +506,10 @@ EditResult IniDocument::WithKey(std::u16string_view section, std::u16string_view
   std::u16string keyLine = std::u16string(key) + u"=" + std::u16string(value);
   uint32_t ordinal = FirstSection(section);
   if (ordinal == kNone) {
-    // A file that has anything (a byte-order mark counts) and does not end a line gets a break.
-    bool hasContent = units_ > 0 || bodyBegin_ > 0;
-    bool endsLine = units_ > 0 && IsBreak(Unit(units_ - 1));
-    std::string added = hasContent && !endsLine ? lineBreak_ : std::string();
+    // A file whose last line has no break gets one. A file of no text (a byte-order mark alone,
+    // as the stores file is created) is empty: its first section starts on its first line.
+    const bool endsWithoutBreak = units_ > 0 && !IsBreak(Unit(units_ - 1));
+    std::string added = endsWithoutBreak ? lineBreak_ : std::string();
     added += Encode(Bracketed(section)) + lineBreak_ + Encode(keyLine) + lineBreak_;
     return Splice(units_, units_, added);
   }

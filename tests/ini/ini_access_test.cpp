@@ -122,7 +122,7 @@ TEST_F(IniAccessTest, StoresFileCreatedAsUtf16StaysUtf16) {
   ASSERT_TRUE(CreateFileWithBytes(env_, file_, "\xFF\xFE"));
   EXPECT_FALSE(CreateFileWithBytes(env_, file_, "\xFF\xFE"));
   ASSERT_TRUE(WriteKey(env_, S("store"), S("type"), S("csv"), file_));
-  EXPECT_EQ(ReadBytes(path_), zol::test::Utf16(u"\r\n[store]\r\ntype=csv\r\n"));
+  EXPECT_EQ(ReadBytes(path_), zol::test::Utf16(u"[store]\r\ntype=csv\r\n"));
   EXPECT_FALSE(CreateFileWithBytes(env_, S(folder_.File("none/x.ini").c_str()), "\xFF\xFE"));
 }
 

@@ -266,7 +266,7 @@ TEST_F(IniFilesTest, CreateFileWritesExactBytesOnce) {
   ASSERT_EQ(files_.CreateFile(path_, "\xFF\xFE"), WriteStatus::Ok);
   EXPECT_EQ(files_.CreateFile(path_, "other"), WriteStatus::Exists);
   ASSERT_EQ(files_.WriteKey(path_, u"s", u"k", u"v"), WriteStatus::Ok);
-  EXPECT_EQ(ReadBytes(path_), test::Utf16(u"\r\n[s]\r\nk=v\r\n"));
+  EXPECT_EQ(ReadBytes(path_), test::Utf16(u"[s]\r\nk=v\r\n"));
 }
 
 TEST_F(IniFilesTest, CacheParsesOnceWhileTheFileIsUnchanged) {

@@ -265,9 +265,9 @@ TEST_F(SourcesTest, FirstListingCreatesTheStoresFileAsAByteOrderMark) {
   manager_->GetStoreTypeNames();
   EXPECT_EQ(ReadFile("stores.ini"), "\xFF\xFE");
 
-  // The first source written into it follows a line break and keeps the file in UTF-16.
+  // The first source written into it starts on its first line and keeps the file in UTF-16.
   ASSERT_EQ(manager_->CreateSource(u"s", u"CSV", u""), PlgCfg::SourceCreated);
-  EXPECT_EQ(ReadFile("stores.ini").substr(0, 4), std::string("\xFF\xFE\r\0", 4));
+  EXPECT_EQ(ReadFile("stores.ini").substr(0, 8), std::string("\xFF\xFE[\0s\0]\0", 8));
   EXPECT_EQ(Narrow(manager_->GetSourceNames(u"CSV")), Names{"s"});
 }
 
