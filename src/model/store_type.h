@@ -58,16 +58,17 @@ class E_STORE_TYPE_ZOL final : public EntityElem {
   // Gives `instance`, made for the listed `name` (which has no key yet), a new key and takes it.
   I_STORE_TYPE_ZOL& AddStoreType(const String& name, std::unique_ptr<I_STORE_TYPE_ZOL> instance);
   // Deletes a store type from the configuration and the model. Not a store type of this entity:
-  // ErrNotAllowed (69) or ErrInvalidInstance (34). The steps are ordered so that a failure
-  // reported with 69 has changed nothing at all (the store-types file, the stores file and the
-  // model stay as they were): when the store type has store definitions, the stores file must be
-  // able to take their deletion (an INI file that can be written now); the section the store
-  // type is listed under must be in the store-types file itself (not only in the additional
-  // file, and with the INI storage kind) and must be deletable; only then are the store
-  // definitions of the store type deleted from the stores file (one that still cannot be deleted
-  // stays, with its instance) and the instance taken out with its file filters. The store
-  // definitions are those that name its section, also when the section has no `type` key. A stale store type, whose section is gone, owns no store definitions: it leaves
-  // the model without any file being written.
+  // ErrNotAllowed (69) or ErrInvalidInstance (34). Every refusal that can be known in advance
+  // comes before anything is written and changes nothing (the store-types file, the stores file
+  // and the model stay as they were), 69: the section the store type is listed under must be in
+  // the store-types file itself (not only in the additional file, and with the INI storage kind),
+  // and when the store type has store definitions both files must be able to take the deletion
+  // now (INI files that can be written). Then the store definitions go first (those that name its
+  // section, also when the section has no `type` key), each with its instance, and the section
+  // last, so that a write failing part way (69) leaves a store type with fewer store definitions,
+  // never store definitions naming a store type that is gone; last the instance is taken out with
+  // its file filters. A stale store type, whose section is gone, owns no store definitions: it
+  // leaves the model without any file being written.
   void RemoveStoreType(InstElem* instance);
   // Moves the key remembered under `oldName` to `newName`; nothing when `oldName` has none.
   void RenameKey(const String& oldName, const String& newName);
