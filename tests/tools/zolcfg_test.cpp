@@ -2,7 +2,9 @@
 // script runs it. Each test checks what it prints, its exit code and what it leaves on the disk.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -326,6 +328,22 @@ TEST_F(ZolcfgTest, RefusalsSayWhatStatusAndTheWayOut) {
     EXPECT_EQ(result.err.rfind("zolcfg: ", 0), 0u) << result.err;
   }
 }
+
+#ifndef _WIN32
+TEST_F(ZolcfgTest, OutputThatCannotBeWrittenIsAFailureThatSaysWhy) {
+  ASSERT_EQ(Run({"list", "storetypes"}).exit, 0);
+  // Short answers fail when the buffer is written out at the end, an export while it is written.
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"list", "storetypes"}, {"--json", "export"}, {"icon", "CSV", "-"}, {"--help"}}) {
+    std::vector<std::string> argv = {kProgram.string(), "--dir", Folder().string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const int exit = zol::test::RunProgram(argv, {}, "/dev/full", root_ / "stderr");
+    EXPECT_EQ(exit, 1) << arguments.back();
+    EXPECT_EQ(ReadBytes(root_ / "stderr"),
+              std::string("zolcfg: cannot write the output: ") + std::strerror(ENOSPC) + "\n");
+  }
+}
+#endif
 
 TEST_F(ZolcfgTest, AReadOnlyStoreTypesFileRefusesChanges) {
   ASSERT_EQ(Run({"list", "storetypes"}).exit, 0);
