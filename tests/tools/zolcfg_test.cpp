@@ -334,7 +334,7 @@ TEST_F(ZolcfgTest, OutputThatCannotBeWrittenIsAFailureThatSaysWhy) {
   ASSERT_EQ(Run({"list", "storetypes"}).exit, 0);
   // Short answers fail when the buffer is written out at the end, an export while it is written.
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {"list", "storetypes"}, {"--json", "export"}, {"icon", "CSV", "-"}, {"--help"}}) {
+           {"list", "storetypes"}, {"--json", "export"}, {"icon", "CSV", "-"}, {"--help"}, {"--version"}}) {
     std::vector<std::string> argv = {kProgram.string(), "--dir", Folder().string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const int exit = zol::test::RunProgram(argv, {}, "/dev/full", root_ / "stderr");
@@ -646,7 +646,7 @@ TEST_F(ZolcfgTest, DamagedModulesBesideTheDriverGiveNoStoreTypesAndNoIcons) {
       << unloadable.err;
 }
 
-TEST_F(ZolcfgTest, EveryCommandHasHelp) {
+TEST_F(ZolcfgTest, EveryCommandHasHelpAndTheProgramAVersion) {
   for (const char* command : {"list", "show", "get", "set", "create", "delete", "rename", "icon",
                               "call", "export", "import"}) {
     const Result result = RunWith({command, "--help"}, {});
@@ -655,6 +655,9 @@ TEST_F(ZolcfgTest, EveryCommandHasHelp) {
         << result.out;
   }
   EXPECT_NE(RunWith({"--help"}, {}).out.find("Subcommands:"), std::string::npos);
+  const Result version = RunWith({"--version"}, {});
+  EXPECT_EQ(version.exit, 0);
+  EXPECT_EQ(version.out, "zolcfg (zolConfiguration) " ZOLCFG_PROJECT_VERSION "\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <functional>
 #include <iostream>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,11 @@ using namespace zolcfg;
 
 void Fail(const std::string& line) { std::fprintf(stderr, "zolcfg: %s\n", line.c_str()); }
 
-// The exit code once the answer is printed: done, or refused with the one line when standard
+// Prints `answer` and answers the exit code: done, or refused with the one line when standard
 // output could not take it.
-int Finished() {
+int Finished(const std::string& answer) {
   try {
+    PrintText(answer);
     FinishOutput();
     return kExitDone;
   } catch (const Refusal& e) {
@@ -75,6 +77,7 @@ int Main(int argc, char** argv) {
          "library folder, else the build's")
       ->type_name("PATH");
   app.add_flag("--json", json, "Print JSON instead of tables and texts");
+  app.set_version_flag("--version", zoltool::VersionLine("zolcfg"), "Print the version and exit");
 
   std::function<void(Context&)> command;
   const char* kinds = "storetype, store, filter or manager";
@@ -190,8 +193,10 @@ int Main(int argc, char** argv) {
       Fail(std::string(e.what()) + "; zolcfg --help shows the usage");
       return kExitUsage;
     }
-    app.exit(e);  // the help asked for, on standard output
-    return Finished();
+    // The help or version asked for, written as every other answer is.
+    std::ostringstream answer;
+    app.exit(e, answer);
+    return Finished(answer.str());
   }
 
   try {

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 
 #include "refusal.h"
 
@@ -81,9 +80,8 @@ void PrintText(const std::string& text) {
 
 void FinishOutput() {
   errno = 0;
-  std::cout.flush();
   // An earlier write may have failed while the buffer was passed on, leaving only the error flag.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::cout.bad()) OutputFailed(errno);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) OutputFailed(errno);
 }
 
 }  // namespace zolcfg

@@ -23,8 +23,8 @@ void PrintJson(const Json& document);
 // standard output takes no more.
 void PrintText(const std::string& text);
 
-// Writes out what standard output still buffers (zolcfg's own text and CLI11's help alike);
-// throws Refusal, with the system's reason, when any of it could not be written.
+// Writes out what standard output still buffers; throws Refusal, with the system's reason, when
+// any of it could not be written.
 void FinishOutput();
 
 }  // namespace zolcfg
