@@ -127,12 +127,13 @@ TEST_F(ZolcfgTest, AFreshFolderShowsTheDefaultStoreTypesWithTheirPlugIns) {
   EXPECT_EQ(csv["icon"]["size"],
             fs::file_size(fs::path(ZOLCFG_SOURCE_DIR) / "resources/plugins/plugin.ico"));
   EXPECT_EQ(csv["refcount"], 0);
-  EXPECT_EQ(csv["manager"], Json::array({"Data store manager"}));
+  // A relation to one instance is that one, a relation to many a list.
+  EXPECT_EQ(csv["manager"], "Data store manager");
   EXPECT_EQ(csv["filefilters"], Json::parse(R"([
       {"description": "Comma separated values", "extension": "csv", "userdefined": "0"},
       {"description": "Text tables", "extension": "txt", "userdefined": "0"},
       {"description": "Text tables", "extension": "tab", "userdefined": "0"}])"));
-  EXPECT_EQ(csv["defaultfilefilter"], Json::array({csv["filefilters"][0]}));
+  EXPECT_EQ(csv["defaultfilefilter"], csv["filefilters"][0]);
   EXPECT_EQ(csv["storedefinitions"], Json::array());
 
   // The script-based store type: its version and type come from its parameterization.
@@ -183,7 +184,8 @@ TEST_F(ZolcfgTest, AChangeByOneProcessIsSeenByTheNext) {
   ASSERT_EQ(Run({"set", "storetype", "CSV", "defaultfilefilter", "tab"}).exit, 0);
   EXPECT_EQ(Run({"get", "storetype", "CSV", "defaultfilefilter"}).out, "Text tables (*.tab)\n");
   ASSERT_EQ(Run({"set", "storetype", "CSV", "defaultfilefilter", ""}).exit, 0);
-  EXPECT_EQ(JsonOf({"get", "storetype", "CSV", "defaultfilefilter"}), Json::array());
+  EXPECT_EQ(JsonOf({"get", "storetype", "CSV", "defaultfilefilter"}), Json());
+  EXPECT_EQ(Run({"get", "storetype", "CSV", "defaultfilefilter"}).out, "");
 }
 
 TEST_F(ZolcfgTest, StoresAreCreatedRenamedAndDeletedByNameInAnyLetterCase) {
@@ -200,7 +202,7 @@ TEST_F(ZolcfgTest, StoresAreCreatedRenamedAndDeletedByNameInAnyLetterCase) {
   EXPECT_EQ(
       JsonOf({"show", "store", "MEASUREMENTS"}),
       Json::parse(
-          R"({"name": "Measurements", "storetype": ["CSV"], "parameter": "<file>/data/a.csv</file>",
+          R"({"name": "Measurements", "storetype": "CSV", "parameter": "<file>/data/a.csv</file>",
                             "protected": "0"})"));
   EXPECT_EQ(JsonOf({"get", "storetype", "CSV", "storedefinitions"}), Json::array({"Measurements"}));
 
@@ -232,7 +234,8 @@ TEST_F(ZolcfgTest, StoreTypesAndFileFiltersWithTheEnvironmentFlag) {
   EXPECT_EQ(JsonOf({"list", "filters", "Sensor"}).size(), 1u);
   ASSERT_EQ(Run({"create", "store", "Probe", "--type", "Sensor"}).exit, 0);
   ASSERT_EQ(Run({"rename", "storetype", "sensor", "Gauge"}).exit, 0);
-  EXPECT_EQ(JsonOf({"get", "store", "Probe", "storetype"}), Json::array({"Gauge"}));
+  EXPECT_EQ(JsonOf({"get", "store", "Probe", "storetype"}), "Gauge");
+  EXPECT_EQ(JsonOf({"get", "filter", "Gauge", "log", "storetype"}), "Gauge");
 
   // Deleting a store type deletes its stores.
   ASSERT_EQ(Run({"--env", "delete", "storetype", "Gauge"}).exit, 0);
@@ -462,6 +465,31 @@ TEST_F(ZolcfgTest, ExportedConfigurationImportedIntoAFreshFolderExportsTheSame) 
   ASSERT_EQ(runFresh({"--env", "create", "filter", "DAT", "hdr", "Headers"}).exit, 0);
   ASSERT_EQ(runFresh({"--env", "import", "--prune", file.string()}).exit, 0);
   EXPECT_EQ(runFresh({"export"}).json(), document);
+}
+
+TEST_F(ZolcfgTest, ImportTakesARelationToOneAlsoAsAList) {
+  // The form export gives, and the lists of earlier versions.
+  const std::string documents[] = {
+      R"({"storetypes": [{"name": "CSV", "defaultfilefilter": {"description": "Text tables",
+                                                               "extension": "tab"}},
+                         {"name": "DAT", "defaultfilefilter": null}],
+          "stores": [{"name": "S", "storetype": "CSV"}]})",
+      R"({"storetypes": [{"name": "CSV", "defaultfilefilter": [{"description": "Text tables",
+                                                                "extension": "tab"}]},
+                         {"name": "DAT", "defaultfilefilter": []}],
+          "stores": [{"name": "S", "storetype": ["CSV"]}]})",
+  };
+  const fs::path file = root_ / "document.json";
+  for (const std::string& document : documents) {
+    fs::remove_all(Folder());
+    fs::create_directories(Folder());
+    WriteBytes(file, document);
+    const Result imported = Run({"import", file.string()});
+    ASSERT_EQ(imported.exit, 0) << imported.err;
+    EXPECT_EQ(JsonOf({"get", "storetype", "CSV", "defaultfilefilter"})["extension"], "tab");
+    EXPECT_EQ(JsonOf({"get", "storetype", "DAT", "defaultfilefilter"}), Json());
+    EXPECT_EQ(JsonOf({"get", "store", "S", "storetype"}), "CSV");
+  }
 }
 
 TEST_F(ZolcfgTest, ImportRefusesADocumentOfAnotherShapeBeforeWriting) {

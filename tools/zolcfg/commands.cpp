@@ -182,6 +182,8 @@ InitialValue ValueFor(Context& context, const Target* target, const AttributeInf
 
 void PrintValue(Context& context, const Json& value) {
   if (context.json) return PrintJson(value);
+  // A relation to nothing prints no line, as an empty list of relations does.
+  if (value.is_null()) return;
   std::string out;
   if (value.is_array()) {
     for (const Json& item : value) out += Readable(item) + "\n";
@@ -225,12 +227,8 @@ void ListStores(Context& context) {
   std::vector<std::vector<std::string>> rows;
   for (Handle& handle : context.catalog.session().List(Entity::Store)) {
     Json row = Json::object();
-    for (Reading& reading : context.catalog.ReadAll(handle, Entity::Store, skipped)) {
-      Json value = std::move(reading.value);
-      // A store has one store type: shown as its name.
-      if (reading.attribute->shape == Shape::Relation) value = value.empty() ? Json() : value[0];
-      row[Narrow(reading.attribute->name)] = std::move(value);
-    }
+    for (Reading& reading : context.catalog.ReadAll(handle, Entity::Store, skipped))
+      row[Narrow(reading.attribute->name)] = std::move(reading.value);
     rows.push_back({Readable(row["name"]), Readable(row["storetype"]), Readable(row["parameter"])});
     listed.push_back(std::move(row));
   }
