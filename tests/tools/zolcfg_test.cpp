@@ -467,6 +467,37 @@ TEST_F(ZolcfgTest, ExportedConfigurationImportedIntoAFreshFolderExportsTheSame) 
   EXPECT_EQ(runFresh({"export"}).json(), document);
 }
 
+// The configuration files trim the blanks around a value and remove one pair of enclosing quotes
+// when they are read; values that this would change still read back as they were written.
+TEST_F(ZolcfgTest, EveryValueReadsBackAsWrittenAndThroughExportAndImport) {
+  const std::string values[] = {"\"a\" and \"b\"", "  padded  ", "\"q\"", "'q'", "\"\"",
+                                " ",           "\ttab",     "\"a'",   "plain"};
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    ASSERT_EQ(Run({"set", "storetype", "CSV", "description", values[i]}).exit, 0) << i;
+    EXPECT_EQ(JsonOf({"get", "storetype", "CSV", "description"}), values[i]) << i;
+    const std::string store = "S" + std::to_string(i);
+    ASSERT_EQ(Run({"create", "store", store, "--type", "CSV", "--parameter", values[i]}).exit, 0);
+    EXPECT_EQ(JsonOf({"get", "store", store, "parameter"}), values[i]) << i;
+  }
+  ASSERT_EQ(Run({"set", "storetype", "DAT", "alias", values[0]}).exit, 0);
+
+  const Result exported = Run({"--json", "export"});
+  ASSERT_EQ(exported.exit, 0) << exported.err;
+  for (std::size_t i = 0; i < std::size(values); ++i)
+    EXPECT_EQ(exported.json()["stores"][i]["parameter"], values[i]) << i;
+  const fs::path file = root_ / "configuration.json";
+  WriteBytes(file, exported.out);
+  fs::create_directories(root_ / "fresh");
+  const std::vector<std::string> fresh = {"--dir", (root_ / "fresh").string()};
+  auto runFresh = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), fresh.begin(), fresh.end());
+    return RunWith(arguments, {});
+  };
+  const Result imported = runFresh({"import", file.string()});
+  ASSERT_EQ(imported.exit, 0) << imported.err;
+  EXPECT_EQ(runFresh({"export"}).json(), exported.json());
+}
+
 TEST_F(ZolcfgTest, ImportTakesARelationToOneAlsoAsAList) {
   // The form export gives, and the lists of earlier versions.
   const std::string documents[] = {
