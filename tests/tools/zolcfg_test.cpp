@@ -644,6 +644,32 @@ TEST_F(ZolcfgTest, TheDefaultFolderComesFromTheEnvironmentAndIsCreated) {
   }
 }
 
+TEST_F(ZolcfgTest, WithoutAFolderFromTheEnvironmentTheRefusalSaysWhichVariableFailed) {
+  const struct {
+    std::vector<std::string> environment;
+    std::string why;
+  } cases[] = {
+#ifdef _WIN32
+      {{"ZOL_CONFIG_DIR=", "APPDATA="}, "APPDATA is not set"},
+      {{"ZOL_CONFIG_DIR=", "APPDATA=relative\\appdata"},
+       "APPDATA is \"relative\\appdata\", not an absolute path"},
+#else
+      {{"ZOL_CONFIG_DIR=", "XDG_CONFIG_HOME=", "HOME="}, "XDG_CONFIG_HOME is not set, HOME is not set"},
+      {{"ZOL_CONFIG_DIR=", "XDG_CONFIG_HOME=", "HOME=relative/home"},
+       "XDG_CONFIG_HOME is not set, HOME is \"relative/home\", not an absolute path"},
+      {{"ZOL_CONFIG_DIR=", "XDG_CONFIG_HOME=relative/xdg", "HOME="},
+       "XDG_CONFIG_HOME is \"relative/xdg\", not an absolute path, HOME is not set"},
+#endif
+  };
+  for (const auto& c : cases) {
+    const Result result = RunWith({"list", "storetypes"}, c.environment);
+    EXPECT_EQ(result.exit, 1);
+    EXPECT_EQ(result.err, "zolcfg: no configuration folder: ZOL_CONFIG_DIR is not set, " + c.why +
+                              "; name one with --dir\n");
+  }
+  EXPECT_FALSE(fs::exists("relative"));
+}
+
 TEST_F(ZolcfgTest, DamagedFilesNeverCrashTheProgram) {
   // A store-types file that is no INI text at all, and one of 100 MB.
   std::string garbage(4096, '\0');
