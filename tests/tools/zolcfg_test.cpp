@@ -404,6 +404,42 @@ TEST_F(ZolcfgTest, IconAndMethodCall) {
   EXPECT_EQ(JsonOf({"call", "nicedescriptionget"})["method"], "nicedescriptionget");
 }
 
+#ifndef _WIN32
+// The icons of the sample plug-ins are copied out of their modules through the temporary folder.
+// One that does not let them through (here one whose name the driver cannot carry as text; a full
+// or read-only one fails alike) makes the icon a failure that says so, not an icon of no bytes.
+TEST_F(ZolcfgTest, AnIconThatCannotBeExtractedSaysSoAndWhy) {
+  const fs::path temporary = root_ / "tmp\xFF";
+  fs::create_directories(temporary);
+  const std::vector<std::string> environment = {"TMPDIR=" + temporary.string()};
+  auto runWith = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--dir", Folder().string()});
+    return RunWith(arguments, environment);
+  };
+  const Result icon = runWith({"icon", "CSV", (root_ / "csv.ico").string()});
+  EXPECT_EQ(icon.exit, 1);
+  EXPECT_EQ(icon.err,
+            "zolcfg: the icon of store type \"CSV\" could not be extracted: ErrInvalidState (65); it "
+            "is copied out of the plug-in module through the temporary folder ($TMPDIR, else /tmp), "
+            "which must be writable and have room\n");
+  EXPECT_FALSE(fs::exists(root_ / "csv.ico"));
+
+  const Result shown = runWith({"show", "storetype", "CSV"});
+  ASSERT_EQ(shown.exit, 0) << shown.err;
+  EXPECT_NE(shown.out.find("\nicon                  (could not be extracted: ErrInvalidState (65); "),
+            std::string::npos)
+      << shown.out;
+  const Result json = runWith({"--json", "show", "storetype", "CSV"});
+  ASSERT_EQ(json.exit, 0) << json.err;
+  EXPECT_EQ(json.json()["icon"], Json());
+
+  // A store type without an icon still has none, and nothing is left in the temporary folder.
+  EXPECT_EQ(runWith({"--json", "show", "storetype", "TabularText"}).json()["icon"]["size"], 0);
+  EXPECT_NE(runWith({"icon", "TabularText", "x.ico"}).err.find("has no icon"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(temporary));
+}
+#endif
+
 TEST_F(ZolcfgTest, ExportedConfigurationImportedIntoAFreshFolderExportsTheSame) {
   ASSERT_EQ(Run({"--env", "create", "storetype", "Sensor", "--plugin", "zlpCsv.dll",
                  "alias=Sensors", "exportsupported=0", "model=Dynamic"})

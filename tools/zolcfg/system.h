@@ -12,6 +12,8 @@ namespace zolcfg::system {
 
 // The file name of the driver library.
 extern const char* const kDriverFileName;
+// Where the driver's temporary folder is, as a person would look it up.
+extern const char* const kTemporaryFolder;
 
 // The user's configuration folder when ZOL_CONFIG_DIR is not set (not created here), or, when
 // the environment names none, why not: each variable it looks at, and that it is not set or not

@@ -15,6 +15,7 @@ namespace zolcfg::system {
 namespace fs = std::filesystem;
 
 const char* const kDriverFileName = "libzolConfiguration.so";
+const char* const kTemporaryFolder = "$TMPDIR, else /tmp";
 namespace {
 
 // Why the variable names no folder: it is not set, or it is not an absolute path (a relative one

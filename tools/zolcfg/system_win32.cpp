@@ -10,6 +10,8 @@ namespace zolcfg::system {
 namespace fs = std::filesystem;
 
 const char* const kDriverFileName = "zolConfiguration.dll";
+const char* const kTemporaryFolder = "%TMP%, else %TEMP%";
+
 UserFolder UserConfigFolder() {
   const wchar_t* appData = _wgetenv(L"APPDATA");
   if (appData == nullptr || *appData == L'\0') return {{}, "APPDATA is not set"};
