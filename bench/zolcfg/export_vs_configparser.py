@@ -83,7 +83,7 @@ def check_export(output, count):
     for i, (store_type, store) in enumerate(zip(types, stores)):
         if store_type["name"] != f"Type{i:05d}" or store_type["storedefinitions"] != [f"Store{i:05d}"]:
             sys.exit(f"store type {i} exported as {store_type['name']} {store_type['storedefinitions']}")
-        if store["storetype"] != [f"Type{i:05d}"] or len(store_type["filefilters"]) != 3:
+        if store["storetype"] != f"Type{i:05d}" or len(store_type["filefilters"]) != 3:
             sys.exit(f"store {i} exported as {store}")
 
 

@@ -1,5 +1,5 @@
 // Any bytes parse without harm; an edit changes no byte outside the line it writes, and whatever
-// it writes reads back under the names written (names that would not are refused).
+// it writes reads back as written under the names written (names that would not are refused).
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -49,13 +49,6 @@ std::u16string_view Trim(std::u16string_view t, bool blanks) {
   return t;
 }
 
-// The value as a read gives it back: blanks trimmed, one pair of quotes removed.
-std::u16string AsRead(std::u16string_view value) {
-  std::u16string v(Trim(value, true));
-  if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
-  return v;
-}
-
 // The document made from an edit reads as the edited bytes parsed afresh.
 void CheckEditedDocument(const IniDocument& before, zol::ini::EditResult result) {
   if (result.status != EditStatus::Changed) return;
@@ -93,8 +86,8 @@ void CheckKeyWrite(const IniDocument& before, const std::u16string& section, con
     if (after.SectionLines(names[i]) == before.SectionLines(names[i])) continue;
     Require(after.SectionLines(names[i]) == after.SectionLines(section));  // it is the written one
   }
-  // Every write that is made reads back under the names written.
-  Require(after.Value(section, key) == AsRead(value));
+  // Every write that is made reads back as written, under the names written.
+  Require(after.Value(section, key) == value);
 }
 
 }  // namespace

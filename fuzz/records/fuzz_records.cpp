@@ -101,8 +101,10 @@ void ReadStoreType(iSourceType& type) {
   (void)type.GetDescription();
   (void)type.GetModelType();
   uint32_t size = 0;
-  const uint8_t* icon = type.GetIconData(size);
+  bool notExtracted = false;
+  const uint8_t* icon = type.GetIconData(size, notExtracted);
   Require((icon == nullptr) == (size == 0));
+  Require(!(icon != nullptr && notExtracted));
   (void)type.IsProtected();
   (void)type.GetEditMode();
   (void)type.IsEasyPlugin();

@@ -66,10 +66,28 @@ std::u16string Bracketed(std::u16string_view name) {
   return header;
 }
 
+bool HasEnclosingQuotes(std::u16string_view value) {
+  return value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front();
+}
+
 std::u16string StripQuotes(std::u16string value) {
-  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
-    return value.substr(1, value.size() - 2);
+  if (HasEnclosingQuotes(value)) return value.substr(1, value.size() - 2);
   return value;
+}
+
+// The value as it goes after "=". Reading trims the blanks around a value and then removes one
+// pair of enclosing quotes; a value that this would change is wrapped in one pair of double
+// quotes, which reading removes again, so that every value reads back as written.
+std::u16string StoredValue(std::u16string_view value) {
+  const bool changedByReading =
+      !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || HasEnclosingQuotes(value));
+  if (!changedByReading) return std::u16string(value);
+  std::u16string quoted;
+  quoted.reserve(value.size() + 2);
+  quoted += u'"';
+  quoted += value;
+  quoted += u'"';
+  return quoted;
 }
 
 uint32_t Mix(uint32_t h) {
@@ -503,7 +521,8 @@ EditResult IniDocument::WithKey(std::u16string_view section, std::u16string_view
       HasOuterBlank(key) || !Encodable(section) || !Encodable(key) || !Encodable(value))
     return {EditStatus::Refused, {}};
 
-  std::u16string keyLine = std::u16string(key) + u"=" + std::u16string(value);
+  const std::u16string stored = StoredValue(value);
+  std::u16string keyLine = std::u16string(key) + u"=" + stored;
   uint32_t ordinal = FirstSection(section);
   if (ordinal == kNone) {
     // A file whose last line has no break gets one. A file of no text (a byte-order mark alone,
@@ -520,7 +539,7 @@ EditResult IniDocument::WithKey(std::u16string_view section, std::u16string_view
     Span name = KeyName(line);  // the key keeps its spelling in the file
     std::string replacement(Raw(name.begin, name.end));
     replacement += Encode(u"=");
-    replacement += Encode(value);
+    replacement += Encode(stored);
     if (replacement == Raw(line.begin, line.contentEnd)) return {EditStatus::Unchanged, {}};
     return Splice(line.begin, line.contentEnd, replacement);
   }

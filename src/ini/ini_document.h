@@ -84,7 +84,9 @@ class IniDocument {
   std::optional<std::u16string> SectionName(std::u16string_view section) const;
 
   // Sets key=value: replaces the key's line in place, or adds a line after the section's last
-  // line that is neither comment nor blank, or appends the section at the end of the file.
+  // line that is neither comment nor blank, or appends the section at the end of the file. A value
+  // that reading would change (blanks around it, or one pair of enclosing quotes) is written
+  // inside one pair of double quotes, so that Value answers it as given.
   // Refused: a line break anywhere, a "]" in the section, a "=" in the key, a key whose first
   // non-blank character is "[" or ";", a section or key that begins or ends with a blank other
   // than a space (these would not read back under the name written), and in an 8-bit file any

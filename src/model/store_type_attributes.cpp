@@ -130,6 +130,16 @@ bool IsDefaultFileFilter(zol::AppAttribute* attribute) {
   return orv::plinth::EqualsNoCase(AttributeName(attribute).view(), kDefaultFileFilter);
 }
 
+// The record's icon bytes and their count. An icon that is there but could not be copied out of
+// its module (the temporary folder is full or not writable) is 65: read as no bytes, it would
+// tell the host that the store type has no icon.
+const uint8_t* IconBytes(PlgCfg::iSourceType& record, uint32_t& size) {
+  bool notExtracted = false;
+  const uint8_t* bytes = record.GetIconData(size, notExtracted);
+  if (notExtracted) throw ErrInvalidState;
+  return bytes;
+}
+
 }  // namespace
 
 void I_STORE_TYPE_ZOL::LoadParameterization() {
@@ -152,7 +162,7 @@ InstElem::String I_STORE_TYPE_ZOL::PlugInKind() {
 
 void I_STORE_TYPE_ZOL::WriteIcon(AttrValuesDa& request) {
   uint32_t size = 0;
-  const uint8_t* bytes = record_->GetIconData(size);
+  const uint8_t* bytes = IconBytes(*record_, size);
   const auto start = static_cast<uint32_t>(request.GetStartIndex());
   if (start > size) throw ErrOutOfRange;
   const uint32_t available = size - start;
@@ -241,7 +251,7 @@ int32_t I_STORE_TYPE_ZOL::CountValues(zol::AppAttribute* attribute) {
       return orv::plinth::NumericCast<int32_t>(StoreDefinitions().size());
     case Attribute::Icon: {
       uint32_t size = 0;
-      record_->GetIconData(size);
+      IconBytes(*record_, size);
       return orv::plinth::NumericCast<int32_t>(size);
     }
     case Attribute::ScriptFile:

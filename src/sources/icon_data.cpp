@@ -10,9 +10,9 @@
 namespace PlgCfg {
 
 bool LoadIconData(zol::platform::Env& env, const StringBase& iconReference, const StringBase& binPath, const StringBase& storeTypeName,
-                  std::vector<uint8_t>& bytes) {
+                  std::vector<uint8_t>& bytes, bool* notExtracted) {
   StringBase tempFile;
-  StringBase file = ResolveResourceReference(env, iconReference, u".ico", binPath, storeTypeName, tempFile);
+  StringBase file = ResolveResourceReference(env, iconReference, u".ico", binPath, storeTypeName, tempFile, notExtracted);
   if (file.empty()) return false;
   std::string content;
   // The host learns the icon's size as a 32-bit count: a larger file is no icon.
@@ -20,6 +20,7 @@ bool LoadIconData(zol::platform::Env& env, const StringBase& iconReference, cons
   const std::string native = NativePath(file);
   bool read = !native.empty() && env.Read(native, UINT32_MAX, content, stamp) == zol::platform::FsStatus::Ok;
   if (!tempFile.empty()) RemoveExtractedFile(env, tempFile);
+  if (!read && !tempFile.empty() && notExtracted != nullptr) *notExtracted = true;
   if (!read || content.empty()) return false;
   bytes.insert(bytes.end(), content.begin(), content.end());
   return true;

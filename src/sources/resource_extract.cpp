@@ -15,16 +15,23 @@ bool LoadResource(zol::platform::Env& env, const StringBase& module, int32_t num
                                     static_cast<uint16_t>(number & 0xFFFF), bytes, unreadable);
 }
 
-StringBase ExtractResourceToTempFile(zol::platform::Env& env, const StringBase& module, int32_t number, const StringBase& type) {
+StringBase ExtractResourceToTempFile(zol::platform::Env& env, const StringBase& module, int32_t number, const StringBase& type,
+                                     bool* notWritten) {
+  if (notWritten != nullptr) *notWritten = false;
   std::string bytes;
   if (!LoadResource(env, module, number, type, bytes)) return StringBase();
+  // The resource is there: whatever fails from here on is the temporary folder's.
+  const auto failed = [notWritten] {
+    if (notWritten != nullptr) *notWritten = true;
+    return StringBase();
+  };
   std::string path;
-  if (env.CreateTempFile(env.TempFolder(), "VXA", path) != zol::platform::FsStatus::Ok) return StringBase();
+  if (env.CreateTempFile(env.TempFolder(), "VXA", path) != zol::platform::FsStatus::Ok) return failed();
   StringBase file = FromNativePath(path);
   // A temporary folder whose name is not UTF-8 would not survive the trip to text and back.
   if (NativePath(file) != path || env.WriteWholeFile(path, bytes) != zol::platform::FsStatus::Ok) {
     env.RemoveFile(path);
-    return StringBase();
+    return failed();
   }
   return file;
 }

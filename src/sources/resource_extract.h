@@ -29,8 +29,11 @@ bool LoadResource(zol::platform::Env& env, const StringBase& module, int32_t num
 
 // Writes the resource (as LoadResource finds it) into a new file "VXA......" (mode 0600) in the
 // temporary folder and answers its path; empty on any failure, in which case no new file is left
-// behind.
-StringBase ExtractResourceToTempFile(zol::platform::Env& env, const StringBase& module, int32_t number, const StringBase& type);
+// behind. `notWritten` (may be null) tells a resource that was read but could not be put into a
+// temporary file (the folder is full or not writable, or its name is not UTF-8) from one that is
+// not there.
+StringBase ExtractResourceToTempFile(zol::platform::Env& env, const StringBase& module, int32_t number, const StringBase& type,
+                                     bool* notWritten = nullptr);
 
 // Removes a file made by ExtractResourceToTempFile; false when it is still there.
 bool RemoveExtractedFile(zol::platform::Env& env, const StringBase& path);

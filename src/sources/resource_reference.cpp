@@ -47,8 +47,10 @@ ResourceReference ParseResourceReference(std::u16string_view reference) {
 }
 
 StringBase ResolveResourceReference(zol::platform::Env& env, const StringBase& reference, std::u16string_view wantedExtension,
-                                    const StringBase& binPath, const StringBase& storeTypeName, StringBase& tempFile) {
+                                    const StringBase& binPath, const StringBase& storeTypeName, StringBase& tempFile,
+                                    bool* notExtracted) {
   tempFile = StringBase();
+  if (notExtracted != nullptr) *notExtracted = false;
   if (reference.empty()) return StringBase();
   ResourceReference parsed = ParseResourceReference(reference.view());
   if (parsed.path.empty()) return StringBase();
@@ -56,7 +58,7 @@ StringBase ResolveResourceReference(zol::platform::Env& env, const StringBase& r
   if (found.empty()) return StringBase();
   if (orv::plinth::EqualsNoCase(ExtensionOf(found.view()), wantedExtension)) return found;
   if (!parsed.resource) return StringBase();
-  tempFile = ExtractResourceToTempFile(env, found, parsed.resource->number, parsed.resource->type);
+  tempFile = ExtractResourceToTempFile(env, found, parsed.resource->number, parsed.resource->type, notExtracted);
   return tempFile;
 }
 

@@ -31,8 +31,11 @@ ResourceReference ParseResourceReference(std::u16string_view reference);
 // with ResolvePlugInFile; when that file has `wantedExtension` (such as ".stp", compared without
 // regard to case) it is the answer. Otherwise the file is taken as a module and the resource part
 // is copied out of it to a new temporary file, whose path is both the answer and `tempFile`.
-// Empty (and `tempFile` empty) when nothing is found or the copy fails.
+// Empty (and `tempFile` empty) when nothing is found or the copy fails; `notExtracted` (may be
+// null) is set when it was the copy that failed: the resource is there, but no temporary file
+// could be made of it.
 StringBase ResolveResourceReference(zol::platform::Env& env, const StringBase& reference, std::u16string_view wantedExtension,
-                                    const StringBase& binPath, const StringBase& storeTypeName, StringBase& tempFile);
+                                    const StringBase& binPath, const StringBase& storeTypeName, StringBase& tempFile,
+                                    bool* notExtracted = nullptr);
 
 }  // namespace PlgCfg

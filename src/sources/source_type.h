@@ -156,8 +156,10 @@ class iSourceType {
   // Writes `ModelType`: 2 "Dynamic", 4 "PQM_1_0", any other "undefined"; code.
   virtual WriteResult SetModelType(ModelType model) = 0;
   // The icon file's bytes, loaded on the first call that finds one and kept; null and `size` 0
-  // when there is none (the next call tries again). The bytes stay valid until SetIcon or Release.
-  virtual const uint8_t* GetIconData(uint32_t& size) = 0;
+  // when there is none (the next call tries again). `notExtracted` is set when there is an icon,
+  // a resource of a module, that could not be copied out through the temporary folder (see
+  // LoadIconData), and cleared otherwise. The bytes stay valid until SetIcon or Release.
+  virtual const uint8_t* GetIconData(uint32_t& size, bool& notExtracted) = 0;
   // `Protected` is "YES" (any case); when missing, written "YES" for "ZOLCONFIG" (exact case),
   // else "NO".
   virtual bool IsProtected() = 0;

@@ -330,8 +330,9 @@ WriteResult ToIniSource::SetModelType(ModelType model) {
   return Write(u"ModelType", text);
 }
 
-const uint8_t* ToIniSource::GetIconData(uint32_t& size) {
-  if (iconBytes_.empty()) LoadIconData(env_, GetIcon(), binPath_, storeTypeName_, iconBytes_);
+const uint8_t* ToIniSource::GetIconData(uint32_t& size, bool& notExtracted) {
+  notExtracted = false;
+  if (iconBytes_.empty()) LoadIconData(env_, GetIcon(), binPath_, storeTypeName_, iconBytes_, &notExtracted);
   size = static_cast<uint32_t>(iconBytes_.size());
   return iconBytes_.empty() ? nullptr : iconBytes_.data();
 }

@@ -78,7 +78,7 @@ class ToIniSource final : public iSource {
   WriteResult SetDescription(const StringBase& description) override;
   ModelType GetModelType() override;
   WriteResult SetModelType(ModelType model) override;
-  const uint8_t* GetIconData(uint32_t& size) override;
+  const uint8_t* GetIconData(uint32_t& size, bool& notExtracted) override;
   bool IsProtected() override;
   WriteResult SetProtected(bool isProtected) override;
   bool GetEditMode() override;

@@ -36,7 +36,7 @@ expect() {
 
 expect "list show get set create delete rename icon call export import" ""
 expect "list" li
-expect "--dir --json --env --help" --
+expect "--dir --json --env --help --version" --
 expect "--plugin --type --parameter --user" create --
 expect "--prune" import --p
 expect "storetypes stores filters" list ""

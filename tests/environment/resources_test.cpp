@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fault_env.h"
 #include "scratch.h"
 #include "sources/default_cfg_file.h"
 #include "sources/icon_data.h"
@@ -187,11 +188,40 @@ TEST_F(ResourceTest, IconBytesLeaveNoFileBehind) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes;
-    EXPECT_EQ(LoadIconData(env(), S(c.reference), bin(), S(u"CSV"), bytes), c.found) << S(c.reference).toUtf8();
+    bool notExtracted = true;
+    EXPECT_EQ(LoadIconData(env(), S(c.reference), bin(), S(u"CSV"), bytes, &notExtracted), c.found)
+        << S(c.reference).toUtf8();
+    EXPECT_FALSE(notExtracted) << "no icon is not a failed extraction";
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.found ? ico_ : "");
     EXPECT_TRUE(scratch_.TempFiles().empty()) << S(c.reference).toUtf8();
   }
   EXPECT_TRUE(fs::exists(scratch_.root() / "bin" / "plain.ico"));  // a file found directly stays
+}
+
+// An icon resource that the temporary folder does not let through (full, not writable) is told
+// apart from no icon at all; nothing is left behind.
+TEST_F(ResourceTest, IconThatCannotBeCopiedOutIsToldApartFromNoIcon) {
+  const StringBase reference(u"\"plug in.dll\" icofile 301");
+  for (const zol::test::Call call : {zol::test::Call::CreateTempFile, zol::test::Call::WriteWholeFile,
+                                     zol::test::Call::Read}) {
+    SCOPED_TRACE(zol::test::NameOf(call));
+    zol::test::FaultEnv full(env());
+    // The module is read first; the copy's read is the one after it.
+    full.FailAt(call, call == zol::test::Call::Read ? 2 : 1, zol::test::Fault::NoSpace);
+    std::vector<uint8_t> bytes;
+    bool notExtracted = false;
+    EXPECT_FALSE(LoadIconData(full, reference, bin(), S(u"CSV"), bytes, &notExtracted));
+    EXPECT_TRUE(notExtracted);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_TRUE(scratch_.TempFiles().empty());
+  }
+  // A module that cannot be read holds no icon that could be copied out.
+  zol::test::FaultEnv unreadable(env());
+  unreadable.FailAt(zol::test::Call::Read, 1);
+  std::vector<uint8_t> bytes;
+  bool notExtracted = true;
+  EXPECT_FALSE(LoadIconData(unreadable, reference, bin(), S(u"CSV"), bytes, &notExtracted));
+  EXPECT_FALSE(notExtracted);
 }
 
 TEST_F(ResourceTest, IconFileBeyondA32BitSizeIsNoIcon) {

@@ -154,7 +154,12 @@ const EditCase kEditCases[] = {
     {"replace last line without break", "[a]\nx=1", W, u"a", u"x", u"2", kChanged, "[a]\nx=2"},
     {"same value is no change", "[a]\r\nx=1\r\n", W, u"a", u"x", u"1", kSame, ""},
     {"first of duplicate keys", "[a]\nx=1\nx=2\n", W, u"a", u"x", u"3", kChanged, "[a]\nx=3\nx=2\n"},
-    {"value written as given", "[a]\nx=1\n", W, u"a", u"x", u" \"q\" ; c", kChanged, "[a]\nx= \"q\" ; c\n"},
+    {"value that reads back written as given", "[a]\nx=1\n", W, u"a", u"x", u"\"q\" ; c", kChanged,
+     "[a]\nx=\"q\" ; c\n"},
+    {"value with blanks around written quoted", "[a]\nx=1\n", W, u"a", u"x", u" \"q\" ; c", kChanged,
+     "[a]\nx=\" \"q\" ; c\"\n"},
+    {"value in quotes written in quotes", "[a]\nx=1\n", W, u"a", u"x", u"'q'", kChanged, "[a]\nx=\"'q'\"\n"},
+    {"quoted value as written is no change", "[a]\nx=\" v \"\n", W, u"a", u"x", u" v ", kSame, ""},
     {"invalid bytes of the key kept", "[a]\r\n\xFFk=1\r\n", W, u"a", u"\uFFFDk", u"2", kChanged,
      "[a]\r\n\xFFk=2\r\n"},
     // Adding a key to a section.
@@ -174,7 +179,7 @@ const EditCase kEditCases[] = {
      "\xFE\r\n[a]\r\nbad=\xFF\xC3\r\nx=\xC3\xBC\r\n"},
     {"text before first header untouched", "junk\r\nk=v\r\n[a]\r\n", W, u"a", u"k", u"1", kChanged,
      "junk\r\nk=v\r\n[a]\r\nk=1\r\n"},
-    {"caller's names lose spaces", "[a]\nx=1\n", W, u" a ", u" x ", u" v ", kChanged, "[a]\nx= v \n"},
+    {"caller's names lose spaces", "[a]\nx=1\n", W, u" a ", u" x ", u"v", kChanged, "[a]\nx=v\n"},
     {"blanks inside names are kept", "[a]\n", W, u"x\ty", u"k\fz", u"1", kChanged, "[a]\n[x\ty]\nk\fz=1\n"},
     // Adding a section.
     {"empty file", "", W, u"s", u"k", u"v", kChanged, "[s]\r\nk=v\r\n"},
@@ -241,10 +246,43 @@ const EditCase kEditCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, EditTest, ::testing::ValuesIn(kEditCases));
 
 TEST(IniDocumentEdit, WrittenKeyReadsBackAndOtherKeysStay) {
-  IniDocument d(IniDocument("[a]\nx=1\n[b]\ny=2\n").WithKey(u"b", u"z", u"'3'").bytes);
+  IniDocument d(IniDocument("[a]\nx=1\n[b]\ny=2\n").WithKey(u"b", u"z", u"3").bytes);
   EXPECT_EQ(d.Value(u"b", u"z"), u"3");
   EXPECT_EQ(d.Value(u"b", u"y"), u"2");
   EXPECT_EQ(d.Value(u"a", u"x"), u"1");
+}
+
+// Reading trims the blanks around a value and removes one pair of enclosing quotes; every write
+// path stores a value so that it reads back exactly as written, in 8-bit and UTF-16 files.
+TEST(IniDocumentEdit, EveryValueReadsBackAsWritten) {
+  const std::u16string values[] = {
+      u"plain", u"", u"\"a\" and \"b\"", u"  padded  ", u"\"q\"", u"'q'", u"\"\"", u"''", u"\"", u"'",
+      u"\"a'", u" ", u"\ttab", u"form feed\f", u"\v", u"\"\"q\"\"", u" \"q\" ", u"' \"q\" '", u"a = b ; c",
+  };
+  using KeyValue = std::pair<std::u16string_view, std::u16string_view>;
+  for (const std::string& file : {std::string("[s]\r\nk=old\r\n[t]\r\n"), Utf16(u"[s]\r\nk=old\r\n[t]\r\n")}) {
+    const IniDocument d(file);
+    for (std::size_t v = 0; v < std::size(values); ++v) {
+      const std::u16string& value = values[v];
+      const std::vector<KeyValue> keys = {{u"k", value}, {u"j", value}};
+      const struct {
+        const char* path;
+        EditResult edit;
+        std::u16string section;
+      } writes[] = {
+          {"replacing a key", d.WithKey(u"s", u"k", value), u"s"},
+          {"adding a key", d.WithKey(u"t", u"k", value), u"t"},
+          {"adding a section", d.WithKey(u"new", u"k", value), u"new"},
+          {"several keys", d.WithKeys(u"s", keys), u"s"},
+          {"renamed with keys", d.WithSectionRenamed(u"s", u"r", keys), u"r"},
+      };
+      for (const auto& write : writes) {
+        ASSERT_EQ(write.edit.status, EditStatus::Changed) << write.path;
+        const IniDocument written(write.edit.bytes);
+        EXPECT_EQ(written.Value(write.section, u"k"), value) << write.path << ", value " << v;
+      }
+    }
+  }
 }
 
 TEST(IniDocumentEdit, DuplicateSectionBecomesVisibleWhenTheFirstIsDeleted) {

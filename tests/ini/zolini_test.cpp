@@ -96,4 +96,17 @@ TEST(Zolini, EditsTheFile) {
   EXPECT_EQ(ReadBytes(f), "[c]\r\nk=1 2\r\n");
 }
 
+TEST(Zolini, AnswersHelpAndVersion) {
+  for (const char* help : {"--help", "-h"}) {
+    const Outcome o = Zolini({help});
+    EXPECT_EQ(o.exit, 0) << help;
+    EXPECT_EQ(o.out.rfind("Usage: zolini COMMAND", 0), 0u) << o.out;
+    EXPECT_NE(o.out.find("\n  zolini rename-section FILE OLD NEW\n"), std::string::npos) << o.out;
+    EXPECT_EQ(o.err, "");
+  }
+  const Outcome version = Zolini({"--version"});
+  EXPECT_EQ(version.exit, 0);
+  EXPECT_EQ(version.out, "zolini (zolConfiguration) " ZOLINI_PROJECT_VERSION "\n");
+}
+
 }  // namespace

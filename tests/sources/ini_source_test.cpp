@@ -534,23 +534,25 @@ TEST_F(ExtractedFilesTest, IconBytesComeFromAFileOrAModule) {
   WriteModule("bin/icons.dll", {mkpe::Resource{u"ICO", 0, 2, 0, "MODULE-ICON"}});
   iSourceType* record = StoreType("[T]\nIcon=plain.ico\n", u"T");
   uint32_t size = 99;
-  const uint8_t* bytes = record->GetIconData(size);
+  bool notExtracted = true;
+  const uint8_t* bytes = record->GetIconData(size, notExtracted);
   ASSERT_NE(bytes, nullptr);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size), "ICON-BYTES");
 
   // A new icon replaces the loaded bytes; the copy taken out of the module does not stay behind.
   ASSERT_EQ(record->SetIcon(W("\"" + Path("bin/icons.dll") + "\" ICO 2")), PlgCfg::WriteDone);
-  bytes = record->GetIconData(size);
+  bytes = record->GetIconData(size, notExtracted);
   ASSERT_NE(bytes, nullptr);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size), "MODULE-ICON");
   EXPECT_EQ(TempFiles(), 0u);
 
   ASSERT_EQ(record->SetIcon(u"missing.ico"), PlgCfg::WriteDone);
-  EXPECT_EQ(record->GetIconData(size), nullptr);
+  EXPECT_EQ(record->GetIconData(size, notExtracted), nullptr);
   EXPECT_EQ(size, 0u);
+  EXPECT_FALSE(notExtracted);
   // Once the file is there the next call finds it.
   WriteFile("bin/missing.ico", "LATE");
-  bytes = record->GetIconData(size);
+  bytes = record->GetIconData(size, notExtracted);
   ASSERT_NE(bytes, nullptr);
   EXPECT_EQ(size, 4u);
   record->Release();
@@ -591,8 +593,29 @@ TEST_F(ExtractedFilesTest, ReferenceWithANulCharacterNamesNoFile) {
   ASSERT_EQ(N(record->GetDefaultCfg()), std::string("\0c.stp", 6));
   EXPECT_EQ(N(record->GetDefaultCfgFile()), "");
   uint32_t size = 99;
-  EXPECT_EQ(record->GetIconData(size), nullptr);
+  bool notExtracted = true;
+  EXPECT_EQ(record->GetIconData(size, notExtracted), nullptr);
   EXPECT_EQ(size, 0u);
+  EXPECT_FALSE(notExtracted);
+  record->Release();
+}
+
+// An icon in a module that the temporary folder does not let out is reported as such, and loaded
+// once the folder takes it.
+TEST_F(ExtractedFilesTest, IconThatCannotBeCopiedOutIsReported) {
+  WriteModule("bin/icons.dll", {mkpe::Resource{u"ICO", 0, 2, 0, "MODULE-ICON"}});
+  iSourceType* record = StoreType("[T]\nIcon=\"icons.dll\" ICO 2\n", u"T");
+  env_.SetTempFolder(Path("missing"));
+  uint32_t size = 99;
+  bool notExtracted = false;
+  EXPECT_EQ(record->GetIconData(size, notExtracted), nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_TRUE(notExtracted);
+  env_.SetTempFolder(Path("tmp"));
+  const uint8_t* bytes = record->GetIconData(size, notExtracted);
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size), "MODULE-ICON");
+  EXPECT_FALSE(notExtracted);
   record->Release();
 }
 

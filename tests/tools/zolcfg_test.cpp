@@ -2,7 +2,9 @@
 // script runs it. Each test checks what it prints, its exit code and what it leaves on the disk.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -125,12 +127,13 @@ TEST_F(ZolcfgTest, AFreshFolderShowsTheDefaultStoreTypesWithTheirPlugIns) {
   EXPECT_EQ(csv["icon"]["size"],
             fs::file_size(fs::path(ZOLCFG_SOURCE_DIR) / "resources/plugins/plugin.ico"));
   EXPECT_EQ(csv["refcount"], 0);
-  EXPECT_EQ(csv["manager"], Json::array({"Data store manager"}));
+  // A relation to one instance is that one, a relation to many a list.
+  EXPECT_EQ(csv["manager"], "Data store manager");
   EXPECT_EQ(csv["filefilters"], Json::parse(R"([
       {"description": "Comma separated values", "extension": "csv", "userdefined": "0"},
       {"description": "Text tables", "extension": "txt", "userdefined": "0"},
       {"description": "Text tables", "extension": "tab", "userdefined": "0"}])"));
-  EXPECT_EQ(csv["defaultfilefilter"], Json::array({csv["filefilters"][0]}));
+  EXPECT_EQ(csv["defaultfilefilter"], csv["filefilters"][0]);
   EXPECT_EQ(csv["storedefinitions"], Json::array());
 
   // The script-based store type: its version and type come from its parameterization.
@@ -181,7 +184,8 @@ TEST_F(ZolcfgTest, AChangeByOneProcessIsSeenByTheNext) {
   ASSERT_EQ(Run({"set", "storetype", "CSV", "defaultfilefilter", "tab"}).exit, 0);
   EXPECT_EQ(Run({"get", "storetype", "CSV", "defaultfilefilter"}).out, "Text tables (*.tab)\n");
   ASSERT_EQ(Run({"set", "storetype", "CSV", "defaultfilefilter", ""}).exit, 0);
-  EXPECT_EQ(JsonOf({"get", "storetype", "CSV", "defaultfilefilter"}), Json::array());
+  EXPECT_EQ(JsonOf({"get", "storetype", "CSV", "defaultfilefilter"}), Json());
+  EXPECT_EQ(Run({"get", "storetype", "CSV", "defaultfilefilter"}).out, "");
 }
 
 TEST_F(ZolcfgTest, StoresAreCreatedRenamedAndDeletedByNameInAnyLetterCase) {
@@ -198,7 +202,7 @@ TEST_F(ZolcfgTest, StoresAreCreatedRenamedAndDeletedByNameInAnyLetterCase) {
   EXPECT_EQ(
       JsonOf({"show", "store", "MEASUREMENTS"}),
       Json::parse(
-          R"({"name": "Measurements", "storetype": ["CSV"], "parameter": "<file>/data/a.csv</file>",
+          R"({"name": "Measurements", "storetype": "CSV", "parameter": "<file>/data/a.csv</file>",
                             "protected": "0"})"));
   EXPECT_EQ(JsonOf({"get", "storetype", "CSV", "storedefinitions"}), Json::array({"Measurements"}));
 
@@ -230,7 +234,8 @@ TEST_F(ZolcfgTest, StoreTypesAndFileFiltersWithTheEnvironmentFlag) {
   EXPECT_EQ(JsonOf({"list", "filters", "Sensor"}).size(), 1u);
   ASSERT_EQ(Run({"create", "store", "Probe", "--type", "Sensor"}).exit, 0);
   ASSERT_EQ(Run({"rename", "storetype", "sensor", "Gauge"}).exit, 0);
-  EXPECT_EQ(JsonOf({"get", "store", "Probe", "storetype"}), Json::array({"Gauge"}));
+  EXPECT_EQ(JsonOf({"get", "store", "Probe", "storetype"}), "Gauge");
+  EXPECT_EQ(JsonOf({"get", "filter", "Gauge", "log", "storetype"}), "Gauge");
 
   // Deleting a store type deletes its stores.
   ASSERT_EQ(Run({"--env", "delete", "storetype", "Gauge"}).exit, 0);
@@ -327,6 +332,22 @@ TEST_F(ZolcfgTest, RefusalsSayWhatStatusAndTheWayOut) {
   }
 }
 
+#ifndef _WIN32
+TEST_F(ZolcfgTest, OutputThatCannotBeWrittenIsAFailureThatSaysWhy) {
+  ASSERT_EQ(Run({"list", "storetypes"}).exit, 0);
+  // Short answers fail when the buffer is written out at the end, an export while it is written.
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"list", "storetypes"}, {"--json", "export"}, {"icon", "CSV", "-"}, {"--help"}, {"--version"}}) {
+    std::vector<std::string> argv = {kProgram.string(), "--dir", Folder().string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const int exit = zol::test::RunProgram(argv, {}, "/dev/full", root_ / "stderr");
+    EXPECT_EQ(exit, 1) << arguments.back();
+    EXPECT_EQ(ReadBytes(root_ / "stderr"),
+              std::string("zolcfg: cannot write the output: ") + std::strerror(ENOSPC) + "\n");
+  }
+}
+#endif
+
 TEST_F(ZolcfgTest, AReadOnlyStoreTypesFileRefusesChanges) {
   ASSERT_EQ(Run({"list", "storetypes"}).exit, 0);
   const std::string before = ReadBytes(StoreTypesFile());
@@ -382,6 +403,42 @@ TEST_F(ZolcfgTest, IconAndMethodCall) {
             "nice desription here</nicenamelong></NiceDescriptionGetresponse></method>\n");
   EXPECT_EQ(JsonOf({"call", "nicedescriptionget"})["method"], "nicedescriptionget");
 }
+
+#ifndef _WIN32
+// The icons of the sample plug-ins are copied out of their modules through the temporary folder.
+// One that does not let them through (here one whose name the driver cannot carry as text; a full
+// or read-only one fails alike) makes the icon a failure that says so, not an icon of no bytes.
+TEST_F(ZolcfgTest, AnIconThatCannotBeExtractedSaysSoAndWhy) {
+  const fs::path temporary = root_ / "tmp\xFF";
+  fs::create_directories(temporary);
+  const std::vector<std::string> environment = {"TMPDIR=" + temporary.string()};
+  auto runWith = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--dir", Folder().string()});
+    return RunWith(arguments, environment);
+  };
+  const Result icon = runWith({"icon", "CSV", (root_ / "csv.ico").string()});
+  EXPECT_EQ(icon.exit, 1);
+  EXPECT_EQ(icon.err,
+            "zolcfg: the icon of store type \"CSV\" could not be extracted: ErrInvalidState (65); it "
+            "is copied out of the plug-in module through the temporary folder ($TMPDIR, else /tmp), "
+            "which must be writable and have room\n");
+  EXPECT_FALSE(fs::exists(root_ / "csv.ico"));
+
+  const Result shown = runWith({"show", "storetype", "CSV"});
+  ASSERT_EQ(shown.exit, 0) << shown.err;
+  EXPECT_NE(shown.out.find("\nicon                  (could not be extracted: ErrInvalidState (65); "),
+            std::string::npos)
+      << shown.out;
+  const Result json = runWith({"--json", "show", "storetype", "CSV"});
+  ASSERT_EQ(json.exit, 0) << json.err;
+  EXPECT_EQ(json.json()["icon"], Json());
+
+  // A store type without an icon still has none, and nothing is left in the temporary folder.
+  EXPECT_EQ(runWith({"--json", "show", "storetype", "TabularText"}).json()["icon"]["size"], 0);
+  EXPECT_NE(runWith({"icon", "TabularText", "x.ico"}).err.find("has no icon"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(temporary));
+}
+#endif
 
 TEST_F(ZolcfgTest, ExportedConfigurationImportedIntoAFreshFolderExportsTheSame) {
   ASSERT_EQ(Run({"--env", "create", "storetype", "Sensor", "--plugin", "zlpCsv.dll",
@@ -444,6 +501,62 @@ TEST_F(ZolcfgTest, ExportedConfigurationImportedIntoAFreshFolderExportsTheSame) 
   ASSERT_EQ(runFresh({"--env", "create", "filter", "DAT", "hdr", "Headers"}).exit, 0);
   ASSERT_EQ(runFresh({"--env", "import", "--prune", file.string()}).exit, 0);
   EXPECT_EQ(runFresh({"export"}).json(), document);
+}
+
+// The configuration files trim the blanks around a value and remove one pair of enclosing quotes
+// when they are read; values that this would change still read back as they were written.
+TEST_F(ZolcfgTest, EveryValueReadsBackAsWrittenAndThroughExportAndImport) {
+  const std::string values[] = {"\"a\" and \"b\"", "  padded  ", "\"q\"", "'q'", "\"\"",
+                                " ",           "\ttab",     "\"a'",   "plain"};
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    ASSERT_EQ(Run({"set", "storetype", "CSV", "description", values[i]}).exit, 0) << i;
+    EXPECT_EQ(JsonOf({"get", "storetype", "CSV", "description"}), values[i]) << i;
+    const std::string store = "S" + std::to_string(i);
+    ASSERT_EQ(Run({"create", "store", store, "--type", "CSV", "--parameter", values[i]}).exit, 0);
+    EXPECT_EQ(JsonOf({"get", "store", store, "parameter"}), values[i]) << i;
+  }
+  ASSERT_EQ(Run({"set", "storetype", "DAT", "alias", values[0]}).exit, 0);
+
+  const Result exported = Run({"--json", "export"});
+  ASSERT_EQ(exported.exit, 0) << exported.err;
+  for (std::size_t i = 0; i < std::size(values); ++i)
+    EXPECT_EQ(exported.json()["stores"][i]["parameter"], values[i]) << i;
+  const fs::path file = root_ / "configuration.json";
+  WriteBytes(file, exported.out);
+  fs::create_directories(root_ / "fresh");
+  const std::vector<std::string> fresh = {"--dir", (root_ / "fresh").string()};
+  auto runFresh = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), fresh.begin(), fresh.end());
+    return RunWith(arguments, {});
+  };
+  const Result imported = runFresh({"import", file.string()});
+  ASSERT_EQ(imported.exit, 0) << imported.err;
+  EXPECT_EQ(runFresh({"export"}).json(), exported.json());
+}
+
+TEST_F(ZolcfgTest, ImportTakesARelationToOneAlsoAsAList) {
+  // The form export gives, and the lists of earlier versions.
+  const std::string documents[] = {
+      R"({"storetypes": [{"name": "CSV", "defaultfilefilter": {"description": "Text tables",
+                                                               "extension": "tab"}},
+                         {"name": "DAT", "defaultfilefilter": null}],
+          "stores": [{"name": "S", "storetype": "CSV"}]})",
+      R"({"storetypes": [{"name": "CSV", "defaultfilefilter": [{"description": "Text tables",
+                                                                "extension": "tab"}]},
+                         {"name": "DAT", "defaultfilefilter": []}],
+          "stores": [{"name": "S", "storetype": ["CSV"]}]})",
+  };
+  const fs::path file = root_ / "document.json";
+  for (const std::string& document : documents) {
+    fs::remove_all(Folder());
+    fs::create_directories(Folder());
+    WriteBytes(file, document);
+    const Result imported = Run({"import", file.string()});
+    ASSERT_EQ(imported.exit, 0) << imported.err;
+    EXPECT_EQ(JsonOf({"get", "storetype", "CSV", "defaultfilefilter"})["extension"], "tab");
+    EXPECT_EQ(JsonOf({"get", "storetype", "DAT", "defaultfilefilter"}), Json());
+    EXPECT_EQ(JsonOf({"get", "store", "S", "storetype"}), "CSV");
+  }
 }
 
 TEST_F(ZolcfgTest, ImportRefusesADocumentOfAnotherShapeBeforeWriting) {
@@ -567,6 +680,32 @@ TEST_F(ZolcfgTest, TheDefaultFolderComesFromTheEnvironmentAndIsCreated) {
   }
 }
 
+TEST_F(ZolcfgTest, WithoutAFolderFromTheEnvironmentTheRefusalSaysWhichVariableFailed) {
+  const struct {
+    std::vector<std::string> environment;
+    std::string why;
+  } cases[] = {
+#ifdef _WIN32
+      {{"ZOL_CONFIG_DIR=", "APPDATA="}, "APPDATA is not set"},
+      {{"ZOL_CONFIG_DIR=", "APPDATA=relative\\appdata"},
+       "APPDATA is \"relative\\appdata\", not an absolute path"},
+#else
+      {{"ZOL_CONFIG_DIR=", "XDG_CONFIG_HOME=", "HOME="}, "XDG_CONFIG_HOME is not set, HOME is not set"},
+      {{"ZOL_CONFIG_DIR=", "XDG_CONFIG_HOME=", "HOME=relative/home"},
+       "XDG_CONFIG_HOME is not set, HOME is \"relative/home\", not an absolute path"},
+      {{"ZOL_CONFIG_DIR=", "XDG_CONFIG_HOME=relative/xdg", "HOME="},
+       "XDG_CONFIG_HOME is \"relative/xdg\", not an absolute path, HOME is not set"},
+#endif
+  };
+  for (const auto& c : cases) {
+    const Result result = RunWith({"list", "storetypes"}, c.environment);
+    EXPECT_EQ(result.exit, 1);
+    EXPECT_EQ(result.err, "zolcfg: no configuration folder: ZOL_CONFIG_DIR is not set, " + c.why +
+                              "; name one with --dir\n");
+  }
+  EXPECT_FALSE(fs::exists("relative"));
+}
+
 TEST_F(ZolcfgTest, DamagedFilesNeverCrashTheProgram) {
   // A store-types file that is no INI text at all, and one of 100 MB.
   std::string garbage(4096, '\0');
@@ -628,7 +767,7 @@ TEST_F(ZolcfgTest, DamagedModulesBesideTheDriverGiveNoStoreTypesAndNoIcons) {
       << unloadable.err;
 }
 
-TEST_F(ZolcfgTest, EveryCommandHasHelp) {
+TEST_F(ZolcfgTest, EveryCommandHasHelpAndTheProgramAVersion) {
   for (const char* command : {"list", "show", "get", "set", "create", "delete", "rename", "icon",
                               "call", "export", "import"}) {
     const Result result = RunWith({command, "--help"}, {});
@@ -637,6 +776,9 @@ TEST_F(ZolcfgTest, EveryCommandHasHelp) {
         << result.out;
   }
   EXPECT_NE(RunWith({"--help"}, {}).out.find("Subcommands:"), std::string::npos);
+  const Result version = RunWith({"--version"}, {});
+  EXPECT_EQ(version.exit, 0);
+  EXPECT_EQ(version.out, "zolcfg (zolConfiguration) " ZOLCFG_PROJECT_VERSION "\n");
 }
 
 }  // namespace

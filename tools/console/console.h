@@ -12,4 +12,10 @@ namespace zoltool {
 // has text modes. Call first in main.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
+// The line a tool answers --version with: "PROGRAM (PROJECT) VERSION", the project's name and
+// version as the build gives them.
+inline std::string VersionLine(const std::string& program) {
+  return program + " (" ZOL_TOOLS_PROJECT ") " ZOL_TOOLS_VERSION;
+}
+
 }  // namespace zoltool

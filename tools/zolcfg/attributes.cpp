@@ -34,22 +34,22 @@ constexpr AttributeInfo kStoreType[] = {
     {u"editmode", Shape::Text},
     {u"refcount", Shape::Number},
     {u"model", Shape::Text},
-    {u"manager", Shape::Relation},
+    {u"manager", Shape::Relation, true},
     {u"filefilters", Shape::Relation},
-    {u"defaultfilefilter", Shape::Relation},
+    {u"defaultfilefilter", Shape::Relation, true},
     {u"storedefinitions", Shape::Relation},
 };
 
 constexpr AttributeInfo kStore[] = {
     {u"name", Shape::Text},
-    {u"storetype", Shape::Relation},
+    {u"storetype", Shape::Relation, true},
     {u"parameter", Shape::Text},
     {u"protected", Shape::Text},
 };
 
 constexpr AttributeInfo kFilter[] = {
     {u"description", Shape::Text}, {u"extension", Shape::Text},     {u"userdefined", Shape::Text},
-    {u"protected", Shape::Text},   {u"storetype", Shape::Relation},
+    {u"protected", Shape::Text},   {u"storetype", Shape::Relation, true},
 };
 
 constexpr AttributeInfo kManager[] = {

@@ -19,6 +19,8 @@ enum class Shape {
 struct AttributeInfo {
   std::u16string_view name;
   Shape shape;
+  // A relation to at most one instance, shown as that one (or null) rather than as a list.
+  bool toOne = false;
 };
 
 // Every attribute of the entity that has a value, in the order `show` lists them.

@@ -108,8 +108,8 @@ Json Catalog::Reference(const Handle& handle) {
   return shown;
 }
 
-Json Catalog::Shown(const Handle& handle, Value value, Shape shape) {
-  switch (shape) {
+Json Catalog::Shown(Value value, const AttributeInfo& attribute) {
+  switch (attribute.shape) {
     case Shape::Number:
       return value.kind == Value::Kind::Number ? Json(value.number) : Json();
     case Shape::Bytes:
@@ -117,6 +117,7 @@ Json Catalog::Shown(const Handle& handle, Value value, Shape shape) {
     case Shape::Relation: {
       Json related = Json::array();
       for (const Handle& target : value.handles) related.push_back(Reference(target));
+      if (attribute.toOne) return related.empty() ? Json() : std::move(related.front());
       SortNames(related);
       return related;
     }
@@ -132,7 +133,7 @@ Json Catalog::Shown(const Handle& handle, Value value, Shape shape) {
 }
 
 Json Catalog::Read(const Handle& handle, const AttributeInfo& attribute) {
-  return Shown(handle, session_.Get(handle, attribute.name), attribute.shape);
+  return Shown(session_.Get(handle, attribute.name), attribute);
 }
 
 std::vector<Reading> Catalog::ReadAll(const Handle& handle, Entity entity,
@@ -150,7 +151,7 @@ std::vector<Reading> Catalog::ReadAll(const Handle& handle, Entity entity,
   for (std::size_t i = 0; i < values.size(); ++i) {
     readings[i].attribute = wanted[i];
     readings[i].refused = refused[i];
-    if (refused[i] == 0) readings[i].value = Shown(handle, std::move(values[i]), wanted[i]->shape);
+    if (refused[i] == 0) readings[i].value = Shown(std::move(values[i]), *wanted[i]);
   }
   return readings;
 }

@@ -48,8 +48,9 @@ class Catalog {
   Handle Filter(const Handle& storeType, std::u16string_view storeTypeName,
                 std::u16string_view extension, std::optional<std::u16string_view> description);
 
-  // The value of one attribute as JSON: a text, a number, {"size": bytes} for the icon, an
-  // array for a relation. Throws DriverStatus when the driver refuses.
+  // The value of one attribute as JSON: a text, a number, {"size": bytes} for the icon; for a
+  // relation to one instance that one (null when there is none), for any other relation an array.
+  // Throws DriverStatus when the driver refuses.
   Json Read(const Handle& handle, const AttributeInfo& attribute);
   // Every attribute of the entity, except those in `skipped`, read in one request list.
   std::vector<Reading> ReadAll(const Handle& handle, Entity entity,
@@ -62,7 +63,7 @@ class Catalog {
   void Forget() { known_.clear(); }
 
  private:
-  Json Shown(const Handle& handle, Value value, Shape shape);
+  Json Shown(Value value, const AttributeInfo& attribute);
   std::u16string NameOf(const Handle& handle);
 
   Session& session_;

@@ -10,6 +10,7 @@
 #include "names.h"
 #include "refusal.h"
 #include "render.h"
+#include "system.h"
 
 namespace zolcfg {
 
@@ -133,6 +134,18 @@ AttributeInfo AttributeNamed(Kind kind, const std::u16string& name) {
 }
 AttributeInfo AttributeNamed(Kind kind, std::u16string&& name) = delete;
 
+// The driver answers 65 for a store type's icon that is there but could not be copied out of the
+// plug-in module, which goes through a temporary file; reading a store type without an icon
+// answers no bytes.
+bool IconNotExtracted(const AttributeInfo& attribute, int32_t status) {
+  return attribute.shape == Shape::Bytes && status == DataCache::ErrInvalidState;
+}
+
+std::string IconNotExtractedWayOut() {
+  return std::string("it is copied out of the plug-in module through the temporary folder (") +
+         system::kTemporaryFolder + "), which must be writable and have room";
+}
+
 std::string ForAttribute(const Target& target, int32_t status) {
   if (status == DataCache::ErrUnknownAttribute) return target.showLine + " lists the attributes";
   return {};
@@ -182,6 +195,8 @@ InitialValue ValueFor(Context& context, const Target* target, const AttributeInf
 
 void PrintValue(Context& context, const Json& value) {
   if (context.json) return PrintJson(value);
+  // A relation to nothing prints no line, as an empty list of relations does.
+  if (value.is_null()) return;
   std::string out;
   if (value.is_array()) {
     for (const Json& item : value) out += Readable(item) + "\n";
@@ -191,8 +206,11 @@ void PrintValue(Context& context, const Json& value) {
   PrintText(out);
 }
 
-std::string RefusedText(int32_t status) {
-  return "(refused: " + zolhost::StatusName(status) + " (" + std::to_string(status) + "))";
+std::string RefusedText(const AttributeInfo& attribute, int32_t status) {
+  const std::string named = zolhost::StatusName(status) + " (" + std::to_string(status) + ")";
+  if (IconNotExtracted(attribute, status))
+    return "(could not be extracted: " + named + "; " + IconNotExtractedWayOut() + ")";
+  return "(refused: " + named + ")";
 }
 
 void ListStoreTypes(Context& context) {
@@ -225,12 +243,8 @@ void ListStores(Context& context) {
   std::vector<std::vector<std::string>> rows;
   for (Handle& handle : context.catalog.session().List(Entity::Store)) {
     Json row = Json::object();
-    for (Reading& reading : context.catalog.ReadAll(handle, Entity::Store, skipped)) {
-      Json value = std::move(reading.value);
-      // A store has one store type: shown as its name.
-      if (reading.attribute->shape == Shape::Relation) value = value.empty() ? Json() : value[0];
-      row[Narrow(reading.attribute->name)] = std::move(value);
-    }
+    for (Reading& reading : context.catalog.ReadAll(handle, Entity::Store, skipped))
+      row[Narrow(reading.attribute->name)] = std::move(reading.value);
     rows.push_back({Readable(row["name"]), Readable(row["storetype"]), Readable(row["parameter"])});
     listed.push_back(std::move(row));
   }
@@ -293,7 +307,8 @@ void Show(Context& context, Kind kind, const std::vector<std::string>& names) {
     const std::string name = Narrow(reading.attribute->name);
     shown[name] = reading.value;
     rows.push_back(
-        {name, reading.refused != 0 ? RefusedText(reading.refused) : Readable(reading.value)});
+        {name, reading.refused != 0 ? RefusedText(*reading.attribute, reading.refused)
+                                    : Readable(reading.value)});
   }
   if (context.json) return PrintJson(shown);
   PrintTable({"ATTRIBUTE", "VALUE"}, rows);
@@ -312,7 +327,10 @@ void Get(Context& context, Kind kind, const std::vector<std::string>& arguments)
   const Json value = Asking(
       "reading " + arguments[target.used] + " of " + target.label + " was refused",
       [&] { return context.catalog.Read(target.handle, attribute); },
-      [&](int32_t status) { return ForAttribute(target, status); });
+      [&](int32_t status) {
+        return IconNotExtracted(attribute, status) ? IconNotExtractedWayOut()
+                                                   : ForAttribute(target, status);
+      });
   PrintValue(context, value);
 }
 
@@ -488,8 +506,16 @@ void Rename(Context& context, Kind kind, const std::string& oldName, const std::
 void Icon(Context& context, const std::string& storeType, const std::string& file) {
   const std::u16string name = Wide(storeType, "the store type");
   const Handle handle = context.catalog.StoreType(name);
-  const Value icon = Asking("reading the icon of store type " + Quoted(name) + " was refused",
-                            [&] { return context.catalog.session().Get(handle, u"icon"); });
+  static constexpr AttributeInfo kIcon = {u"icon", Shape::Bytes};
+  Value icon;
+  try {
+    icon = context.catalog.session().Get(handle, kIcon.name);
+  } catch (const DriverStatus& failed) {
+    if (IconNotExtracted(kIcon, failed.status))
+      throw Refusal("the icon of store type " + Quoted(name) + " could not be extracted",
+                    failed.status, IconNotExtractedWayOut());
+    throw Refusal("reading the icon of store type " + Quoted(name) + " was refused", failed.status);
+  }
   if (icon.bytes.empty())
     throw Refusal("store type " + Quoted(name) + " has no icon", 0,
                   "zolcfg get storetype " + storeType + " iconfile shows where it is looked for");

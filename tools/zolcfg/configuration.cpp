@@ -29,10 +29,11 @@ fs::path DefaultFolder() {
   fs::path folder;
   if (const char* dir = std::getenv("ZOL_CONFIG_DIR"); dir != nullptr && *dir != '\0') {
     folder = dir;
-  } else if (std::optional<fs::path> user = system::UserConfigFolder()) {
-    folder = *user;
+  } else if (system::UserFolder user = system::UserConfigFolder(); !user.folder.empty()) {
+    folder = std::move(user.folder);
   } else {
-    throw Refusal(system::kNoConfigFolder, 0, "name one with --dir");
+    throw Refusal("no configuration folder: ZOL_CONFIG_DIR is not set, " + user.whyNone, 0,
+                  "name one with --dir");
   }
   std::error_code error;
   fs::create_directories(folder, error);

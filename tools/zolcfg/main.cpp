@@ -1,14 +1,16 @@
 // zolcfg: shows and changes the configuration that the configuration driver serves, by loading
 // the driver library and driving it through its exports as a host does.
 //
-// Exit status: 0 done; 1 the driver refused, or what the command names does not exist; 2 the
-// command line is not a valid command. A refusal prints one line on standard error.
+// Exit status: 0 done; 1 the driver refused, what the command names does not exist, or the answer
+// could not be written; 2 the command line is not a valid command. A refusal prints one line on
+// standard error.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <iostream>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "configuration.h"
 #include "names.h"
 #include "refusal.h"
+#include "render.h"
 #include "session.h"
 #include "transfer.h"
 
@@ -25,6 +28,19 @@ namespace {
 using namespace zolcfg;
 
 void Fail(const std::string& line) { std::fprintf(stderr, "zolcfg: %s\n", line.c_str()); }
+
+// Prints `answer` and answers the exit code: done, or refused with the one line when standard
+// output could not take it.
+int Finished(const std::string& answer) {
+  try {
+    PrintText(answer);
+    FinishOutput();
+    return kExitDone;
+  } catch (const Refusal& e) {
+    Fail(e.Line());
+    return kExitRefused;
+  }
+}
 
 int Main(int argc, char** argv) {
   CLI::App app{
@@ -61,6 +77,7 @@ int Main(int argc, char** argv) {
          "library folder, else the build's")
       ->type_name("PATH");
   app.add_flag("--json", json, "Print JSON instead of tables and texts");
+  app.set_version_flag("--version", zoltool::VersionLine("zolcfg"), "Print the version and exit");
 
   std::function<void(Context&)> command;
   const char* kinds = "storetype, store, filter or manager";
@@ -171,13 +188,15 @@ int Main(int argc, char** argv) {
   for (std::string& argument : commandLine) pointers.push_back(argument.data());
   try {
     app.parse(static_cast<int>(pointers.size()), pointers.data());
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    Fail(std::string(e.what()) + "; zolcfg --help shows the usage");
-    return kExitUsage;
+    if (e.get_exit_code() != 0) {
+      Fail(std::string(e.what()) + "; zolcfg --help shows the usage");
+      return kExitUsage;
+    }
+    // The help or version asked for, written as every other answer is.
+    std::ostringstream answer;
+    app.exit(e, answer);
+    return Finished(answer.str());
   }
 
   try {
@@ -186,8 +205,8 @@ int Main(int argc, char** argv) {
     Catalog catalog(session);
     Context context{catalog, json, location.env};
     command(context);
-    std::fflush(stdout);
-    return std::ferror(stdout) ? kExitRefused : kExitDone;
+    FinishOutput();
+    return kExitDone;
   } catch (const UsageError& e) {
     Fail(e.what());
     return kExitUsage;

@@ -1,7 +1,11 @@
 #include "render.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include "refusal.h"
 
 namespace zolcfg {
 
@@ -12,6 +16,14 @@ std::size_t Width(const std::string& text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   }));
+}
+
+// The refusal of output that did not reach standard output (a full disk, a closed pipe); `error`
+// is the errno of the failed write, 0 when the system gave none.
+[[noreturn]] void OutputFailed(int error) {
+  std::string what = "cannot write the output";
+  if (error != 0) what += std::string(": ") + std::strerror(error);
+  throw Refusal(what);
 }
 
 }  // namespace
@@ -61,6 +73,15 @@ void PrintJson(const Json& document) {
   PrintText(document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
 }
 
-void PrintText(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void PrintText(const std::string& text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) OutputFailed(errno);
+}
+
+void FinishOutput() {
+  errno = 0;
+  // An earlier write may have failed while the buffer was passed on, leaving only the error flag.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) OutputFailed(errno);
+}
 
 }  // namespace zolcfg

@@ -19,7 +19,12 @@ void PrintTable(const std::vector<std::string>& header,
 // Prints the JSON document (two-space indentation) and a line break.
 void PrintJson(const Json& document);
 
-// Writes `text` to standard output as it is.
+// Writes `text` to standard output as it is; throws Refusal, with the system's reason, when
+// standard output takes no more.
 void PrintText(const std::string& text);
+
+// Writes out what standard output still buffers; throws Refusal, with the system's reason, when
+// any of it could not be written.
+void FinishOutput();
 
 }  // namespace zolcfg

@@ -12,12 +12,17 @@ namespace zolcfg::system {
 
 // The file name of the driver library.
 extern const char* const kDriverFileName;
+// Where the driver's temporary folder is, as a person would look it up.
+extern const char* const kTemporaryFolder;
 
-// The user's configuration folder when ZOL_CONFIG_DIR is not set (not created here); nothing
-// when the environment names none.
-std::optional<std::filesystem::path> UserConfigFolder();
-// The refusal when neither ZOL_CONFIG_DIR nor what UserConfigFolder reads is set.
-extern const char* const kNoConfigFolder;
+// The user's configuration folder when ZOL_CONFIG_DIR is not set (not created here), or, when
+// the environment names none, why not: each variable it looks at, and that it is not set or not
+// an absolute path.
+struct UserFolder {
+  std::filesystem::path folder;  // empty: none
+  std::string whyNone;
+};
+UserFolder UserConfigFolder();
 
 // Nothing when this process may list, read and create files in `folder`, or read `file`; else the
 // system's reason.

@@ -15,15 +15,24 @@ namespace zolcfg::system {
 namespace fs = std::filesystem;
 
 const char* const kDriverFileName = "libzolConfiguration.so";
-const char* const kNoConfigFolder =
-    "no configuration folder: neither ZOL_CONFIG_DIR, XDG_CONFIG_HOME nor HOME is set";
+const char* const kTemporaryFolder = "$TMPDIR, else /tmp";
+namespace {
 
-std::optional<fs::path> UserConfigFolder() {
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/')
-    return fs::path(xdg) / "zol";
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/')
-    return fs::path(home) / ".config" / "zol";
-  return std::nullopt;
+// Why the variable names no folder: it is not set, or it is not an absolute path (a relative one
+// would name another folder in every working folder, so it is passed over).
+std::string Unusable(const char* name, const char* value) {
+  if (value == nullptr || *value == '\0') return std::string(name) + " is not set";
+  return std::string(name) + " is \"" + value + "\", not an absolute path";
+}
+
+}  // namespace
+
+UserFolder UserConfigFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && *xdg == '/') return {fs::path(xdg) / "zol", {}};
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home == '/') return {fs::path(home) / ".config" / "zol", {}};
+  return {{}, Unusable("XDG_CONFIG_HOME", xdg) + ", " + Unusable("HOME", home)};
 }
 
 std::optional<std::string> FolderUnusable(const fs::path& folder) {

@@ -10,12 +10,18 @@ namespace zolcfg::system {
 namespace fs = std::filesystem;
 
 const char* const kDriverFileName = "zolConfiguration.dll";
-const char* const kNoConfigFolder = "no configuration folder: neither ZOL_CONFIG_DIR nor APPDATA is set";
+const char* const kTemporaryFolder = "%TMP%, else %TEMP%";
 
-std::optional<fs::path> UserConfigFolder() {
+UserFolder UserConfigFolder() {
   const wchar_t* appData = _wgetenv(L"APPDATA");
-  if (appData == nullptr || *appData == L'\0') return std::nullopt;
-  return fs::path(appData) / "zol";
+  if (appData == nullptr || *appData == L'\0') return {{}, "APPDATA is not set"};
+  const fs::path folder(appData);
+  // A relative path would name another folder in every working folder.
+  if (!folder.is_absolute()) {
+    const std::u8string text = folder.u8string();
+    return {{}, "APPDATA is \"" + std::string(text.begin(), text.end()) + "\", not an absolute path"};
+  }
+  return {folder / "zol", {}};
 }
 
 namespace {

@@ -132,9 +132,10 @@ class DocumentCheck {
                   where + " is no 32-bit number");
           break;
         case Shape::Relation:
-          Require(value.is_array() || value.is_string(), where + " is no list");
+          // A relation to one file filter is that filter's object, to many a list of them.
+          Require(value.is_array() || value.is_string() || value.is_object(), where + " is no list");
           if (attribute->name == u"filefilters" || attribute->name == u"defaultfilefilter") {
-            for (const Json& filter : value) {
+            for (const Json& filter : value.is_object() ? Json::array({value}) : value) {
               Require(filter.is_object() && filter.value("description", Json()).is_string() &&
                           filter.value("extension", Json()).is_string(),
                       where + " holds a file filter without description or extension");
@@ -300,7 +301,7 @@ class Importer {
       Update(*handle, Entity::StoreType, attribute, wanted, label);
     if (wanted.contains("filefilters") && wanted["filefilters"].is_array())
       ImportFilters(*handle, wanted, label);
-    if (wanted.contains("defaultfilefilter") && !wanted["defaultfilefilter"].is_null())
+    if (wanted.contains("defaultfilefilter"))
       ImportDefaultFilter(*handle, wanted["defaultfilefilter"], label);
   }
 
@@ -345,7 +346,10 @@ class Importer {
       current = catalog_.Read(storeType, kDefault);
     } catch (const DriverStatus&) {
     }
-    const Json wantedList = wanted.is_array() ? wanted : Json::array({wanted});
+    // No default file filter is null, or an empty list in the documents of earlier versions.
+    const Json wantedList = wanted.is_array()  ? wanted
+                            : wanted.is_null() ? Json::array()
+                                               : Json::array({wanted});
     if (current.is_array() && current.size() == wantedList.size() &&
         (current.empty() || SameFilter(current[0], wantedList[0])))
       return;
@@ -440,8 +444,8 @@ void Export(Context& context) {
     for (Reading& reading : catalog.ReadAll(handle, Entity::Store))
       object[Narrow(reading.attribute->name)] = std::move(reading.value);
     const Json& type = object["storetype"];
-    if (type.is_array() && type.size() == 1 && type[0].is_string()) {
-      const auto owner = byName.find(type[0].get<std::string>());
+    if (type.is_string()) {
+      const auto owner = byName.find(type.get<std::string>());
       if (owner != byName.end()) types[owner->second]["storedefinitions"].push_back(object["name"]);
     }
     stores.push_back(std::move(object));

@@ -52,16 +52,27 @@ std::string Usage(const std::string& command) {
          "; commands: " + names;
 }
 
+// What --help prints: every command with its arguments, and the exit codes.
+std::string Help() {
+  std::string help =
+      "Usage: zolini COMMAND ARGUMENTS...\n"
+      "Reads and edits INI files with the configuration driver's INI engine: names match without\n"
+      "regard to case, and an edit keeps every line it does not touch.\n\nCommands:\n";
+  for (const Command& c : kCommands) help += std::string("  zolini ") + c.name + " " + c.arguments + "\n";
+  return help +
+         "  zolini --help | --version\n\n"
+         "Exit status: 0 done (has-section: the section is there), 1 what was asked for is missing,\n"
+         "2 failure (a message on standard error says which).\n";
+}
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "zolini: %s\n", message.c_str());
   return kFailed;
 }
 
-void PrintLine(std::u16string_view text) {
-  std::string bytes = EncodeUtf8(text);
-  bytes.push_back('\n');
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-}
+void Print(const std::string& bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+
+void PrintLine(std::u16string_view text) { Print(EncodeUtf8(text) + "\n"); }
 
 // A missing file reads as empty; one that cannot be read is an error.
 bool Open(const std::string& path, Snapshot& snapshot) {
@@ -77,6 +88,14 @@ int Report(WriteStatus status, const std::string& path) {
 int Run(const std::vector<std::string>& args) {
   if (args.empty()) return Fail(Usage(""));
   const std::string& command = args[0];
+  if (args.size() == 1 && (command == "--help" || command == "-h")) {
+    Print(Help());
+    return kDone;
+  }
+  if (args.size() == 1 && command == "--version") {
+    Print(zoltool::VersionLine("zolini") + "\n");
+    return kDone;
+  }
   bool exact = command == "has-section" && args.size() == 4 && args[1] == "--exact";
   const size_t fileArg = exact ? 2 : 1;
   for (size_t i = 0; i < args.size(); ++i) {
