@@ -16,6 +16,10 @@ extern const char* const kDriverFileName;
 // The user's configuration folder when ZOL_CONFIG_DIR is not set (not created here); nothing
 // when the environment names none.
 std::optional<std::filesystem::path> UserConfigFolder();
+// The user's folder for state that programs keep between runs (not created here): on POSIX
+// $XDG_STATE_HOME/zol, else ~/.local/state/zol, on Windows %LOCALAPPDATA%\zol; nothing when the
+// environment names none.
+std::optional<std::filesystem::path> UserStateFolder();
 // The refusal when neither ZOL_CONFIG_DIR nor what UserConfigFolder reads is set.
 extern const char* const kNoConfigFolder;
 
