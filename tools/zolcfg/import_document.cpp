@@ -36,11 +36,14 @@ std::string Member(const std::string& pointer, const std::string& key) {
   return pointer + "/" + escaped;
 }
 
-// The JSON library's message without its "[json.exception.NAME.N] " prefix.
+// The JSON library's message without its "[json.exception.NAME.N] " prefix, and without the
+// bytes it last read, which may be anything but text.
 std::string ParseMessage(const std::string& what) {
   const std::size_t close = what.find("] ");
-  return what.rfind("[json.exception.", 0) == 0 && close != std::string::npos ? what.substr(close + 2)
-                                                                              : what;
+  std::string message = what.rfind("[json.exception.", 0) == 0 && close != std::string::npos
+                            ? what.substr(close + 2)
+                            : what;
+  return message.substr(0, message.find("; last read:"));
 }
 
 class Checker {
@@ -56,12 +59,12 @@ class Checker {
     if (const Json* storeTypes = Part(document, "storetypes")) {
       for (std::size_t i = 0; i < storeTypes->size(); ++i)
         if (auto entry = StoreType((*storeTypes)[i], Element("/storetypes", i))) checked.storeTypes.push_back(std::move(*entry));
-      Unique(checked.storeTypes);
+      Unique();
     }
     if (const Json* stores = Part(document, "stores")) {
       for (std::size_t i = 0; i < stores->size(); ++i)
         if (auto entry = Store((*stores)[i], Element("/stores", i))) checked.stores.push_back(std::move(*entry));
-      Unique(checked.stores);
+      Unique();
     }
     return checked;
   }
@@ -106,6 +109,7 @@ class Checker {
     }
     std::optional<std::u16string> name = Text(*found, pointer + "/name");
     if (!name) return std::nullopt;
+    names_.emplace_back(*name, pointer);
     const std::u16string_view blanks = u" \t\v\f";
     if (name->find_first_not_of(blanks) == std::u16string::npos) {
       problems_.Add(pointer + "/name", "must not be empty or blank");
@@ -276,21 +280,20 @@ class Checker {
     return entry;
   }
 
-  // Names the entries after the first of each name, which the driver would take for the same.
-  template <class Entry>
-  void Unique(std::vector<Entry>& entries) {
-    std::vector<const Entry*> sorted;
-    for (const Entry& entry : entries) sorted.push_back(&entry);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Entry* a, const Entry* b) {
-      return CompareNames(a->name, b->name) < 0;
-    });
-    for (std::size_t i = 1; i < sorted.size(); ++i) {
-      if (SameName(sorted[i - 1]->name, sorted[i]->name))
-        problems_.Add(sorted[i]->pointer + "/name", "names the same as " + sorted[i - 1]->pointer);
+  // Names the entries of one part after the first of each name, which the driver would take for
+  // the same, whatever else is wrong with them.
+  void Unique() {
+    std::stable_sort(names_.begin(), names_.end(),
+                     [](const auto& a, const auto& b) { return CompareNames(a.first, b.first) < 0; });
+    for (std::size_t i = 1; i < names_.size(); ++i) {
+      if (SameName(names_[i - 1].first, names_[i].first))
+        problems_.Add(names_[i].second + "/name", "names the same as " + names_[i - 1].second);
     }
+    names_.clear();
   }
 
   Problems& problems_;
+  std::vector<std::pair<std::u16string, std::string>> names_;  // of the part being checked
 };
 
 std::string ReadBytes(const std::string& file) {
