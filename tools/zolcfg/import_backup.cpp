@@ -21,14 +21,8 @@ constexpr const char* kPrefix = "import-";
 // "YYYYMMDD-HHMMSS" in UTC: names sort in the order they were made.
 std::string Now() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm parts{};
-#ifdef _WIN32
-  gmtime_s(&parts, &now);
-#else
-  gmtime_r(&now, &parts);
-#endif
   char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", std::gmtime(&now));  // one thread: no race
   return text;
 }
 
