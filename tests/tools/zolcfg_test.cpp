@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -482,6 +483,10 @@ TEST_F(ZolcfgTest, ImportRefusesAMalformedDocumentWholeBeforeWriting) {
       {R"({"storetypes":[{"name":"CSV","filefilters":[{"description":"New","extension":"nw","userdefined":1}]}]})",
        {"/storetypes/0/filefilters/0/userdefined: must be \"0\" or \"1\""}},
       {R"({"stores":[{"name":"S1","storetype":[5]}]})", {"/stores/0/storetype/0: must be a text"}},
+      {R"({"storetypes":[{"name":"CSV","filefilters":[{"description":"U","extension":"u","userdefined":"1"}],
+                          "defaultfilefilter":[{"description":"U","extension":"u","userdefined":"1"}]}]})",
+       {"/storetypes/0/defaultfilefilter/0: must be a built-in file filter: a user-defined one never "
+        "reads back as the default"}},
       {R"({"storetypes":[{"name":"ATFX","alias":"x"},{"name":"CSV","alias":"a\nb"}]})",
        {"/storetypes/1/alias: cannot hold a line break"}},
       {R"({"storetypes": [{"name": "CSV", "description": 5, "refcount": "5", "caching": true,
@@ -495,7 +500,7 @@ TEST_F(ZolcfgTest, ImportRefusesAMalformedDocumentWholeBeforeWriting) {
         "/storetypes/0/defaultfilefilter: must be one file filter at most",
         "/storetypes/1/refcount: must be a whole number from -2147483648 to 2147483647",
         "/storetypes/1/filefilters/0/extension: is missing",
-        "/storetypes/1/defaultfilefilter: must be one of the store type's \"filefilters\"",
+        "/storetypes/1/defaultfilefilter: must be one of the store type's built-in \"filefilters\"",
         "/storetypes/2/name: names the same as /storetypes/0"}},
       {R"({"stores": [{"name": "S", "storetype": ["CSV", "DAT"], "parameter": [], "protected": 1}]})",
        {"/stores/0/parameter: must be a text", "/stores/0/protected: must be a text",
@@ -505,7 +510,7 @@ TEST_F(ZolcfgTest, ImportRefusesAMalformedDocumentWholeBeforeWriting) {
       {R"({"storetypes": [{"name": "CSV", "defaultfilefilter": {"description": "No", "extension": "no"}}],
            "stores": [{"name": "S", "storetype": ["Nope"]}, {"name": "T"}, {"name": "U", "storetype": "DAT"},
                       {"name": "OLD", "storetype": "CSV"}]})",
-       {"/storetypes/0/defaultfilefilter: store type \"CSV\" has no file filter \"No\" (*.no)",
+       {"/storetypes/0/defaultfilefilter: store type \"CSV\" has no built-in file filter \"No\" (*.no)",
         "/stores/0/storetype: names store type \"Nope\", which is neither in the document nor configured",
         "/stores/1: a new store needs its \"storetype\"",
         "/stores/2/storetype: names store type \"DAT\", which --prune deletes since the document does "
@@ -620,6 +625,99 @@ TEST_F(ZolcfgTest, AStepRefusedPartWayLeavesBothFilesAsTheyWere) {
   EXPECT_TRUE(ReadBytes(StoreTypesFile()) == storeTypes);
   EXPECT_TRUE(ReadBytes(StoresFile()) == stores);
 #endif
+}
+
+TEST_F(ZolcfgTest, ImportRefusesAValueLargerThanItTakes) {
+  ASSERT_EQ(Run({"list", "storetypes"}).exit, 0);
+  const std::string before = ReadBytes(StoreTypesFile());
+  const fs::path file = root_ / "document.json";
+  WriteBytes(file, R"({"storetypes": [{"name": "CSV", "description": ")" +
+                       std::string((16 << 20) + 1, 'x') + "\"}]}");
+  const Result result = Run({"import", file.string()});
+  EXPECT_EQ(result.exit, 1);
+  EXPECT_NE(result.err.find("\n  /storetypes/0/description: is longer than 16 MiB\n"), std::string::npos)
+      << result.err.substr(0, 300);
+  EXPECT_TRUE(ReadBytes(StoreTypesFile()) == before);
+}
+
+// Two imports at once: each applies whole, one after the other, never a mix of the two.
+TEST_F(ZolcfgTest, ConcurrentImportsApplyOneAfterTheOther) {
+  ASSERT_EQ(Run({"list", "storetypes"}).exit, 0);
+  const auto document = [&](const std::string& alias, const std::string& store, const std::string& type) {
+    Json storeTypes = Json::array();
+    for (const char* name : {"ATFX", "CSV", "DAT", "FILES", "TabularText"})
+      storeTypes.push_back({{"name", name}, {"alias", alias}, {"description", alias + " " + name}});
+    const fs::path file = root_ / (alias + ".json");
+    WriteBytes(file, Json{{"storetypes", storeTypes},
+                          {"stores", Json::array({{{"name", store}, {"storetype", type}}})}}
+                         .dump());
+    return file.string();
+  };
+  const std::string a = document("A", "SA", "CSV"), b = document("B", "SB", "DAT");
+  for (int round = 0; round < 8; ++round) {
+    Result first, second;
+    std::thread other([&] { second = Run({"import", b}); });
+    first = Run({"import", a});
+    other.join();
+    ASSERT_EQ(first.exit, 0) << first.err;
+    ASSERT_EQ(second.exit, 0) << second.err;
+    const Json after = JsonOf({"export"});
+    const std::string winner = after["storetypes"][0]["alias"];
+    for (const Json& storeType : after["storetypes"]) {
+      EXPECT_EQ(storeType["alias"], winner) << "round " << round;
+      EXPECT_EQ(storeType["description"], winner + " " + storeType["name"].get<std::string>());
+    }
+    EXPECT_EQ(NamesOf(after["stores"]), (std::vector<std::string>{"SA", "SB"}));
+    // The next round starts from the other value, so that both imports change every store type.
+    ASSERT_EQ(Run({"import", winner == "A" ? b : a}).exit, 0);
+  }
+}
+
+// Export, import into a fresh folder, export again: the same document, for configurations made
+// at random (names and values beyond ASCII, file filters, defaults, stores and their parameters).
+TEST_F(ZolcfgTest, RandomConfigurationsSurviveExportAndImport) {
+  const std::vector<std::string> words = {"Probe", "Mess", "Daten", "Größe", "Ω-Wert", "日本", "x_1", "A b"};
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    std::mt19937 random(seed);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const auto word = [&] { return words[pick(words.size())] + std::to_string(pick(1000)); };
+    Json storeTypes = Json::array(), stores = Json::array();
+    std::vector<std::string> typeNames = {"CSV", "DAT"};
+    for (std::size_t i = 0, n = 1 + pick(6); i < n; ++i) {
+      const std::string name = "T" + std::to_string(i) + word();
+      typeNames.push_back(name);
+      Json filters = Json::array();
+      for (std::size_t f = 0, m = pick(3); f < m; ++f)
+        filters.push_back({{"description", word()}, {"extension", "e" + std::to_string(f)},
+                           {"userdefined", pick(2) ? "1" : "0"}});
+      Json storeType = {{"name", name}, {"filepath", "zlpCsv.dll"}, {"alias", word()},
+                        {"description", word()}, {"caching", pick(2) ? "1" : "0"},
+                        {"filefilters", filters}};
+      for (const Json& filter : filters) {
+        if (filter["userdefined"] == "0" && pick(2)) storeType["defaultfilefilter"] = Json::array({filter});
+      }
+      storeTypes.push_back(storeType);
+    }
+    for (std::size_t i = 0, n = pick(8); i < n; ++i)
+      stores.push_back({{"name", "S" + std::to_string(i) + word()},
+                        {"storetype", typeNames[pick(typeNames.size())]},
+                        {"parameter", "<p>" + word() + "</p>"}});
+    const fs::path made = root_ / ("made" + std::to_string(seed) + ".json");
+    WriteBytes(made, Json{{"storetypes", storeTypes}, {"stores", stores}}.dump());
+    const fs::path first = root_ / ("first" + std::to_string(seed)), second = root_ / ("second" + std::to_string(seed));
+    fs::create_directories(first);
+    fs::create_directories(second);
+    const Result built = RunWith({"--dir", first.string(), "--env", "import", made.string()}, {});
+    ASSERT_EQ(built.exit, 0) << "seed " << seed << ": " << built.err;
+    const Result exported = RunWith({"--dir", first.string(), "export"}, {});
+    ASSERT_EQ(exported.exit, 0) << exported.err;
+    const fs::path file = root_ / ("exported" + std::to_string(seed) + ".json");
+    WriteBytes(file, exported.out);
+    const Result imported = RunWith({"--dir", second.string(), "--env", "import", "--prune", file.string()}, {});
+    ASSERT_EQ(imported.exit, 0) << "seed " << seed << ": " << imported.err;
+    const Result again = RunWith({"--dir", second.string(), "export"}, {});
+    EXPECT_EQ(again.json(), exported.json()) << "seed " << seed;
+  }
 }
 
 TEST_F(ZolcfgTest, MissingOrUnusableFoldersAreRefused) {

@@ -234,12 +234,17 @@ class Checker {
         entry.defaultFilter.emplace();
       } else {
         const Json& one = value.is_array() ? value[0] : value;
-        std::optional<FilterEntry> filter = Filter(one, value.is_array() ? Element(where, 0) : where);
+        const std::string at = value.is_array() ? Element(where, 0) : where;
+        std::optional<FilterEntry> filter = Filter(one, at);
         if (!filter) {
           usable = false;
-        } else if (entry.filters && std::none_of(entry.filters->begin(), entry.filters->end(),
-                                                 [&](const FilterEntry& f) { return SameFilter(f, *filter); })) {
-          problems_.Add(where, "must be one of the store type's \"filefilters\"");
+        } else if (filter->userDefined) {
+          problems_.Add(at, "must be a built-in file filter: a user-defined one never reads back as the default");
+          usable = false;
+        } else if (entry.filters && std::none_of(entry.filters->begin(), entry.filters->end(), [&](const FilterEntry& f) {
+                     return !f.userDefined && SameFilter(f, *filter);
+                   })) {
+          problems_.Add(at, "must be one of the store type's built-in \"filefilters\"");
           usable = false;
         } else {
           entry.defaultFilter.emplace(std::move(*filter));

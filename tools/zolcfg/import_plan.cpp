@@ -204,10 +204,11 @@ void ImportPlan::PlanStoreType(const StoreTypeEntry& entry, Problems& problems) 
     const std::optional<FilterEntry>& wanted = *entry.defaultFilter;
     const Json now = handle == nullptr ? Json() : current.value("defaultfilefilter", Json());
     const bool same = now.is_array() && (wanted ? now.size() == 1 && SameFilter(now[0], *wanted) : now.empty());
-    if (wanted && !entry.filters &&
-        std::none_of(filters.begin(), filters.end(), [&](const auto& f) { return SameFilter(f.first, *wanted); }))
+    if (wanted && !entry.filters && std::none_of(filters.begin(), filters.end(), [&](const auto& f) {
+          return SameFilterAndFlag(f.first, *wanted);
+        }))
       problems.Add(entry.pointer + "/defaultfilefilter",
-                   "store type " + Quoted(entry.name) + " has no file filter " + FilterText(*wanted));
+                   "store type " + Quoted(entry.name) + " has no built-in file filter " + FilterText(*wanted));
     if (!same || handle == nullptr) {
       PlanStep set{Action::Set, Target::StoreType, entry.name, &kDefaultFilter, now,
                    wanted ? Json::array({FilterJson(*wanted)}) : Json::array()};
