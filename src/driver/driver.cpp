@@ -7,6 +7,8 @@
 
 #include "driver/nice_description_method.h"
 #include "driver/status_guard.h"
+#include "sources/paths.h"
+#include "sources/source_manager.h"
 #include "model/configure_model.h"
 #include "model/handle_values.h"
 #include "model/host_texts.h"
@@ -19,17 +21,19 @@
 
 namespace PLUGIN {
 
-using DataCache::Guard;
 
 ToDriver::ToDriver(zol::platform::Env& env, void*, int32_t* status) : env_(env) {
   dispatch_.Register(kNiceDescriptionMethod, this, &ToDriver::NiceDescriptionGet);
+  dispatch_.Register(kTransactionBeginMethod, this, &ToDriver::TransactionBegin);
+  dispatch_.Register(kTransactionCommitMethod, this, &ToDriver::TransactionCommit);
+  dispatch_.Register(kTransactionDiscardMethod, this, &ToDriver::TransactionDiscard);
   DataCache::ReportStatus(status, DataCache::Ok);
 }
 
 ToDriver::~ToDriver() = default;
 
 void ToDriver::SetParameter(const zol::WideString* parameters, int32_t* status) {
-  Guard(status, [&] {
+  Request(status, [&] {
     parameters_ = DataCache::HostString(parameters);
   });
 }
@@ -43,6 +47,29 @@ int32_t ToDriver::GetParameter(zol::WideString* request, int32_t* status) {
 }
 
 int32_t ToDriver::NiceDescriptionGet(orv::plinth::StringBase& text) { return WriteNiceDescription(text); }
+
+int32_t ToDriver::TransactionBegin(orv::plinth::StringBase& text) {
+  if (root_ == nullptr) return DataCache::ErrInvalidState;
+  std::vector<std::string> files;
+  PlgCfg::iSourceManager& sources = root_->GetSourceManager();
+  for (const uint32_t setting : {PlgCfg::SettingStoreTypesFile, PlgCfg::SettingStoresFile}) {
+    orv::plinth::StringBase file;
+    if (sources.GetSetting(setting, file) && !file.empty()) files.push_back(PlgCfg::NativePath(file));
+  }
+  return transaction_.Begin(zol::ini::IniFiles::Of(env_), std::move(files), text);
+}
+
+int32_t ToDriver::TransactionCommit(orv::plinth::StringBase& text) {
+  const int32_t code = transaction_.Commit(text);
+  if (code != DataCache::Ok) Refresh();
+  return code;
+}
+
+int32_t ToDriver::TransactionDiscard(orv::plinth::StringBase& text) {
+  const int32_t code = transaction_.Discard(text);
+  Refresh();
+  return code;
+}
 
 int32_t ToDriver::DetermineSupportedFunctions(int32_t function) {
   switch (function) {
@@ -76,7 +103,7 @@ DataCache::InstElem& ToDriver::CheckedInstance(Handle* handle) {
 }
 
 void ToDriver::Initialize(int32_t* status) {
-  Guard(status, [&] {
+  Request(status, [&] {
     // A second Initialize must not leak the first root; its handles then fail the check because
     // the check looks instances up in the current root only.
     root_ = std::make_unique<ModelRoot>(env_);
@@ -85,13 +112,13 @@ void ToDriver::Initialize(int32_t* status) {
 }
 
 void ToDriver::LoadModel(zol::AppModel* model, void*, int32_t mode, int32_t* status) {
-  Guard(status, [&] {
+  Request(status, [&] {
     if (mode == 1) DataCache::BindModel(Root(), model);
   });
 }
 
 void ToDriver::SaveModel(void*, void*, int32_t mode, int32_t* status) {
-  Guard(status, [&] {
+  Request(status, [&] {
     if (mode == 0) Root();
     if (mode == 1) throw DataCache::ErrNotAvailable;
   });
@@ -99,7 +126,7 @@ void ToDriver::SaveModel(void*, void*, int32_t mode, int32_t* status) {
 
 void ToDriver::CountInstances(zol::AppElement* element, zol::Selection* selection, int32_t* count,
                               int32_t* status) {
-  Guard(status, [&] {
+  Request(status, [&] {
     if (count == nullptr) throw DataCache::ErrNullPointer;
     DataCache::EntityElem& entity = Root().LookupEntityOf(element);
     *count = entity.CountInstances(DataCache::SelectionText(selection));
@@ -109,7 +136,7 @@ void ToDriver::CountInstances(zol::AppElement* element, zol::Selection* selectio
 void ToDriver::GetInstance(zol::AppElement* element, zol::Selection* selection, int32_t start,
                            int32_t maxCount, int32_t* position, zol::ValueSeq* handles,
                            int32_t* status) {
-  Guard(status, [&] {
+  Request(status, [&] {
     if (position == nullptr || handles == nullptr) throw DataCache::ErrNullPointer;
     DataCache::EntityElem& entity = Root().LookupEntityOf(element);
     if (start < 0) throw DataCache::ErrOutOfRange;
@@ -132,7 +159,7 @@ void ToDriver::GetInstance(zol::AppElement* element, zol::Selection* selection, 
 
 void ToDriver::CreateInstance(Handle** out, void*, zol::AppElement* element,
                               zol::InitialValues* initialValues, int32_t* status) {
-  Guard(status, [&] {
+  Request(status, [&] {
     if (out == nullptr) throw DataCache::ErrNullPointer;
     DataCache::EntityElem& entity = Root().LookupEntityOf(element);
     *out = DataCache::ToIPluginInstanceImp::Create(*entity.CreateInstance(initialValues));
@@ -140,12 +167,12 @@ void ToDriver::CreateInstance(Handle** out, void*, zol::AppElement* element,
 }
 
 void ToDriver::MakeExtern(Handle* handle, zol::ValueIterator* iterator, int32_t* status) {
-  Guard(status, [&] { CheckedInstance(handle).MakeExtern(iterator); });
+  Request(status, [&] { CheckedInstance(handle).MakeExtern(iterator); });
 }
 
 void ToDriver::MakeIntern(Handle* handle, int32_t count, zol::AttrValues** requests,
                           int32_t* status) {
-  Guard(status, [&] {
+  Request(status, [&] {
     if (count < 0) throw DataCache::ErrOutOfRange;
     if (count > 0 && requests == nullptr) throw DataCache::ErrNullPointer;
     const std::vector<zol::AttrValues*> list(requests, requests + count);
@@ -154,7 +181,7 @@ void ToDriver::MakeIntern(Handle* handle, int32_t count, zol::AttrValues** reque
 }
 
 void ToDriver::DeleteInstance(Handle* handle, int32_t* status) {
-  Guard(status, [&] {
+  Request(status, [&] {
     // The check found the instance in the entity its handle names, which is its own entity.
     DataCache::InstElem& instance = CheckedInstance(handle);
     instance.GetEntity().DeleteInstance(&instance);
@@ -166,7 +193,7 @@ int32_t ToDriver::IsInstanceIdValid(Handle* handle) {
 }
 
 void ToDriver::GetValues(Handle* handle, zol::AttrValues* values, int32_t* status) {
-  Guard(status, [&] {
+  Request(status, [&] {
     DataCache::InstElem& instance = CheckedInstance(handle);
     if (values == nullptr) throw DataCache::ErrNullPointer;
     instance.GetValues(DataCache::AttrValuesDa::FromHost(*values));
@@ -174,7 +201,7 @@ void ToDriver::GetValues(Handle* handle, zol::AttrValues* values, int32_t* statu
 }
 
 void ToDriver::SetValues(Handle* handle, zol::AttrValues* values, int32_t* status) {
-  Guard(status, [&] {
+  Request(status, [&] {
     DataCache::InstElem& instance = CheckedInstance(handle);
     if (values == nullptr) throw DataCache::ErrNullPointer;
     instance.SetValues(DataCache::AttrValuesDa::FromHost(*values));
@@ -183,7 +210,7 @@ void ToDriver::SetValues(Handle* handle, zol::AttrValues* values, int32_t* statu
 
 void ToDriver::CountValues(Handle* handle, zol::AppAttribute* attribute, int32_t* count,
                            int32_t* status) {
-  Guard(status, [&] {
+  Request(status, [&] {
     DataCache::InstElem& instance = CheckedInstance(handle);
     if (count == nullptr) throw DataCache::ErrNullPointer;
     *count = instance.CountValues(attribute);
@@ -192,25 +219,25 @@ void ToDriver::CountValues(Handle* handle, zol::AppAttribute* attribute, int32_t
 
 void ToDriver::SetChannelLength(Handle* handle, zol::AppAttribute* attribute, uint32_t length,
                                 int32_t* status) {
-  Guard(status, [&] { CheckedInstance(handle).SetChannelLength(attribute, &length); });
+  Request(status, [&] { CheckedInstance(handle).SetChannelLength(attribute, &length); });
 }
 
 void ToDriver::InsertInChannel(Handle* handle, zol::AppAttribute* attribute, uint32_t position,
                                uint32_t count, int32_t* status) {
-  Guard(status, [&] { CheckedInstance(handle).InsertInChannel(attribute, &position, count); });
+  Request(status, [&] { CheckedInstance(handle).InsertInChannel(attribute, &position, count); });
 }
 
 void ToDriver::DeleteInChannel(Handle* handle, zol::AppAttribute* attribute, uint32_t position,
                                uint32_t count, int32_t* status) {
-  Guard(status, [&] { CheckedInstance(handle).DeleteInChannel(attribute, &position, &count); });
+  Request(status, [&] { CheckedInstance(handle).DeleteInChannel(attribute, &position, &count); });
 }
 
 void ToDriver::Refresh() {
-  Guard(nullptr, [&] { Root().Refresh(); });
+  Request(nullptr, [&] { Root().Refresh(); });
 }
 
 void ToDriver::GetPersistentInstanceKey(Handle* handle, zol::WideString* key, int32_t* status) {
-  Guard(status, [&] {
+  Request(status, [&] {
     DataCache::InstElem& instance = CheckedInstance(handle);
     orv::plinth::StringBase& out = DataCache::HostString(key);
     orv::plinth::StringBase text;
@@ -221,7 +248,7 @@ void ToDriver::GetPersistentInstanceKey(Handle* handle, zol::WideString* key, in
 
 void ToDriver::GetInstanceByPersistentInstanceKey(const zol::WideString* key, Handle** out,
                                                   int32_t* status) {
-  Guard(status, [&] {
+  Request(status, [&] {
     if (key == nullptr) throw DataCache::ErrNotFound;
     const orv::plinth::StringBase& text = DataCache::HostString(key);
     if (text.empty()) throw DataCache::ErrNotFound;

@@ -3,9 +3,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "driver/dispatch.h"
+#include "driver/status_guard.h"
 #include "driver/driver_ex.h"
+#include "driver/transaction_methods.h"
 #include "model/inst_elem.h"
 #include "model/model_root.h"
 #include "platform/env.h"
@@ -99,6 +102,19 @@ class ToDriver : public DataCache::ToDriverExDa {
  private:
   // The method "NiceDescriptionGet": the driver's display names (see WriteNiceDescription).
   int32_t NiceDescriptionGet(orv::plinth::StringBase& text);
+  // The transaction methods (see DriverTransaction). Begin is 65 before Initialize; it locks the
+  // store-types and stores files. A discard or a failed commit takes back the model's instances,
+  // which may hold what the files no longer do.
+  int32_t TransactionBegin(orv::plinth::StringBase& text);
+  int32_t TransactionCommit(orv::plinth::StringBase& text);
+  int32_t TransactionDiscard(orv::plinth::StringBase& text);
+
+  // Runs `body` as one host request (DataCache::Guard) with the open transaction active.
+  template <class Body>
+  auto Request(int32_t* status, Body&& body) noexcept {
+    const zol::ini::Transaction::Scope active(transaction_.active());
+    return DataCache::Guard(status, std::forward<Body>(body));
+  }
 
   // The model root; ErrInvalidState (65) before Initialize.
   ModelRoot& Root();
@@ -110,6 +126,7 @@ class ToDriver : public DataCache::ToDriverExDa {
   zol::platform::Env& env_;
   orv::plinth::StringBase parameters_;
   DcPluginLib::ToDispatch dispatch_;
+  DriverTransaction transaction_;
   // Declared last so that it goes first: the root, its entities and the source manager.
   std::unique_ptr<ModelRoot> root_;
 };

@@ -106,6 +106,10 @@ IniDocument::IniDocument(std::string bytes) : bytes_(std::move(bytes)) {
   if (!tooLarge_) AddHeaders(0, units_);
 }
 
+IniDocument::IniDocument(std::string bytes, std::string_view lineBreak) : IniDocument(std::move(bytes)) {
+  if (!lineBreak.empty()) lineBreak_ = lineBreak;
+}
+
 IniDocument::IniDocument(const IniDocument& before, EditResult&& edit) : bytes_(std::move(edit.bytes)) {
   ReadLayout();
   if (tooLarge_) return;
@@ -399,6 +403,22 @@ uint32_t IniDocument::FirstKey(uint32_t ordinal, std::u16string_view callerName)
   const std::u16string folded = FoldCase(TrimSpaces(callerName));
   std::lock_guard<std::mutex> guard(indexMutex_);
   return FindKey(ordinal, folded);
+}
+
+std::vector<size_t> IniDocument::HeaderOffsets() const {
+  std::vector<size_t> offsets;
+  offsets.reserve(sections_.size());
+  for (uint32_t begin : sections_) offsets.push_back(ByteOf(begin));
+  return offsets;
+}
+
+std::optional<std::u16string> IniDocument::FirstHeaderName() const {
+  if (sections_.empty()) return std::nullopt;
+  return Text(HeaderName(LineAt(sections_.front())));
+}
+
+std::u16string IniDocument::FoldedName(std::u16string_view callerName) {
+  return FoldCase(TrimSpaces(callerName));
 }
 
 std::optional<std::u16string> IniDocument::Value(std::u16string_view section, std::u16string_view key) const {

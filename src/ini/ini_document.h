@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "ini/ini_view.h"
+
 namespace zol::ini {
 
 enum class EditStatus {
@@ -50,11 +52,14 @@ struct EditResult {
   EditSplice splice;  // when Changed
 };
 
-class IniDocument {
+class IniDocument final : public IniView {
  public:
   // Parses `bytes`: UTF-16LE when they start with FF FE, else 8-bit UTF-8 (a leading UTF-8
   // byte-order mark is kept aside). Any bytes are accepted.
   explicit IniDocument(std::string bytes);
+  // As above, but lines that edits add end with `lineBreak` (encoded as the file is) instead of
+  // the first line's break: a piece of a larger file breaks its new lines as the whole file would.
+  IniDocument(std::string bytes, std::string_view lineBreak);
   // The document of `edit`, a Changed result of an edit of `before`: its bytes, with the section
   // headers taken over from `before` instead of being searched for again.
   IniDocument(const IniDocument& before, EditResult&& edit);
@@ -68,20 +73,24 @@ class IniDocument {
   // Bytes held for this document, the file's own included.
   size_t memoryUse() const;
 
-  // The caller's section and key below lose leading and trailing spaces and then match without
-  // regard to case; the first section of a name is the one that counts, and in it the first key.
+  // The byte offset of each section header line, in file order.
+  std::vector<size_t> HeaderOffsets() const;
+  // The name of the first section header, as the file spells it (empty names included); nothing
+  // when the file has no header.
+  std::optional<std::u16string> FirstHeaderName() const;
+  // The encoded line break that edits end new lines with.
+  const std::string& lineBreak() const { return lineBreak_; }
+  // The byte-order mark the file starts with (empty for none).
+  std::string_view byteOrderMark() const { return std::string_view(bytes_).substr(0, bodyBegin_); }
+  // The key under which sections match `callerName` (spaces trimmed, simple case folding).
+  static std::u16string FoldedName(std::u16string_view callerName);
 
-  // The value of the key, trimmed, one pair of enclosing quotes removed; nothing when absent.
-  std::optional<std::u16string> Value(std::u16string_view section, std::u16string_view key) const;
-  // Every non-empty section name in file order, duplicates repeated.
-  std::vector<std::u16string> SectionNames() const;
-  // The lines of the section: key lines as key=value (trimmed, quotes kept), other lines trimmed,
-  // comments and blank lines left out. Nothing when the section is absent.
-  std::optional<std::vector<std::u16string>> SectionLines(std::u16string_view section) const;
-  bool HasSection(std::u16string_view section) const;
-  // The name of the section as the file spells it (the first section of that name); nothing when
-  // the section is absent. One hash look-up, whatever the number of sections.
-  std::optional<std::u16string> SectionName(std::u16string_view section) const;
+  std::optional<std::u16string> Value(std::u16string_view section, std::u16string_view key) const override;
+  std::vector<std::u16string> SectionNames() const override;
+  std::optional<std::vector<std::u16string>> SectionLines(std::u16string_view section) const override;
+  // One hash look-up, whatever the number of sections.
+  bool HasSection(std::u16string_view section) const override;
+  std::optional<std::u16string> SectionName(std::u16string_view section) const override;
 
   // Sets key=value: replaces the key's line in place, or adds a line after the section's last
   // line that is neither comment nor blank, or appends the section at the end of the file. A value

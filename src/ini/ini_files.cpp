@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ini/request_scope.h"
+#include "ini/transaction.h"
 
 namespace zol::ini {
 namespace {
@@ -24,7 +25,9 @@ bool IsRecent(const FileStamp& stamp) {
   return now - newest < step;
 }
 
-WriteStatus FromFs(FsStatus status) {
+}  // namespace
+
+WriteStatus IniFiles::FromFs(FsStatus status) {
   switch (status) {
     case FsStatus::Ok: return WriteStatus::Ok;
     case FsStatus::NotFound: return WriteStatus::NoFolder;
@@ -41,7 +44,7 @@ WriteStatus FromFs(FsStatus status) {
   return WriteStatus::IoError;
 }
 
-WriteStatus FromEdit(EditStatus status) {
+WriteStatus IniFiles::FromEdit(EditStatus status) {
   switch (status) {
     case EditStatus::Changed:
     case EditStatus::Unchanged: return WriteStatus::Ok;
@@ -52,6 +55,8 @@ WriteStatus FromEdit(EditStatus status) {
   }
   return WriteStatus::IoError;
 }
+
+namespace {
 
 ReadStatus FromRead(FsStatus status) {
   switch (status) {
@@ -99,6 +104,23 @@ const char* Describe(WriteStatus status) {
 }
 
 Snapshot IniFiles::Load(const std::string& path) {
+  if (Transaction* transaction = Transaction::Active(*this)) {
+    WriteStatus status = WriteStatus::Ok;
+    Transaction::Held* held = transaction->Touch(path, status);
+    if (held == nullptr) return {ReadStatus::Unreadable, nullptr};
+    return transaction->Load(*held);
+  }
+  return LoadNow(path);
+}
+
+bool IniFiles::Exists(const std::string& path) {
+  bool exists = false;
+  if (Transaction* transaction = Transaction::Active(*this); transaction && transaction->KnowsExists(path, exists))
+    return exists;
+  return env_.Exists(path);
+}
+
+Snapshot IniFiles::LoadNow(const std::string& path) {
   std::lock_guard<std::mutex> guard(mutex_);
   // A request that looked at the file already takes that answer: reading every key of many
   // sections would otherwise ask the file system once per key.
@@ -197,6 +219,7 @@ FsStatus IniFiles::LockUntil(const std::string& target,
 }
 
 WriteStatus IniFiles::ProbeWrite(const std::string& path) {
+  if (Transaction* transaction = Transaction::Active(*this)) return transaction->Probe(path);
   const auto deadline = env_.Now() + options_.lockTimeout;
   for (;;) {
     std::string target;
@@ -287,25 +310,36 @@ WriteStatus IniFiles::Change(const std::string& path, const EditFn& edit) {
 
 WriteStatus IniFiles::WriteKey(const std::string& path, std::u16string_view section, std::u16string_view key,
                                std::u16string_view value) {
+  if (Transaction* transaction = Transaction::Active(*this))
+    return transaction->Edit(path, [&](WorkingFile& w) { return w.WithKey(section, key, value); });
   return Change(path, [&](const IniDocument& d) { return d.WithKey(section, key, value); });
 }
 
 WriteStatus IniFiles::WriteKeys(const std::string& path, std::u16string_view section,
                                 KeyValues keys) {
+  if (Transaction* transaction = Transaction::Active(*this))
+    return transaction->Edit(path, [&](WorkingFile& w) { return w.WithKeys(section, keys); });
   return Change(path, [&](const IniDocument& d) { return d.WithKeys(section, keys); });
 }
 
 WriteStatus IniFiles::DeleteSection(const std::string& path, std::u16string_view section) {
+  if (Transaction* transaction = Transaction::Active(*this))
+    return transaction->Edit(path, [&](WorkingFile& w) { return w.WithoutSection(section); });
   return Change(path, [&](const IniDocument& d) { return d.WithoutSection(section); });
 }
 
 WriteStatus IniFiles::RenameSection(const std::string& path, std::u16string_view oldName,
                                     std::u16string_view newName, KeyValues keys) {
+  if (Transaction* transaction = Transaction::Active(*this)) {
+    return transaction->Edit(
+        path, [&](WorkingFile& w) { return w.WithSectionRenamed(oldName, newName, keys); });
+  }
   return Change(path,
                 [&](const IniDocument& d) { return d.WithSectionRenamed(oldName, newName, keys); });
 }
 
 WriteStatus IniFiles::CreateFile(const std::string& path, std::string_view bytes) {
+  if (Transaction* transaction = Transaction::Active(*this)) return transaction->Create(path, bytes);
   std::string target;
   FsStatus status = env_.ResolveLinks(path, target);
   if (status != FsStatus::Ok) return FromFs(status);

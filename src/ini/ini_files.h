@@ -56,11 +56,21 @@ enum class WriteStatus {
 // A short English description of `status`, for messages.
 const char* Describe(WriteStatus status);
 
-// A file as read: `document` is set when `status` is Ok (a missing file has none).
+// A file as read: `view` is set when `status` is Ok (a missing file has none); `document` too,
+// except for a file that the active transaction (transaction.h) has changed, whose view is the
+// transaction's copy.
 struct Snapshot {
+  Snapshot() = default;
+  Snapshot(ReadStatus status, std::shared_ptr<const IniDocument> document,
+           std::shared_ptr<const IniView> edited = nullptr)
+      : status(status), document(std::move(document)), view(edited ? std::move(edited) : this->document) {}
+
   ReadStatus status = ReadStatus::Missing;
   std::shared_ptr<const IniDocument> document;
+  std::shared_ptr<const IniView> view;
 };
+
+class Transaction;
 
 class IniFiles {
  public:
@@ -84,8 +94,11 @@ class IniFiles {
 
   // The file at `path` (UTF-8) as it is now; inside a request scope (request_scope.h), as it was
   // when the scope first looked at it, with the scope's own writes. Safe to call from several
-  // threads at once.
+  // threads at once. While a transaction of this engine is active on the thread, every call below
+  // goes to it instead (transaction.h): the file as the transaction holds it.
   Snapshot Load(const std::string& path);
+  // Whether something is at `path`; a file that the active transaction created or holds counts.
+  bool Exists(const std::string& path);
 
   // Edits of the file at `path`; each is one atomic replacement of the file, or no change at all
   // when the result is byte for byte the file as it is. A missing file is created (8-bit UTF-8)
@@ -107,6 +120,13 @@ class IniFiles {
   WriteStatus ProbeWrite(const std::string& path);
 
  private:
+  friend class Transaction;
+
+  static WriteStatus FromFs(FsStatus status);
+  static WriteStatus FromEdit(EditStatus status);
+  // Load outside every transaction.
+  Snapshot LoadNow(const std::string& path);
+
   // Reads of a file that changes while it is read, before it counts as unreadable.
   static constexpr int kReadAttempts = 3;
   struct Entry {

@@ -33,7 +33,7 @@ zol::ini::Snapshot Loaded(Env& env, const StringBase& file) {
 StringBase ReadKey(Env& env, const StringBase& section, const StringBase& key, const StringBase& file) {
   auto snapshot = Loaded(env, file);
   if (snapshot.status != ReadStatus::Ok) return StringBase();
-  auto value = snapshot.document->Value(section.view(), key.view());
+  auto value = snapshot.view->Value(section.view(), key.view());
   return value ? StringBase(std::u16string_view(*value)) : StringBase();
 }
 
@@ -41,7 +41,7 @@ std::vector<StringBase> SectionNames(Env& env, const StringBase& file) {
   std::vector<StringBase> names;
   auto snapshot = Loaded(env, file);
   if (snapshot.status != ReadStatus::Ok) return names;
-  for (const std::u16string& name : snapshot.document->SectionNames()) names.emplace_back(std::u16string_view(name));
+  for (const std::u16string& name : snapshot.view->SectionNames()) names.emplace_back(std::u16string_view(name));
   return names;
 }
 
@@ -52,23 +52,23 @@ bool SectionExists(Env& env, const StringBase& name, const StringBase& file, boo
     // The section the file's own matching finds answers at once when the comparison asked for
     // agrees with it; only a name that the two compare differently needs the walk over every
     // section, which would make opening each of n sections cost n² steps.
-    if (const auto spelled = snapshot.document->SectionName(name.view())) {
+    if (const auto spelled = snapshot.view->SectionName(name.view())) {
       if (exact ? *spelled == name.view() : orv::plinth::CompareNoCase(*spelled, name.view()) == 0) return true;
     }
-    for (const std::u16string& candidate : snapshot.document->SectionNames()) {
+    for (const std::u16string& candidate : snapshot.view->SectionNames()) {
       if (exact ? candidate == name.view() : orv::plinth::CompareNoCase(candidate, name.view()) == 0) return true;
     }
   } catch (const std::exception&) {
     // No collator for the user's locale: the file's own case-insensitive match answers instead,
     // since this operation never throws.
-    return snapshot.document->HasSection(name.view());
+    return snapshot.view->HasSection(name.view());
   }
   return false;
 }
 
 bool HasSection(Env& env, const StringBase& name, const StringBase& file) {
   auto snapshot = Loaded(env, file);
-  return snapshot.status == ReadStatus::Ok && snapshot.document->HasSection(name.view());
+  return snapshot.status == ReadStatus::Ok && snapshot.view->HasSection(name.view());
 }
 
 bool IsBlankName(const StringBase& name) {
@@ -123,7 +123,7 @@ bool CanWrite(Env& env, const StringBase& file) {
 
 bool FileExists(Env& env, const StringBase& path) {
   const std::string native = PathOf(path);
-  return !native.empty() && env.Exists(native);
+  return !native.empty() && IniFiles::Of(env).Exists(native);
 }
 
 bool CreateFileWithBytes(Env& env, const StringBase& path, std::string_view bytes, bool* existed) {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -68,6 +69,7 @@ class ZolcfgTest : public ::testing::Test {
   }
 
   fs::path Folder() const { return root_ / "cfg"; }
+  fs::path StateFolder() const { return root_ / "state"; }
   fs::path StoreTypesFile() const { return Folder() / "sources.ini"; }
   fs::path StoresFile() const { return Folder() / "kvrods.ini"; }
 
@@ -80,8 +82,13 @@ class ZolcfgTest : public ::testing::Test {
     std::vector<std::string> argv = prefix;
     argv.push_back(kProgram.string());
     argv.insert(argv.end(), arguments.begin(), arguments.end());
+    // An import keeps its backups in the user's state folder: the scratch folder's, unless the
+    // test names another.
+    std::vector<std::string> variables = {"XDG_STATE_HOME=" + StateFolder().string(),
+                                          "LOCALAPPDATA=" + StateFolder().string()};
+    variables.insert(variables.end(), environment.begin(), environment.end());
     Result result;
-    result.exit = zol::test::RunProgram(argv, environment, out, err);
+    result.exit = zol::test::RunProgram(argv, variables, out, err);
     result.out = ReadBytes(out);
     result.err = ReadBytes(err);
     return result;
@@ -480,9 +487,14 @@ TEST_F(ZolcfgTest, ExportedConfigurationImportedIntoAFreshFolderExportsTheSame) 
   const Result refused = runFresh({"import", file.string()});
   EXPECT_EQ(refused.exit, 1);
   EXPECT_EQ(refused.err,
-            "zolcfg: importing needs file filter \"dsv\" of store type \"CSV\" created: "
-            "ErrNotAllowed (69); "
-            "creating file filters needs --env\n");
+            "zolcfg: \"" + file.string() + "\" cannot be imported (4 problems); nothing was changed\n"
+            "  /storetypes/1/filefilters/3: creating file filter \"Delimited\" (*.dsv), user-defined "
+            "of store type \"CSV\" needs --env\n"
+            "  /storetypes/4: creating store type \"Sensor\" needs --env\n"
+            "  /storetypes/4/filefilters/0: creating file filter \"Sensor logs\" (*.log) of store type "
+            "\"Sensor\" needs --env\n"
+            "  /storetypes/4/filefilters/1: creating file filter \"Sensor logs\" (*.old) of store type "
+            "\"Sensor\" needs --env\n");
   EXPECT_TRUE(ReadBytes(root_ / "fresh/sources.ini") == before);
   EXPECT_EQ(ReadBytes(root_ / "fresh/kvrods.ini"), "\xFF\xFE");
 
@@ -559,35 +571,266 @@ TEST_F(ZolcfgTest, ImportTakesARelationToOneAlsoAsAList) {
   }
 }
 
-TEST_F(ZolcfgTest, ImportRefusesADocumentOfAnotherShapeBeforeWriting) {
-  ASSERT_EQ(Run({"list", "storetypes"}).exit, 0);
-  const std::string before = ReadBytes(StoreTypesFile());
+TEST_F(ZolcfgTest, ImportRefusesAMalformedDocumentWholeBeforeWriting) {
+  ASSERT_EQ(Run({"create", "store", "OLD", "--type", "DAT"}).exit, 0);
+  const std::string storeTypes = ReadBytes(StoreTypesFile());
+  const std::string stores = ReadBytes(StoresFile());
+  const std::string deep = std::string(100, '[') + std::string(100, ']');
   const struct {
     std::string document;
-    std::string message;
+    std::vector<std::string> problems;  // every line after the first, in order
   } cases[] = {
-      {"[1, 2", "is not a JSON document"},
-      {"[]", "is not a configuration document: the document is no object"},
-      {R"({"storetypes": {}})", "\"storetypes\" is no array"},
-      {R"({"stores": [{"parameter": "x"}]})", "an entry of \"stores\" has no name"},
-      {R"({"storetypes": [{"name": "CSV", "description": 5}]})",
-       "description of \"CSV\" is no text"},
-      {R"({"storetypes": [{"name": "CSV", "refcount": "5"}]})",
-       "refcount of \"CSV\" is no 32-bit number"},
-      {R"({"storetypes": [{"name": "CSV"}, {"name": "csv"}]})",
-       "\"storetypes\" holds \"CSV\" twice"},
-      {R"({"stores": [{"name": "S", "storetype": ["Nope"]}]})",
-       "store \"S\" names store type \"Nope\", which is not configured"},
+      {"[1, 2", {"the document: parse error at line 1, column 6: syntax error while parsing array - "
+                 "unexpected end of input; expected ']'"}},
+      {"{\"storetypes\": [{\"name\": \"A\xff\"}]}",
+       {"the document: parse error at line 1, column 28: syntax error while parsing value - invalid "
+        "string: ill-formed UTF-8 byte"}},
+      {deep, {"the document: nests arrays and objects deeper than 64 levels"}},
+      {"[]", {"the document: must be an object with \"storetypes\" and \"stores\""}},
+      {R"({"storetypes": {}, "stores": 5})", {"/storetypes: must be an array", "/stores: must be an array"}},
+      {R"({"stores": [{"parameter": "x"}, 7, {"name": " S"}, {"name": ""}, {"name": 3}]})",
+       {"/stores/0: has no \"name\"", "/stores/1: must be an object",
+        "/stores/2/name: must not begin or end with a blank", "/stores/3/name: must not be empty or blank",
+        "/stores/4/name: must be a text"}},
+      // A filter's flag of another type, a store type's list holding no text, a line break.
+      {R"({"storetypes":[{"name":"CSV","filefilters":[{"description":"New","extension":"nw","userdefined":1}]}]})",
+       {"/storetypes/0/filefilters/0/userdefined: must be \"0\" or \"1\""}},
+      {R"({"stores":[{"name":"S1","storetype":[5]}]})", {"/stores/0/storetype/0: must be a text"}},
+      {R"({"storetypes":[{"name":"CSV","filefilters":[{"description":"U","extension":"u","userdefined":"1"}],
+                          "defaultfilefilter":[{"description":"U","extension":"u","userdefined":"1"}]}]})",
+       {"/storetypes/0/defaultfilefilter/0: must be a built-in file filter: a user-defined one never "
+        "reads back as the default"}},
+      {R"({"storetypes":[{"name":"ATFX","alias":"x"},{"name":"CSV","alias":"a\nb"}]})",
+       {"/storetypes/1/alias: cannot hold a line break"}},
+      {R"({"storetypes": [{"name": "CSV", "description": 5, "refcount": "5", "caching": true,
+                          "filefilters": {}, "defaultfilefilter": [{"extension": "x"}, {}]},
+                         {"name": "DAT", "refcount": 4294967296, "filefilters": [{"description": "D"}],
+                          "defaultfilefilter": {"description": "Other", "extension": "o"}},
+                         {"name": "csv"}]})",
+       {"/storetypes/0/description: must be a text",
+        "/storetypes/0/refcount: must be a whole number from -2147483648 to 2147483647",
+        "/storetypes/0/caching: must be a text", "/storetypes/0/filefilters: must be an array of file filters",
+        "/storetypes/0/defaultfilefilter: must be one file filter at most",
+        "/storetypes/1/refcount: must be a whole number from -2147483648 to 2147483647",
+        "/storetypes/1/filefilters/0/extension: is missing",
+        "/storetypes/1/defaultfilefilter: must be one of the store type's built-in \"filefilters\"",
+        "/storetypes/2/name: names the same as /storetypes/0"}},
+      {R"({"stores": [{"name": "S", "storetype": ["CSV", "DAT"], "parameter": [], "protected": 1}]})",
+       {"/stores/0/parameter: must be a text", "/stores/0/protected: must be a text",
+        "/stores/0/storetype: must be one store type"}},
+      // Checked against the configuration: store types that are not there, one that --prune
+      // deletes, a store that would change its store type, a default filter the store type lacks.
+      {R"({"storetypes": [{"name": "CSV", "defaultfilefilter": {"description": "No", "extension": "no"}}],
+           "stores": [{"name": "S", "storetype": ["Nope"]}, {"name": "T"}, {"name": "U", "storetype": "DAT"},
+                      {"name": "OLD", "storetype": "CSV"}]})",
+       {"/storetypes/0/defaultfilefilter: store type \"CSV\" has no built-in file filter \"No\" (*.no)",
+        "/stores/0/storetype: names store type \"Nope\", which is neither in the document nor configured",
+        "/stores/1: a new store needs its \"storetype\"",
+        "/stores/2/storetype: names store type \"DAT\", which --prune deletes since the document does "
+        "not hold it",
+        "/stores/3/storetype: store \"OLD\" has store type \"DAT\"; a store keeps its store type: "
+        "delete it first"}},
   };
   const fs::path file = root_ / "document.json";
   for (const auto& c : cases) {
     WriteBytes(file, c.document);
-    const Result result = Run({"import", file.string()});
+    const Result result = Run({"--env", "import", "--prune", file.string()});
     EXPECT_EQ(result.exit, 1) << c.document;
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    std::vector<std::string> lines;
+    for (std::size_t at = result.err.find('\n'); at != std::string::npos && at + 1 < result.err.size();) {
+      const std::size_t next = result.err.find('\n', at + 1);
+      lines.push_back(result.err.substr(at + 3, next - at - 3));
+      at = next;
+    }
+    EXPECT_EQ(lines, c.problems) << result.err;
+    EXPECT_NE(result.err.find("; nothing was changed\n"), std::string::npos) << result.err;
   }
+  // Nothing is a document but a file.
+  const Result folder = Run({"import", root_.string()});
+  EXPECT_EQ(folder.exit, 1);
+  EXPECT_EQ(folder.err, "zolcfg: cannot read \"" + root_.string() + "\": it is a folder\n");
+  EXPECT_TRUE(ReadBytes(StoreTypesFile()) == storeTypes);
+  EXPECT_TRUE(ReadBytes(StoresFile()) == stores);
+  EXPECT_FALSE(fs::exists(StateFolder()));
+}
+
+TEST_F(ZolcfgTest, ImportDryRunPrintsThePlanThatTheImportThenCarriesOut) {
+  ASSERT_EQ(Run({"create", "store", "Old", "--type", "DAT"}).exit, 0);
+  ASSERT_EQ(Run({"create", "store", "Kept", "--type", "CSV", "--parameter", "p1"}).exit, 0);
+  Json document = JsonOf({"export"});
+  for (Json& storeType : document["storetypes"]) {
+    if (storeType["name"] == "CSV") {
+      storeType["alias"] = "Comma";
+      storeType["filefilters"].push_back({{"description", "Delimited"}, {"extension", "dsv"}, {"userdefined", "1"}});
+      storeType["defaultfilefilter"] = Json::array();
+    }
+  }
+  document["storetypes"].erase(document["storetypes"].begin() + 4);  // TabularText
+  document["stores"] = Json::parse(R"([{"name": "Kept", "storetype": "CSV", "parameter": "p2"},
+                                       {"name": "New", "storetype": ["ATFX"]}])");
+  const fs::path file = root_ / "document.json";
+  WriteBytes(file, document.dump());
+  const std::string storeTypes = ReadBytes(StoreTypesFile());
+  const std::string stores = ReadBytes(StoresFile());
+
+  const Result planned = Run({"--env", "import", "--prune", "--dry-run", file.string()});
+  ASSERT_EQ(planned.exit, 0) << planned.err;
+  EXPECT_EQ(planned.out,
+            "~ storetype \"CSV\" alias: \"Comma separated values\" -> \"Comma\"\n"
+            "+ filter \"CSV\" \"Delimited\" (*.dsv), user-defined\n"
+            "~ storetype \"CSV\" defaultfilefilter: Comma separated values (*.csv) -> none\n"
+            "~ store \"Kept\" parameter: \"p1\" -> \"p2\"\n"
+            "+ store \"New\" (storetype \"ATFX\", parameter \"\")\n"
+            "- store \"Old\"\n"
+            "- storetype \"TabularText\"\n");
+  const Json asJson = JsonOf({"--env", "import", "--prune", "--dry-run", file.string()});
+  ASSERT_EQ(asJson.size(), 7u);
+  EXPECT_EQ(asJson[0], Json::parse(R"({"action": "set", "kind": "storetype", "name": "CSV",
+                                       "attribute": "alias", "from": "Comma separated values",
+                                       "to": "Comma"})"));
+  EXPECT_TRUE(ReadBytes(StoreTypesFile()) == storeTypes);
+  EXPECT_TRUE(ReadBytes(StoresFile()) == stores);
+
+  const Result imported = Run({"--env", "import", "--prune", file.string()});
+  ASSERT_EQ(imported.exit, 0) << imported.err;
+  EXPECT_EQ(Run({"--env", "import", "--prune", "--dry-run", file.string()}).out, "");
+  const Json after = JsonOf({"export"});
+  EXPECT_EQ(NamesOf(after["storetypes"]), (std::vector<std::string>{"ATFX", "CSV", "DAT", "FILES"}));
+  EXPECT_EQ(after["storetypes"][1]["alias"], "Comma");
+  EXPECT_EQ(after["storetypes"][1]["defaultfilefilter"], Json());
+  EXPECT_EQ(NamesOf(after["stores"]), (std::vector<std::string>{"Kept", "New"}));
+
+  // The configuration as it was is kept in the state folder, the last five imports.
+  std::vector<fs::path> backups;
+  for (const auto& entry : fs::directory_iterator(StateFolder() / "zol")) backups.push_back(entry.path());
+  ASSERT_EQ(backups.size(), 1u);
+  const Json before = Json::parse(ReadBytes(backups[0]));
+  EXPECT_EQ(NamesOf(before["stores"]), (std::vector<std::string>{"Kept", "Old"}));
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(Run({"set", "storetype", "CSV", "alias", "A" + std::to_string(i)}).exit, 0);
+    ASSERT_EQ(Run({"import", file.string()}).exit, 0);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(StateFolder() / "zol"), fs::directory_iterator()), 5);
+}
+
+TEST_F(ZolcfgTest, AStepRefusedPartWayLeavesBothFilesAsTheyWere) {
+  ASSERT_EQ(Run({"create", "store", "Old", "--type", "DAT"}).exit, 0);
+  const std::string storeTypes = ReadBytes(StoreTypesFile());
+  const std::string stores = ReadBytes(StoresFile());
+  const fs::path file = root_ / "document.json";
+  // The driver refuses the name only when the store type is created, after the changes before it.
+  WriteBytes(file, R"({"storetypes": [{"name": "CSV", "alias": "changed"}, {"name": "Bad]Name"}],
+                       "stores": [{"name": "New", "storetype": "CSV"}]})");
+  Result refused = Run({"--env", "import", "--prune", file.string()});
+  EXPECT_EQ(refused.exit, 1);
+  EXPECT_EQ(refused.err, "zolcfg: importing: creating store type \"Bad]Name\" was refused: "
+                         "ErrNotAllowed (69); nothing was changed\n");
+  EXPECT_TRUE(ReadBytes(StoreTypesFile()) == storeTypes);
+  EXPECT_TRUE(ReadBytes(StoresFile()) == stores);
+#ifndef _WIN32
+  // A stores file that cannot be written refuses the store after the store type's change.
+  WriteBytes(file, R"({"storetypes": [{"name": "CSV", "alias": "changed"}],
+                       "stores": [{"name": "New", "storetype": "CSV"}]})");
+  fs::permissions(StoresFile(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  refused = Run({"--env", "import", "--prune", file.string()});
+  EXPECT_EQ(refused.exit, 1);
+  EXPECT_NE(refused.err.find("nothing was changed"), std::string::npos) << refused.err;
+  EXPECT_TRUE(ReadBytes(StoreTypesFile()) == storeTypes);
+  EXPECT_TRUE(ReadBytes(StoresFile()) == stores);
+#endif
+}
+
+TEST_F(ZolcfgTest, ImportRefusesAValueLargerThanItTakes) {
+  ASSERT_EQ(Run({"list", "storetypes"}).exit, 0);
+  const std::string before = ReadBytes(StoreTypesFile());
+  const fs::path file = root_ / "document.json";
+  WriteBytes(file, R"({"storetypes": [{"name": "CSV", "description": ")" +
+                       std::string((16 << 20) + 1, 'x') + "\"}]}");
+  const Result result = Run({"import", file.string()});
+  EXPECT_EQ(result.exit, 1);
+  EXPECT_NE(result.err.find("\n  /storetypes/0/description: is longer than 16 MiB\n"), std::string::npos)
+      << result.err.substr(0, 300);
   EXPECT_TRUE(ReadBytes(StoreTypesFile()) == before);
-  EXPECT_EQ(ReadBytes(StoresFile()), "\xFF\xFE");
+}
+
+// Two imports at once: each applies whole, one after the other, never a mix of the two.
+TEST_F(ZolcfgTest, ConcurrentImportsApplyOneAfterTheOther) {
+  ASSERT_EQ(Run({"list", "storetypes"}).exit, 0);
+  const auto document = [&](const std::string& alias, const std::string& store, const std::string& type) {
+    Json storeTypes = Json::array();
+    for (const char* name : {"ATFX", "CSV", "DAT", "FILES", "TabularText"})
+      storeTypes.push_back({{"name", name}, {"alias", alias}, {"description", alias + " " + name}});
+    const fs::path file = root_ / (alias + ".json");
+    WriteBytes(file, Json{{"storetypes", storeTypes},
+                          {"stores", Json::array({{{"name", store}, {"storetype", type}}})}}
+                         .dump());
+    return file.string();
+  };
+  const std::string a = document("A", "SA", "CSV"), b = document("B", "SB", "DAT");
+  for (int round = 0; round < 8; ++round) {
+    Result first, second;
+    std::thread other([&] { second = Run({"import", b}); });
+    first = Run({"import", a});
+    other.join();
+    ASSERT_EQ(first.exit, 0) << first.err;
+    ASSERT_EQ(second.exit, 0) << second.err;
+    const Json after = JsonOf({"export"});
+    const std::string winner = after["storetypes"][0]["alias"];
+    for (const Json& storeType : after["storetypes"]) {
+      EXPECT_EQ(storeType["alias"], winner) << "round " << round;
+      EXPECT_EQ(storeType["description"], winner + " " + storeType["name"].get<std::string>());
+    }
+    EXPECT_EQ(NamesOf(after["stores"]), (std::vector<std::string>{"SA", "SB"}));
+    // The next round starts from the other value, so that both imports change every store type.
+    ASSERT_EQ(Run({"import", winner == "A" ? b : a}).exit, 0);
+  }
+}
+
+// Export, import into a fresh folder, export again: the same document, for configurations made
+// at random (names and values beyond ASCII, file filters, defaults, stores and their parameters).
+TEST_F(ZolcfgTest, RandomConfigurationsSurviveExportAndImport) {
+  const std::vector<std::string> words = {"Probe", "Mess", "Daten", "Größe", "Ω-Wert", "日本", "x_1", "A b"};
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    std::mt19937 random(seed);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const auto word = [&] { return words[pick(words.size())] + std::to_string(pick(1000)); };
+    Json storeTypes = Json::array(), stores = Json::array();
+    std::vector<std::string> typeNames = {"CSV", "DAT"};
+    for (std::size_t i = 0, n = 1 + pick(6); i < n; ++i) {
+      const std::string name = "T" + std::to_string(i) + word();
+      typeNames.push_back(name);
+      Json filters = Json::array();
+      for (std::size_t f = 0, m = pick(3); f < m; ++f)
+        filters.push_back({{"description", word()}, {"extension", "e" + std::to_string(f)},
+                           {"userdefined", pick(2) ? "1" : "0"}});
+      Json storeType = {{"name", name}, {"filepath", "zlpCsv.dll"}, {"alias", word()},
+                        {"description", word()}, {"caching", pick(2) ? "1" : "0"},
+                        {"filefilters", filters}};
+      for (const Json& filter : filters) {
+        if (filter["userdefined"] == "0" && pick(2)) storeType["defaultfilefilter"] = Json::array({filter});
+      }
+      storeTypes.push_back(storeType);
+    }
+    for (std::size_t i = 0, n = pick(8); i < n; ++i)
+      stores.push_back({{"name", "S" + std::to_string(i) + word()},
+                        {"storetype", typeNames[pick(typeNames.size())]},
+                        {"parameter", "<p>" + word() + "</p>"}});
+    const fs::path made = root_ / ("made" + std::to_string(seed) + ".json");
+    WriteBytes(made, Json{{"storetypes", storeTypes}, {"stores", stores}}.dump());
+    const fs::path first = root_ / ("first" + std::to_string(seed)), second = root_ / ("second" + std::to_string(seed));
+    fs::create_directories(first);
+    fs::create_directories(second);
+    const Result built = RunWith({"--dir", first.string(), "--env", "import", made.string()}, {});
+    ASSERT_EQ(built.exit, 0) << "seed " << seed << ": " << built.err;
+    const Result exported = RunWith({"--dir", first.string(), "export"}, {});
+    ASSERT_EQ(exported.exit, 0) << exported.err;
+    const fs::path file = root_ / ("exported" + std::to_string(seed) + ".json");
+    WriteBytes(file, exported.out);
+    const Result imported = RunWith({"--dir", second.string(), "--env", "import", "--prune", file.string()}, {});
+    ASSERT_EQ(imported.exit, 0) << "seed " << seed << ": " << imported.err;
+    const Result again = RunWith({"--dir", second.string(), "export"}, {});
+    EXPECT_EQ(again.json(), exported.json()) << "seed " << seed;
+  }
 }
 
 TEST_F(ZolcfgTest, MissingOrUnusableFoldersAreRefused) {

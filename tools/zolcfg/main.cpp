@@ -174,13 +174,21 @@ int Main(int argc, char** argv) {
       app.add_subcommand("export", "Print the whole configuration as one JSON document");
   exportCommand->callback([&] { command = [&](Context& c) { Export(c); }; });
 
-  bool prune = false;
+  ImportOptions importOptions;
   CLI::App* importCommand = app.add_subcommand("import",
                                                "Make the configuration match a document of export: "
-                                               "create what is missing, set what differs");
+                                               "create what is missing, set what differs. The whole "
+                                               "document is checked first, and the files change "
+                                               "whole or not at all. Before the files change, the "
+                                               "configuration as it was is kept as an export document "
+                                               "in $XDG_STATE_HOME/zol (else ~/.local/state/zol), the "
+                                               "last 5 imports'");
   importCommand->add_option("file", file, "The document (- for standard input)")->required();
-  importCommand->add_flag("--prune", prune, "Also delete what the document does not hold");
-  importCommand->callback([&] { command = [&](Context& c) { Import(c, file, prune); }; });
+  importCommand->add_flag("--prune", importOptions.prune, "Also delete what the document does not hold");
+  importCommand->add_flag("--dry-run", importOptions.dryRun,
+                          "Print the steps the import would take, one a line (+ create, ~ set, - delete; "
+                          "--json: as JSON), and change nothing");
+  importCommand->callback([&] { command = [&](Context& c) { Import(c, file, importOptions); }; });
 
   // CLI11 takes the arguments as given; on Windows they are made UTF-8 first.
   std::vector<std::string> commandLine = zoltool::Utf8Arguments(argc, argv);

@@ -258,4 +258,14 @@ std::pair<bool, std::u16string> Session::Call(std::u16string_view request) {
   return {answered == 1, std::u16string(text.view())};
 }
 
+std::u16string Session::Method(std::u16string_view name, int32_t& status) {
+  std::u16string request = u"<method><";
+  request.append(name).append(u"></").append(name).append(u"></method>");
+  zolhost::OwnedString text(request);
+  status = DataCache::Ok;
+  const int32_t answered = library_.GetParameter(driver_, text.get(), &status);
+  if (answered != 1 && status == DataCache::Ok) status = DataCache::ErrNotImplemented;
+  return std::u16string(text.view());
+}
+
 }  // namespace zolcfg

@@ -108,6 +108,9 @@ class Session {
   void Delete(const Handle& handle);
   // Runs a method request; answers whether a method handled it and the text the driver left.
   std::pair<bool, std::u16string> Call(std::u16string_view request);
+  // Runs the method `name` without parameters and answers its result text; `status` gets the
+  // method's status (ErrNotImplemented when no method has that name). Never throws DriverStatus.
+  std::u16string Method(std::u16string_view name, int32_t& status);
 
  private:
   zol::AppElement* Element(Entity entity);

@@ -23,6 +23,10 @@ struct UserFolder {
   std::string whyNone;
 };
 UserFolder UserConfigFolder();
+// The user's folder for state that programs keep between runs (not created here): on POSIX
+// $XDG_STATE_HOME/zol, else ~/.local/state/zol, on Windows %LOCALAPPDATA%\zol; nothing when the
+// environment names none.
+std::optional<std::filesystem::path> UserStateFolder();
 
 // Nothing when this process may list, read and create files in `folder`, or read `file`; else the
 // system's reason.

@@ -35,6 +35,14 @@ UserFolder UserConfigFolder() {
   return {{}, Unusable("XDG_CONFIG_HOME", xdg) + ", " + Unusable("HOME", home)};
 }
 
+std::optional<fs::path> UserStateFolder() {
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && *xdg == '/')
+    return fs::path(xdg) / "zol";
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/')
+    return fs::path(home) / ".local" / "state" / "zol";
+  return std::nullopt;
+}
+
 std::optional<std::string> FolderUnusable(const fs::path& folder) {
   if (access(folder.c_str(), R_OK | W_OK | X_OK) == 0) return std::nullopt;
   return std::strerror(errno);

@@ -24,6 +24,12 @@ UserFolder UserConfigFolder() {
   return {folder / "zol", {}};
 }
 
+std::optional<fs::path> UserStateFolder() {
+  const wchar_t* localAppData = _wgetenv(L"LOCALAPPDATA");
+  if (localAppData == nullptr || *localAppData == L'\0') return std::nullopt;
+  return fs::path(localAppData) / "zol";
+}
+
 namespace {
 
 // The system's message for `error`, or its number when the system has no text for it.

@@ -13,14 +13,22 @@
 
 namespace zolcfg {
 
-// Prints the document of the configuration.
+// The document of the configuration.
+Json ExportDocument(Context& context);
+// Prints it.
 void Export(Context& context);
 
-// Makes the configuration match the document in `file` ("-": standard input): creates the store
-// types, file filters and stores it lacks, sets every attribute that differs, and with `prune`
-// deletes those the document does not hold. Creating or deleting store types and creating file
-// filters needs the environment flag: without it, a document that needs them is refused before
-// anything is written.
-void Import(Context& context, const std::string& file, bool prune);
+struct ImportOptions {
+  bool prune = false;   // also delete what the document does not hold
+  bool dryRun = false;  // print the plan instead of carrying it out
+};
+
+// Makes the configuration match the document in `file` ("-": standard input): checks the whole
+// document (import_document.h), compares it with the configuration into a plan (import_plan.h)
+// and carries the plan out in one driver transaction, so that the files change whole or not at
+// all. Before it publishes, the configuration as it was is kept as an export document in the
+// user's state folder (import_backup.h). A dry run prints the plan and writes nothing. Throws
+// Refusal with the problems or the refused step; nothing is changed then.
+void Import(Context& context, const std::string& file, const ImportOptions& options);
 
 }  // namespace zolcfg

@@ -1,0 +1,109 @@
+// Several edits of several INI files published together, or not at all.
+//
+// While a transaction is active on a thread (Transaction::Scope), the INI engine that opened it
+// answers that thread's reads and edits from the transaction: the first time it touches a file it
+// takes the file's lock and reads the file, and from then on reads come from that copy with the
+// transaction's own edits, which cost what the section they touch costs. Other processes and
+// threads see the files as they were, and their writers wait for the locks (and give up as Busy at
+// the engine's lock deadline) until the transaction ends. Commit publishes each changed file once,
+// by the same atomic replacement a single edit uses, in the order the transaction first changed
+// them; when one fails, the files published before it get their old bytes back, so that the
+// transaction fails whole. A process killed between two replacements leaves the files published
+// so far new and the others old. Discarding (or destroying) the transaction writes nothing.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ini/ini_files.h"
+#include "ini/working_file.h"
+
+namespace zol::ini {
+
+class Transaction {
+ public:
+  // An empty transaction of `files`; it locks nothing yet.
+  explicit Transaction(IniFiles& files) : files_(files) {}
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  // Discards what is not committed and gives back every lock.
+  ~Transaction();
+
+  // Touches the files at `paths` now, in one fixed order (by the file each finally names), so
+  // that transactions that name the same files never wait for each other in a circle. Ok, or the
+  // first failure to lock one (Busy after the deadline); a missing or read-only file is no failure.
+  WriteStatus Include(std::vector<std::string> paths);
+
+  // Publishes every changed file; Ok, or the failure of the first file that could not be
+  // published (the files are then as they were before the transaction). Ends the transaction:
+  // every lock is given back and later calls through it are refused.
+  WriteStatus Commit();
+  // Ends the transaction without writing anything.
+  void Discard();
+  // Whether Commit or Discard ended it.
+  bool ended() const noexcept { return ended_; }
+  // The path of the file whose publication the last failed Commit reports (empty otherwise).
+  const std::string& failedPath() const noexcept { return failedPath_; }
+
+  // Makes `transaction` (may be null) the one active on this thread while the scope is open.
+  class Scope {
+   public:
+    explicit Scope(Transaction* transaction) noexcept;
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Transaction* previous_;
+  };
+  // The transaction of `files` active on this thread, or null.
+  static Transaction* Active(const IniFiles& files) noexcept;
+
+ private:
+  friend class IniFiles;
+
+  // One file the transaction has touched.
+  struct Held {
+    std::vector<std::string> paths;  // as callers named it
+    std::string target;              // the file those paths finally name
+    FileLock lock;
+    bool locked = false;
+    ReadStatus read = ReadStatus::Missing;  // the file as the transaction first read it
+    WriteStatus failure = WriteStatus::Ok;  // why it cannot be edited (read-only, unreadable, ...)
+    std::shared_ptr<const IniDocument> original;  // when read is Ok
+    std::shared_ptr<WorkingFile> working;         // made at the first edit or creation
+    bool changed = false;
+    size_t changeOrder = 0;
+    std::optional<WriteStatus> probed;  // Probe's answer, once asked
+  };
+
+  // The file at `path`, touched now when it was not yet; null with `status` set when its lock
+  // could not be taken.
+  Held* Touch(const std::string& path, WriteStatus& status);
+  bool Exists(const Held& held) const;
+  void Release();
+
+  // The engine's calls while the transaction is active (see IniFiles).
+  Snapshot Load(Held& held) const;
+  WriteStatus Edit(const std::string& path, const std::function<EditStatus(WorkingFile&)>& edit);
+  WriteStatus Create(const std::string& path, std::string_view bytes);
+  WriteStatus Probe(const std::string& path);
+  // Whether the transaction has touched `path`, and then in `exists` whether the file is there
+  // for it.
+  bool KnowsExists(const std::string& path, bool& exists) const;
+
+  IniFiles& files_;
+  std::vector<std::unique_ptr<Held>> held_;
+  std::unordered_map<std::string, Held*> byPath_;    // as callers name the files
+  std::unordered_map<std::string, Held*> byTarget_;  // links resolved
+  size_t changes_ = 0;
+  bool ended_ = false;
+  std::string failedPath_;
+};
+
+}  // namespace zol::ini
