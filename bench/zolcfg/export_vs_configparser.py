@@ -18,6 +18,8 @@ import sys
 import tempfile
 import time
 
+from generated_configuration import check_export, write_configuration
+
 CONFIGPARSER_DUMP = r"""
 import configparser, json, sys
 document = {}
@@ -28,33 +30,6 @@ for path in sys.argv[1:]:
     document[path] = {section: dict(parser[section]) for section in parser.sections()}
 json.dump(document, sys.stdout)
 """
-
-
-def write_configuration(folder, count):
-    # Every key the driver derives and writes back on a first reading is present, so that the
-    # timed runs only read.
-    with open(os.path.join(folder, "sources.ini"), "w", encoding="utf-8", newline="\r\n") as out:
-        for i in range(count):
-            out.write(
-                f"[Type{i:05d}]\n"
-                f"type=Type{i:05d}\n"
-                f"alias=Store type {i}\n"
-                "PlugIn=zlpCsv.dll\n"
-                'DefaultCfg="zlpCsv.dll" stpfile 201\n'
-                'Icon="zlpCsv.dll" icofile 301\n'
-                "FileFilter=Comma separated values|*.csv|Text tables|*.txt; *.tab|\n"
-                "DefaultFileFilter=*.csv\n"
-                "DefaultFilterCase=CASEINSENSITIVE\n"
-                "Caching=YES\n"
-                "ReadOnly=NO\n"
-                f"Description=Generated store type number {i}\n"
-                "ModelType=PQM_1_0\n"
-                f"version=1.0.{i}\n"
-                "Protected=NO\n\n")
-    with open(os.path.join(folder, "kvrods.ini"), "w", encoding="utf-8", newline="\r\n") as out:
-        for i in range(count):
-            out.write(f"[Store{i:05d}]\nType=Type{i:05d}\nName=Store{i:05d}\n"
-                      f"Params=<file>/data/{i}.csv</file>\nProtected=NO\n\n")
 
 
 def zolcfg_command(zolcfg, folder):
@@ -73,18 +48,6 @@ def run(command, timeout):
     if done.returncode != 0:
         sys.exit(f"{command[0]} failed ({done.returncode}): {done.stderr.decode(errors='replace')}")
     return elapsed, done.stdout
-
-
-def check_export(output, count):
-    document = json.loads(output)
-    types, stores = document["storetypes"], document["stores"]
-    if len(types) != count or len(stores) != count:
-        sys.exit(f"zolcfg exported {len(types)} store types and {len(stores)} stores, not {count}")
-    for i, (store_type, store) in enumerate(zip(types, stores)):
-        if store_type["name"] != f"Type{i:05d}" or store_type["storedefinitions"] != [f"Store{i:05d}"]:
-            sys.exit(f"store type {i} exported as {store_type['name']} {store_type['storedefinitions']}")
-        if store["storetype"] != f"Type{i:05d}" or len(store_type["filefilters"]) != 3:
-            sys.exit(f"store {i} exported as {store}")
 
 
 def check_dump(output, count):

@@ -18,12 +18,12 @@ WorkingFile::WorkingFile(const IniDocument& original, size_t maxBytes)
   const std::string& bytes = original.bytes();
   const std::vector<size_t> cuts = original.HeaderOffsets();
   pieces_.reserve(cuts.size() + 1);
-  pieces_.push_back({Document(bytes.substr(0, cuts.empty() ? bytes.size() : cuts.front())), {}, false});
+  pieces_.push_back({Document(bytes.substr(0, cuts.empty() ? bytes.size() : cuts.front())), {}, {}, false});
   for (size_t i = 0; i < cuts.size(); ++i) {
     const size_t end = i + 1 < cuts.size() ? cuts[i + 1] : bytes.size();
     std::string piece = utf16_ ? std::string(kUtf16Mark) : std::string();
     piece.append(bytes, cuts[i], end - cuts[i]);
-    pieces_.push_back({Document(std::move(piece)), {}, false});
+    pieces_.push_back({Document(std::move(piece)), {}, {}, false});
   }
   for (uint32_t i = 0; i < pieces_.size(); ++i) Index(i);
 }
@@ -42,6 +42,7 @@ void WorkingFile::Index(uint32_t piece) {
   const std::optional<std::u16string> name = p.document->FirstHeaderName();
   p.header = name.has_value();
   if (!p.header) return;
+  p.spelled = *name;
   p.folded = IniDocument::FoldedName(*name);
   std::vector<uint32_t>& holders = index_[p.folded];
   holders.insert(std::lower_bound(holders.begin(), holders.end(), piece), piece);
@@ -95,14 +96,20 @@ EditStatus WorkingFile::Apply(uint32_t piece, const Edit& edit) {
     const size_t end = i + 1 < cuts.size() ? cuts[i + 1] : bytes.size();
     std::string part = utf16_ ? std::string(kUtf16Mark) : std::string();
     part.append(bytes, cuts[i], end - cuts[i]);
-    appended.push_back({Document(std::move(part)), {}, false});
+    appended.push_back({Document(std::move(part)), {}, {}, false});
   }
   pieces_[piece].document = Document(bytes.substr(0, cuts.front()));
-  const bool atEnd = piece + 1 == pieces_.size();
-  pieces_.insert(pieces_.begin() + piece + 1, std::make_move_iterator(appended.begin()),
+  // The index numbers only pieces with a header: when none follows this one (the usual case of
+  // an appended section, even after a removed section left an empty piece at the end), no
+  // number in it moves, and renumbering every piece on each append would make n new sections
+  // cost n² steps.
+  const bool noHeaderAfter = std::none_of(pieces_.begin() + piece + 1, pieces_.end(),
+                                          [](const Piece& p) { return p.header; });
+  const uint32_t firstAppended = piece + 1;
+  pieces_.insert(pieces_.begin() + firstAppended, std::make_move_iterator(appended.begin()),
                  std::make_move_iterator(appended.end()));
-  if (atEnd) {
-    for (uint32_t i = piece; i < pieces_.size(); ++i) Index(i);
+  if (noHeaderAfter) {
+    for (uint32_t i = piece; i < firstAppended + cuts.size(); ++i) Index(i);
   } else {
     // The pieces after it moved: number them anew.
     index_.clear();
@@ -164,10 +171,9 @@ std::optional<std::u16string> WorkingFile::Value(std::u16string_view section,
 
 std::vector<std::u16string> WorkingFile::SectionNames() const {
   std::vector<std::u16string> names;
+  // The names kept when the pieces were indexed: callers walk them once per section they open.
   for (const Piece& piece : pieces_) {
-    if (!piece.header) continue;
-    std::optional<std::u16string> name = piece.document->FirstHeaderName();
-    if (!name->empty()) names.push_back(std::move(*name));
+    if (piece.header && !piece.spelled.empty()) names.push_back(piece.spelled);
   }
   return names;
 }

@@ -57,8 +57,9 @@ class WorkingFile final : public IniView {
   // the file is UTF-16, which Bytes() leaves out.
   struct Piece {
     std::unique_ptr<IniDocument> document;
-    std::u16string folded;  // the folded name of its header
-    bool header = false;    // whether it holds one (a section removed leaves its comments)
+    std::u16string spelled;  // the name of its header as the file spells it
+    std::u16string folded;   // and folded
+    bool header = false;     // whether it holds one (a section removed leaves its comments)
   };
 
   std::unique_ptr<IniDocument> Document(std::string bytes) const;
