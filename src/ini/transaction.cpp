@@ -24,23 +24,35 @@ Transaction* Transaction::Active(const IniFiles& files) noexcept {
 
 Transaction::~Transaction() { Release(); }
 
-WriteStatus Transaction::Include(std::vector<std::string> paths) {
+std::vector<std::string> Transaction::Ordered(Env& env, std::vector<std::string> paths) {
   std::vector<std::pair<std::string, std::string>> targets;  // file finally named, caller's path
   for (std::string& path : paths) {
     std::string target;
-    if (files_.env_.ResolveLinks(path, target) != FsStatus::Ok) target = path;
+    if (env.ResolveLinks(path, target) != FsStatus::Ok) target = path;
     targets.emplace_back(std::move(target), std::move(path));
   }
   std::sort(targets.begin(), targets.end());
-  for (const auto& [target, path] : targets) {
+  std::vector<std::string> ordered;
+  for (auto& target : targets) ordered.push_back(std::move(target.second));
+  return ordered;
+}
+
+WriteStatus Transaction::Include(std::vector<std::string> paths) {
+  for (const std::string& path : Ordered(files_.env_, std::move(paths))) {
     WriteStatus status = WriteStatus::Ok;
     if (Touch(path, status) == nullptr) return status;
   }
   return WriteStatus::Ok;
 }
 
+void Transaction::Order(std::vector<std::string> paths) { ordered_ = Ordered(files_.env_, std::move(paths)); }
+
 Transaction::Held* Transaction::Touch(const std::string& path, WriteStatus& status) {
   if (const auto known = byPath_.find(path); known != byPath_.end()) return known->second;
+  const auto declared = std::find(ordered_.begin(), ordered_.end(), path);
+  for (auto before = ordered_.begin(); before != declared && declared != ordered_.end(); ++before) {
+    if (byPath_.count(*before) == 0 && Touch(*before, status) == nullptr) return nullptr;
+  }
   Env& env = files_.env_;
   const auto deadline = env.Now() + files_.options_.lockTimeout;
   for (;;) {
@@ -72,7 +84,6 @@ Transaction::Held* Transaction::Touch(const std::string& path, WriteStatus& stat
         held->failure = WriteStatus::ReadOnly;
       } else if (fs == FsStatus::Ok) {
         held->locked = true;
-        env.RemoveLeftovers(held->target);
         FsStatus failure = FsStatus::IoError;
         Snapshot snapshot;
         {
@@ -141,11 +152,21 @@ WriteStatus Transaction::Create(const std::string& path, std::string_view bytes)
   if (Exists(*held)) return WriteStatus::Exists;
   if (held->failure != WriteStatus::Ok) return held->failure;
   if (bytes.size() > files_.options_.maxFileBytes) return WriteStatus::TooLarge;
-  held->working = std::make_shared<WorkingFile>(IniDocument(std::string(bytes)),
-                                                files_.options_.maxFileBytes);
-  held->changed = true;
-  held->changeOrder = ++changes_;
-  return WriteStatus::Ok;
+  // No lock can keep a file that is not there from being made by another process meanwhile, so a
+  // whole new file is made at once, as outside a transaction: never over one that is there (the
+  // other creator wins). The transaction then holds it like any other file, from its next touch.
+  status = files_.Publish(held->target, nullptr, bytes, false);
+  if (status == WriteStatus::Ok) createdHere_.insert(held->target);
+  // Whatever the answer, the file may be there now (only the folder's flush failed, or another
+  // creator was first): the next look goes to the disk.
+  Forget(*held);
+  return status;
+}
+
+void Transaction::Forget(const Held& held) {
+  for (const std::string& path : held.paths) byPath_.erase(path);
+  byTarget_.erase(held.target);
+  held_.erase(std::find_if(held_.begin(), held_.end(), [&](const auto& h) { return h.get() == &held; }));
 }
 
 WriteStatus Transaction::Probe(const std::string& path) {
@@ -186,21 +207,28 @@ WriteStatus Transaction::Commit() {
     const std::string bytes = held->working->Bytes();
     if (held->original && bytes == held->original->bytes()) continue;
     const bool existed = held->read != ReadStatus::Missing;
+    // No other writer is active: new files left beside it are the dead's.
+    if (held->locked) files_.env_.RemoveLeftovers(held->target);
     status = bytes.size() > files_.options_.maxFileBytes
                  ? WriteStatus::TooLarge
                  : files_.Publish(held->target, existed ? &held->lock.stamp : nullptr, bytes, existed);
+    // A failed publication may still have put the file in place (only the folder's flush after
+    // the rename failed): it is undone with the others.
+    published.push_back(held);
     if (status != WriteStatus::Ok) {
       failedPath_ = held->paths.front();
       break;
     }
-    published.push_back(held);
   }
   if (status != WriteStatus::Ok) {
     // The files published so far get their old bytes back, the last first.
     for (auto it = published.rbegin(); it != published.rend(); ++it) {
       Held& held = **it;
-      if (held.original) files_.Publish(held.target, &held.lock.stamp, held.original->bytes(), true);
-      else files_.env_.RemoveFile(held.target);
+      if (held.original && createdHere_.count(held.target) == 0) {
+        files_.Publish(held.target, &held.lock.stamp, held.original->bytes(), true);
+      } else {
+        files_.env_.RemoveFile(held.target);  // there was no file before the transaction
+      }
     }
   }
   {
