@@ -15,6 +15,7 @@
 #include "commands.h"
 #include "console.h"
 #include "configuration.h"
+#include "driver_transaction.h"
 #include "names.h"
 #include "refusal.h"
 #include "session.h"
@@ -192,8 +193,12 @@ int Main(int argc, char** argv) {
     const Configuration configuration = Resolve(location);
     Session session(configuration);
     Catalog catalog(session);
-    Context context{catalog, json, location.env};
+    // One transaction for the whole command: what it reads is one state of the files, and what
+    // it writes (the values the driver writes back while it reads included) is published once.
+    DriverTransaction transaction(session);
+    Context context{catalog, json, location.env, transaction};
     command(context);
+    transaction.Commit();
     std::fflush(stdout);
     return std::ferror(stdout) ? kExitRefused : kExitDone;
   } catch (const UsageError& e) {
