@@ -94,6 +94,10 @@ class Transaction {
   // could not be taken.
   Held* Touch(const std::string& path, WriteStatus& status);
   bool Exists(const Held& held) const;
+  // Completes the journal a killed transaction left beside the held (locked) file: every file it
+  // names gets the bytes it holds, and it goes. Answers whether it did so (the held file was then
+  // replaced).
+  bool CompleteJournal(const Held& held);
   // Lets go of a file that was not locked, so that the next touch looks at it anew.
   void Forget(const Held& held);
   void Release();
@@ -112,6 +116,7 @@ class Transaction {
 
   IniFiles& files_;
   std::vector<std::string> ordered_;
+  std::vector<std::string> orderedTargets_;  // the same, links resolved
   std::vector<std::unique_ptr<Held>> held_;
   std::unordered_map<std::string, Held*> byPath_;    // as callers name the files
   std::unordered_map<std::string, Held*> byTarget_;  // links resolved
