@@ -48,26 +48,42 @@ int32_t ToDriver::GetParameter(zol::WideString* request, int32_t* status) {
 
 int32_t ToDriver::NiceDescriptionGet(orv::plinth::StringBase& text) { return WriteNiceDescription(text); }
 
+std::vector<std::string> ToDriver::ConfigurationFiles() const {
+  std::vector<std::string> files;
+  if (root_ == nullptr) return files;
+  try {
+    PlgCfg::iSourceManager& sources = root_->GetSourceManager();
+    for (const uint32_t setting : {PlgCfg::SettingStoreTypesFile, PlgCfg::SettingStoresFile}) {
+      orv::plinth::StringBase file;
+      if (sources.GetSetting(setting, file) && !file.empty()) files.push_back(PlgCfg::NativePath(file));
+    }
+  } catch (...) {
+    // A root without its source manager names no files; the request meets that itself.
+  }
+  return files;
+}
+
+void ToDriver::RefreshAfterFailure() noexcept {
+  try {
+    if (root_ != nullptr) root_->Refresh();
+  } catch (...) {
+  }
+}
+
 int32_t ToDriver::TransactionBegin(orv::plinth::StringBase& text) {
   if (root_ == nullptr) return DataCache::ErrInvalidState;
-  std::vector<std::string> files;
-  PlgCfg::iSourceManager& sources = root_->GetSourceManager();
-  for (const uint32_t setting : {PlgCfg::SettingStoreTypesFile, PlgCfg::SettingStoresFile}) {
-    orv::plinth::StringBase file;
-    if (sources.GetSetting(setting, file) && !file.empty()) files.push_back(PlgCfg::NativePath(file));
-  }
-  return transaction_.Begin(zol::ini::IniFiles::Of(env_), std::move(files), text);
+  return transaction_.Begin(zol::ini::IniFiles::Of(env_), ConfigurationFiles(), text);
 }
 
 int32_t ToDriver::TransactionCommit(orv::plinth::StringBase& text) {
   const int32_t code = transaction_.Commit(text);
-  if (code != DataCache::Ok) Refresh();
+  if (code != DataCache::Ok) RefreshAfterFailure();
   return code;
 }
 
 int32_t ToDriver::TransactionDiscard(orv::plinth::StringBase& text) {
   const int32_t code = transaction_.Discard(text);
-  Refresh();
+  RefreshAfterFailure();
   return code;
 }
 

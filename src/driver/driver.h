@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
 #include <utility>
 
 #include "driver/dispatch.h"
@@ -109,12 +112,48 @@ class ToDriver : public DataCache::ToDriverExDa {
   int32_t TransactionCommit(orv::plinth::StringBase& text);
   int32_t TransactionDiscard(orv::plinth::StringBase& text);
 
-  // Runs `body` as one host request (DataCache::Guard) with the open transaction active.
+  // Runs `body` as one host request (DataCache::Guard). With a transaction open, in it; else in a
+  // transaction of its own that is published when the body succeeds: what a request checks and
+  // what it writes, in one or both configuration files, happen under the files' locks, and other
+  // programs see all of its writes or none. A failed publication is the request's failure (65).
   template <class Body>
   auto Request(int32_t* status, Body&& body) noexcept {
-    const zol::ini::Transaction::Scope active(transaction_.active());
-    return DataCache::Guard(status, std::forward<Body>(body));
+    if (zol::ini::Transaction* open = transaction_.active()) {
+      const zol::ini::Transaction::Scope active(open);
+      return DataCache::Guard(status, std::forward<Body>(body));
+    }
+    zol::ini::Transaction own(zol::ini::IniFiles::Of(env_));
+    own.Order(ConfigurationFiles());
+    int32_t code = DataCache::Ok;
+    const auto finish = [&] {
+      if (code == DataCache::Ok && own.Commit() != zol::ini::WriteStatus::Ok) code = DataCache::ErrInvalidState;
+      if (code == DataCache::Ok) return;
+      // The model may hold what the files do not.
+      if (own.changed()) RefreshAfterFailure();
+      DataCache::ReportStatus(status, code);
+    };
+    using Result = std::invoke_result_t<Body>;
+    if constexpr (std::is_void_v<Result>) {
+      {
+        const zol::ini::Transaction::Scope active(&own);
+        DataCache::Guard(&code, std::forward<Body>(body));
+      }
+      finish();
+    } else {
+      Result result{};
+      {
+        const zol::ini::Transaction::Scope active(&own);
+        result = DataCache::Guard(&code, std::forward<Body>(body));
+      }
+      finish();
+      return code == DataCache::Ok ? result : Result{};
+    }
   }
+  // The store-types and stores files of the model root's source manager, in the order
+  // transactions lock them (none before Initialize).
+  std::vector<std::string> ConfigurationFiles() const;
+  // Lists the model's instances anew; failures are dropped.
+  void RefreshAfterFailure() noexcept;
 
   // The model root; ErrInvalidState (65) before Initialize.
   ModelRoot& Root();

@@ -315,6 +315,18 @@ WriteStatus IniFiles::WriteKey(const std::string& path, std::u16string_view sect
   return Change(path, [&](const IniDocument& d) { return d.WithKey(section, key, value); });
 }
 
+WriteStatus IniFiles::WriteExistingKey(const std::string& path, std::u16string_view section,
+                                       std::u16string_view key, std::u16string_view value) {
+  if (Transaction* transaction = Transaction::Active(*this)) {
+    return transaction->Edit(path, [&](WorkingFile& w) {
+      return w.HasSection(section) ? w.WithKey(section, key, value) : EditStatus::SectionMissing;
+    });
+  }
+  return Change(path, [&](const IniDocument& d) {
+    return d.HasSection(section) ? d.WithKey(section, key, value) : EditResult(EditStatus::SectionMissing, {});
+  });
+}
+
 WriteStatus IniFiles::WriteKeys(const std::string& path, std::u16string_view section,
                                 KeyValues keys) {
   if (Transaction* transaction = Transaction::Active(*this))

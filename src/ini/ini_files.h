@@ -105,6 +105,11 @@ class IniFiles {
   // only when the edit adds something to it.
   WriteStatus WriteKey(const std::string& path, std::u16string_view section, std::u16string_view key,
                        std::u16string_view value);
+  // As WriteKey, but only into a section that is there: SectionMissing (nothing written) when the
+  // file has no section of that name, so that a write never brings back a section another
+  // program removed.
+  WriteStatus WriteExistingKey(const std::string& path, std::u16string_view section,
+                               std::u16string_view key, std::u16string_view value);
   // Writes every key=value of `keys` into the section, in one replacement of the file.
   WriteStatus WriteKeys(const std::string& path, std::u16string_view section, KeyValues keys);
   WriteStatus DeleteSection(const std::string& path, std::u16string_view section);

@@ -1,5 +1,7 @@
 #include "ini/transaction.h"
 
+#include "ini/commit_journal.h"
+
 #include <algorithm>
 #include <mutex>
 #include <utility>
@@ -24,23 +26,43 @@ Transaction* Transaction::Active(const IniFiles& files) noexcept {
 
 Transaction::~Transaction() { Release(); }
 
-WriteStatus Transaction::Include(std::vector<std::string> paths) {
+std::vector<std::string> Transaction::Ordered(Env& env, std::vector<std::string> paths) {
   std::vector<std::pair<std::string, std::string>> targets;  // file finally named, caller's path
   for (std::string& path : paths) {
     std::string target;
-    if (files_.env_.ResolveLinks(path, target) != FsStatus::Ok) target = path;
+    if (env.ResolveLinks(path, target) != FsStatus::Ok) target = path;
     targets.emplace_back(std::move(target), std::move(path));
   }
   std::sort(targets.begin(), targets.end());
-  for (const auto& [target, path] : targets) {
+  std::vector<std::string> ordered;
+  for (auto& target : targets) ordered.push_back(std::move(target.second));
+  return ordered;
+}
+
+WriteStatus Transaction::Include(std::vector<std::string> paths) {
+  Order(std::move(paths));
+  for (const std::string& path : ordered_) {
     WriteStatus status = WriteStatus::Ok;
     if (Touch(path, status) == nullptr) return status;
   }
   return WriteStatus::Ok;
 }
 
+void Transaction::Order(std::vector<std::string> paths) {
+  ordered_ = Ordered(files_.env_, std::move(paths));
+  orderedTargets_.clear();
+  for (const std::string& path : ordered_) {
+    std::string target;
+    if (files_.env_.ResolveLinks(path, target) == FsStatus::Ok) orderedTargets_.push_back(std::move(target));
+  }
+}
+
 Transaction::Held* Transaction::Touch(const std::string& path, WriteStatus& status) {
   if (const auto known = byPath_.find(path); known != byPath_.end()) return known->second;
+  const auto declared = std::find(ordered_.begin(), ordered_.end(), path);
+  for (auto before = ordered_.begin(); before != declared && declared != ordered_.end(); ++before) {
+    if (byPath_.count(*before) == 0 && Touch(*before, status) == nullptr) return nullptr;
+  }
   Env& env = files_.env_;
   const auto deadline = env.Now() + files_.options_.lockTimeout;
   for (;;) {
@@ -72,7 +94,10 @@ Transaction::Held* Transaction::Touch(const std::string& path, WriteStatus& stat
         held->failure = WriteStatus::ReadOnly;
       } else if (fs == FsStatus::Ok) {
         held->locked = true;
-        env.RemoveLeftovers(held->target);
+        if (CompleteJournal(*held)) {
+          env.Unlock(held->lock);  // the file was replaced: lock the one that is there now
+          continue;
+        }
         FsStatus failure = FsStatus::IoError;
         Snapshot snapshot;
         {
@@ -141,11 +166,21 @@ WriteStatus Transaction::Create(const std::string& path, std::string_view bytes)
   if (Exists(*held)) return WriteStatus::Exists;
   if (held->failure != WriteStatus::Ok) return held->failure;
   if (bytes.size() > files_.options_.maxFileBytes) return WriteStatus::TooLarge;
-  held->working = std::make_shared<WorkingFile>(IniDocument(std::string(bytes)),
-                                                files_.options_.maxFileBytes);
-  held->changed = true;
-  held->changeOrder = ++changes_;
-  return WriteStatus::Ok;
+  // No lock can keep a file that is not there from being made by another process meanwhile, so a
+  // whole new file is made at once, as outside a transaction: never over one that is there (the
+  // other creator wins). The transaction then holds it like any other file, from its next touch.
+  status = files_.Publish(held->target, nullptr, bytes, false);
+  if (status == WriteStatus::Ok) createdHere_.insert(held->target);
+  // Whatever the answer, the file may be there now (only the folder's flush failed, or another
+  // creator was first): the next look goes to the disk.
+  Forget(*held);
+  return status;
+}
+
+void Transaction::Forget(const Held& held) {
+  for (const std::string& path : held.paths) byPath_.erase(path);
+  byTarget_.erase(held.target);
+  held_.erase(std::find_if(held_.begin(), held_.end(), [&](const auto& h) { return h.get() == &held; }));
 }
 
 WriteStatus Transaction::Probe(const std::string& path) {
@@ -180,28 +215,73 @@ WriteStatus Transaction::Commit() {
   }
   std::sort(changed.begin(), changed.end(),
             [](const Held* a, const Held* b) { return a->changeOrder < b->changeOrder; });
-  std::vector<Held*> published;
+  std::vector<std::pair<Held*, std::string>> replacements;  // file, new bytes
   WriteStatus status = WriteStatus::Ok;
   for (Held* held : changed) {
-    const std::string bytes = held->working->Bytes();
+    std::string bytes = held->working->Bytes();
     if (held->original && bytes == held->original->bytes()) continue;
+    if (bytes.size() > files_.options_.maxFileBytes) {
+      failedPath_ = held->paths.front();
+      Release();
+      return WriteStatus::TooLarge;
+    }
+    replacements.emplace_back(held, std::move(bytes));
+  }
+  Env& env = files_.env_;
+  // Two or more replacements: a journal of them first, so that a process killed between them
+  // leaves work that the next transaction completes.
+  std::string journal;
+  if (replacements.size() > 1) {
+    std::vector<JournalEntry> entries;
+    const Held* first = replacements.front().first;
+    for (const auto& [held, bytes] : replacements) {
+      entries.push_back({held->target, bytes});
+      if (held->target < first->target) first = held;
+    }
+    journal = JournalPathOf(first->target);
+    status = files_.Publish(journal, nullptr, EncodeJournal(entries), true);
+    if (status != WriteStatus::Ok) {
+      env.RemoveFile(journal);
+      failedPath_ = first->paths.front();
+      Release();
+      return status;
+    }
+  }
+  std::vector<Held*> published;
+  for (const auto& [held, bytes] : replacements) {
     const bool existed = held->read != ReadStatus::Missing;
-    status = bytes.size() > files_.options_.maxFileBytes
-                 ? WriteStatus::TooLarge
-                 : files_.Publish(held->target, existed ? &held->lock.stamp : nullptr, bytes, existed);
+    // No other writer is active: new files left beside it are the dead's.
+    if (held->locked) env.RemoveLeftovers(held->target);
+    status = files_.Publish(held->target, existed ? &held->lock.stamp : nullptr, bytes, existed);
+    // A failed publication may still have put the file in place (only the folder's flush after
+    // the rename failed): it is undone with the others.
+    published.push_back(held);
     if (status != WriteStatus::Ok) {
       failedPath_ = held->paths.front();
       break;
     }
-    published.push_back(held);
   }
+  bool whole = true;  // every file is all old or all new
   if (status != WriteStatus::Ok) {
     // The files published so far get their old bytes back, the last first.
     for (auto it = published.rbegin(); it != published.rend(); ++it) {
       Held& held = **it;
-      if (held.original) files_.Publish(held.target, &held.lock.stamp, held.original->bytes(), true);
-      else files_.env_.RemoveFile(held.target);
+      WriteStatus undone = WriteStatus::Ok;
+      if (held.original && createdHere_.count(held.target) == 0) {
+        undone = files_.Publish(held.target, &held.lock.stamp, held.original->bytes(), true);
+      } else if (env.RemoveFile(held.target) != FsStatus::Ok) {  // there was no file before
+        undone = WriteStatus::IoError;
+      }
+      if (undone != WriteStatus::Ok) whole = false;
     }
+  }
+  // A journal whose undoing failed stays: the next transaction then completes the new state
+  // rather than leave the files disagreeing.
+  if (!journal.empty() && whole) {
+    // A journal that stays only gives the next transaction the same bytes again; a removal that
+    // fails is tried once more all the same, so that none is left for a passing failure.
+    if (env.RemoveFile(journal) != FsStatus::Ok) env.RemoveFile(journal);
+    env.FlushFolder(journal);
   }
   {
     // The cache must not answer with the copies read before the files were replaced.
@@ -212,6 +292,59 @@ WriteStatus Transaction::Commit() {
   }
   Release();
   return status;
+}
+
+bool Transaction::CompleteJournal(const Held& held) {
+  Env& env = files_.env_;
+  const std::string journal = JournalPathOf(held.target);
+  FileStamp stamp;
+  if (env.Stat(journal, stamp) != FsStatus::Ok || !stamp.regular) return false;
+  // Only what the file's own writers can have left is taken: a journal of the file's owner that
+  // names none but this transaction's configuration files.
+  std::string bytes;
+  if (stamp.owner != held.lock.stamp.owner ||
+      env.Read(journal, std::size_t{2} * files_.options_.maxFileBytes + 4096, bytes, stamp) != FsStatus::Ok)
+    return false;
+  const std::optional<std::vector<JournalEntry>> entries = DecodeJournal(bytes);
+  const auto known = [&](const std::string& target) {
+    return target == held.target ||
+           std::find(orderedTargets_.begin(), orderedTargets_.end(), target) != orderedTargets_.end();
+  };
+  if (!entries || !std::all_of(entries->begin(), entries->end(),
+                               [&](const JournalEntry& e) { return known(e.target); }))
+    return false;
+  // The others come after this file in the locking order: their locks are taken as any
+  // transaction takes them.
+  const auto deadline = env.Now() + files_.options_.lockTimeout;
+  std::vector<std::pair<const JournalEntry*, FileLock>> locked;
+  bool complete = true;
+  for (const JournalEntry& entry : *entries) {
+    FileLock lock = entry.target == held.target ? held.lock : FileLock{};
+    if (entry.target != held.target) {
+      const FsStatus fs = files_.LockUntil(entry.target, deadline, lock);
+      if (fs != FsStatus::Ok && fs != FsStatus::NotFound) {
+        complete = false;
+        break;
+      }
+    }
+    locked.emplace_back(&entry, lock);
+  }
+  if (complete) {
+    for (const auto& [entry, lock] : locked) {
+      const bool there = lock.handle >= 0 || entry->target == held.target;
+      if (files_.Publish(entry->target, there ? &lock.stamp : nullptr, entry->bytes, there) != WriteStatus::Ok)
+        complete = false;
+    }
+  }
+  for (auto& [entry, lock] : locked) {
+    if (entry->target != held.target && lock.handle >= 0) env.Unlock(lock);
+  }
+  if (!complete) return false;
+  env.RemoveFile(journal);
+  env.FlushFolder(journal);
+  std::lock_guard<std::mutex> guard(files_.mutex_);
+  files_.cache_.clear();
+  return true;
 }
 
 void Transaction::Discard() { Release(); }

@@ -3,12 +3,13 @@
 // While a transaction is active on a thread (Transaction::Scope), the INI engine that opened it
 // answers that thread's reads and edits from the transaction: the first time it touches a file it
 // takes the file's lock and reads the file, and from then on reads come from that copy with the
-// transaction's own edits, which cost what the section they touch costs. Other processes and
+// transaction's own edits, which cost what the section they touch costs. A missing file made whole
+// (CreateFile) is made at once, since no lock can guard a name that nothing bears. Other processes and
 // threads see the files as they were, and their writers wait for the locks (and give up as Busy at
 // the engine's lock deadline) until the transaction ends. Commit publishes each changed file once,
 // by the same atomic replacement a single edit uses, in the order the transaction first changed
-// them; when one fails, the files published before it get their old bytes back, so that the
-// transaction fails whole. A process killed between two replacements leaves the files published
+// them; when one fails, the files published before it get their old bytes back (a file the
+// transaction made is removed again), so that the transaction fails whole. A process killed between two replacements leaves the files published
 // so far new and the others old. Discarding (or destroying) the transaction writes nothing.
 #pragma once
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ini/ini_files.h"
@@ -38,6 +40,12 @@ class Transaction {
   // that transactions that name the same files never wait for each other in a circle. Ok, or the
   // first failure to lock one (Busy after the deadline); a missing or read-only file is no failure.
   WriteStatus Include(std::vector<std::string> paths);
+  // Declares the files at `paths` without touching them yet: the first time the transaction
+  // touches one of them, it first touches those that come before it in the same fixed order as
+  // Include, so that transactions that touch a few of them each never wait in a circle either.
+  void Order(std::vector<std::string> paths);
+  // Whether an edit has changed a file since the transaction began.
+  bool changed() const noexcept { return changes_ > 0; }
 
   // Publishes every changed file; Ok, or the failure of the first file that could not be
   // published (the files are then as they were before the transaction). Ends the transaction:
@@ -86,6 +94,12 @@ class Transaction {
   // could not be taken.
   Held* Touch(const std::string& path, WriteStatus& status);
   bool Exists(const Held& held) const;
+  // Completes the journal a killed transaction left beside the held (locked) file: every file it
+  // names gets the bytes it holds, and it goes. Answers whether it did so (the held file was then
+  // replaced).
+  bool CompleteJournal(const Held& held);
+  // Lets go of a file that was not locked, so that the next touch looks at it anew.
+  void Forget(const Held& held);
   void Release();
 
   // The engine's calls while the transaction is active (see IniFiles).
@@ -97,10 +111,16 @@ class Transaction {
   // for it.
   bool KnowsExists(const std::string& path, bool& exists) const;
 
+  // The declared files in their order (by the file each finally names), as callers name them.
+  static std::vector<std::string> Ordered(Env& env, std::vector<std::string> paths);
+
   IniFiles& files_;
+  std::vector<std::string> ordered_;
+  std::vector<std::string> orderedTargets_;  // the same, links resolved
   std::vector<std::unique_ptr<Held>> held_;
   std::unordered_map<std::string, Held*> byPath_;    // as callers name the files
   std::unordered_map<std::string, Held*> byTarget_;  // links resolved
+  std::unordered_set<std::string> createdHere_;  // files CreateFile made, by target
   size_t changes_ = 0;
   bool ended_ = false;
   std::string failedPath_;

@@ -87,6 +87,13 @@ bool WriteKey(Env& env, const StringBase& section, const StringBase& key, const 
   return IniFiles::Of(env).WriteKey(PathOf(file), section.view(), key.view(), value.view()) == WriteStatus::Ok;
 }
 
+bool WriteExistingKey(Env& env, const StringBase& section, const StringBase& key, const StringBase& value,
+                      const StringBase& file) {
+  if (IsBlankName(section)) return false;
+  return IniFiles::Of(env).WriteExistingKey(PathOf(file), section.view(), key.view(), value.view()) ==
+         WriteStatus::Ok;
+}
+
 namespace {
 
 // The keys as the engine takes them; they refer to `keys`, which must outlive them.

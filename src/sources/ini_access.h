@@ -43,6 +43,10 @@ bool IsExactSectionName(const StringBase& name);
 // blank section name is refused.
 bool WriteKey(Env& env, const StringBase& section, const StringBase& key, const StringBase& value,
               const StringBase& file);
+// As WriteKey, but false (nothing written) when the file has no section of that name: a record's
+// write never brings back a section that another program removed.
+bool WriteExistingKey(Env& env, const StringBase& section, const StringBase& key, const StringBase& value,
+                      const StringBase& file);
 // Writes every key=value of `keys` into the section in one replacement of the file: after a
 // failure none of them is written. A blank section name is refused.
 bool WriteKeys(Env& env, const StringBase& section,

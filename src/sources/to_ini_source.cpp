@@ -86,8 +86,9 @@ ToIniSource::~ToIniSource() {
 
 StringBase ToIniSource::Read(const char16_t* key) const { return ini::ReadKey(env_, storeTypeName_, key, storeTypesFile_); }
 
+// A record writes only into its section: one that another program removed stays removed.
 WriteResult ToIniSource::Write(const char16_t* key, const StringBase& value) const {
-  return ini::WriteKey(env_, storeTypeName_, key, value, storeTypesFile_) ? WriteDone : WriteFailed;
+  return ini::WriteExistingKey(env_, storeTypeName_, key, value, storeTypesFile_) ? WriteDone : WriteFailed;
 }
 
 WriteResult ToIniSource::WriteFlag(const char16_t* key, bool value) const { return Write(key, YesNo(value)); }
@@ -101,7 +102,7 @@ WriteResult ToIniSource::WriteBack(const char16_t* key, const StringBase& value)
 StringBase ToIniSource::ReadSource(const char16_t* key) const { return ini::ReadKey(env_, sourceName_, key, storesFile_); }
 
 bool ToIniSource::WriteSource(const char16_t* key, const StringBase& value) const {
-  return ini::WriteKey(env_, sourceName_, key, value, storesFile_);
+  return ini::WriteExistingKey(env_, sourceName_, key, value, storesFile_);
 }
 
 StringBase ToIniSource::GetDefaultFileFilter() { return Read(u"DefaultFileFilter"); }

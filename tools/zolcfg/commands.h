@@ -10,10 +10,15 @@
 
 namespace zolcfg {
 
+class DriverTransaction;
+
 struct Context {
   Catalog& catalog;
   bool json;  // print JSON instead of tables and texts
   bool env;   // the environment flag was given
+  // The command's driver transaction: its writes reach the files when the command has done its
+  // work, and not at all when it is refused.
+  DriverTransaction& transaction;
 };
 
 // What a command works on, spelled as on the command line.

@@ -42,6 +42,7 @@ DriverTransaction::DriverTransaction(Session& session) : session_(session) {
 DriverTransaction::~DriverTransaction() { Discard(); }
 
 void DriverTransaction::Commit() {
+  if (!open_) return;
   open_ = false;
   int32_t status = DataCache::Ok;
   const std::u16string result = session_.Method(u"TransactionCommit", status);

@@ -18,8 +18,8 @@ class DriverTransaction {
   // Discards the transaction unless it was committed.
   ~DriverTransaction();
 
-  // Publishes what the transaction wrote. Throws Refusal naming the cause and the file when a file
-  // could not be replaced; the files are then as they were.
+  // Publishes what the transaction wrote (nothing after Discard). Throws Refusal naming the cause
+  // and the file when a file could not be replaced; the files are then as they were.
   void Commit();
   // Ends the transaction without writing anything.
   void Discard() noexcept;

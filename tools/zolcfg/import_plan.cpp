@@ -41,6 +41,23 @@ auto FindNamed(Entries& named, std::u16string_view name) -> decltype(&named.fron
   return found != named.end() && SameName(found->first, name) ? &found->second : nullptr;
 }
 
+// Names sorted the way the driver compares them, and a look-up in them.
+template <class Entries>
+std::vector<std::u16string> SortedNames(const Entries& entries) {
+  std::vector<std::u16string> names;
+  for (const auto& entry : entries) names.push_back(entry.name);
+  std::sort(names.begin(), names.end(),
+            [](const auto& a, const auto& b) { return CompareNames(a, b) < 0; });
+  return names;
+}
+
+bool HasName(const std::vector<std::u16string>& sorted, std::u16string_view name) {
+  const auto found = std::lower_bound(sorted.begin(), sorted.end(), name, [](const auto& entry, std::u16string_view n) {
+    return CompareNames(entry, n) < 0;
+  });
+  return found != sorted.end() && SameName(*found, name);
+}
+
 template <class Entries, class Value>
 void InsertNamed(Entries& named, std::u16string name, Value value) {
   const auto at = std::lower_bound(
@@ -134,6 +151,8 @@ ImportPlan::ImportPlan(Context& context, const ImportDocument& document, bool pr
     std::u16string name = TextOf(values["name"]);
     InsertNamed(stores_, std::move(name), std::move(values));
   }
+  documentStoreTypes_ = SortedNames(document_.storeTypes);
+  documentStores_ = SortedNames(document_.stores);
   Problems problems;
   for (const StoreTypeEntry& entry : document_.storeTypes) PlanStoreType(entry, problems);
   for (const StoreEntry& entry : document_.stores) PlanStore(entry, problems);
@@ -190,7 +209,8 @@ void ImportPlan::PlanStoreType(const StoreTypeEntry& entry, Problems& problems) 
       steps_.push_back(std::move(create));
     }
     if (prune_) {
-      for (const auto& [shown, filterHandle] : filters) {
+      for (const auto& filter : filters) {
+        const Json& shown = filter.first;
         const bool kept = std::any_of(entry.filters->begin(), entry.filters->end(),
                                       [&](const FilterEntry& f) { return SameFilterAndFlag(shown, f); });
         if (kept) continue;
@@ -222,10 +242,7 @@ void ImportPlan::PlanStoreType(const StoreTypeEntry& entry, Problems& problems) 
 
 void ImportPlan::PlanStore(const StoreEntry& entry, Problems& problems) {
   const Json* current = FindNamed(stores_, entry.name);
-  const auto inDocument = [&](std::u16string_view storeType) {
-    return std::any_of(document_.storeTypes.begin(), document_.storeTypes.end(),
-                       [&](const StoreTypeEntry& t) { return SameName(t.name, storeType); });
-  };
+  const auto inDocument = [&](std::u16string_view storeType) { return HasName(documentStoreTypes_, storeType); };
   if (entry.storeType) {
     const bool known = inDocument(*entry.storeType) || (!prune_ && FindNamed(storeTypes_, *entry.storeType));
     if (!known) {
@@ -273,17 +290,13 @@ void ImportPlan::PlanStore(const StoreEntry& entry, Problems& problems) {
 }
 
 void ImportPlan::PlanDeletions(Problems& problems) {
-  for (const auto& [name, values] : stores_) {
-    const bool kept = std::any_of(document_.stores.begin(), document_.stores.end(),
-                                  [&](const StoreEntry& s) { return SameName(s.name, name); });
-    if (!kept) deletions_.insert(deletions_.begin(), {Action::Delete, Target::Store, name});
+  for (const auto& store : stores_) {
+    if (!HasName(documentStores_, store.first)) deletions_.emplace_back(Action::Delete, Target::Store, store.first);
   }
-  for (const auto& [name, handle] : storeTypes_) {
-    const bool kept = std::any_of(document_.storeTypes.begin(), document_.storeTypes.end(),
-                                  [&](const StoreTypeEntry& t) { return SameName(t.name, name); });
-    if (kept) continue;
-    if (!context_.env) problems.Add("/storetypes", "deleting store type " + Quoted(name) + " needs --env");
-    deletions_.push_back({Action::Delete, Target::StoreType, name});
+  for (const auto& storeType : storeTypes_) {
+    if (HasName(documentStoreTypes_, storeType.first)) continue;
+    if (!context_.env) problems.Add("/storetypes", "deleting store type " + Quoted(storeType.first) + " needs --env");
+    deletions_.emplace_back(Action::Delete, Target::StoreType, storeType.first);
   }
   // Stores first, then file filters, then store types.
   std::stable_sort(deletions_.begin(), deletions_.end(), [](const PlanStep& a, const PlanStep& b) {

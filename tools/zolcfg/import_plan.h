@@ -69,6 +69,8 @@ class ImportPlan {
   std::vector<PlanStep> deletions_;
   std::vector<std::pair<std::u16string, Handle>> storeTypes_;  // sorted by name
   std::vector<std::pair<std::u16string, Json>> stores_;      // name, current values by attribute
+  std::vector<std::u16string> documentStoreTypes_;            // the document's names, sorted
+  std::vector<std::u16string> documentStores_;
 };
 
 }  // namespace zolcfg

@@ -17,6 +17,7 @@
 #include "commands.h"
 #include "console.h"
 #include "configuration.h"
+#include "driver_transaction.h"
 #include "names.h"
 #include "refusal.h"
 #include "render.h"
@@ -211,8 +212,12 @@ int Main(int argc, char** argv) {
     const Configuration configuration = Resolve(location);
     Session session(configuration);
     Catalog catalog(session);
-    Context context{catalog, json, location.env};
+    // One transaction for the whole command: what it reads is one state of the files, and what
+    // it writes (the values the driver writes back while it reads included) is published once.
+    DriverTransaction transaction(session);
+    Context context{catalog, json, location.env, transaction};
     command(context);
+    transaction.Commit();
     FinishOutput();
     return kExitDone;
   } catch (const UsageError& e) {

@@ -59,12 +59,11 @@ void Export(Context& context) { PrintJson(ExportDocument(context)); }
 
 void Import(Context& context, const std::string& file, const ImportOptions& options) {
   const ImportDocument document = ReadImportDocument(file);
-  Session& session = context.catalog.session();
-  // The plan is made and carried out under the files' locks: what it found holds until the
-  // changes are published, and a dry run's reads write nothing back either.
-  DriverTransaction transaction(session);
+  // The plan is made and carried out in the command's transaction, under the files' locks: what
+  // it found holds until the changes are published, and a dry run's reads write nothing back.
   ImportPlan plan(context, document, options.prune, file);
   if (options.dryRun) {
+    context.transaction.Discard();
     if (context.json) return PrintJson(plan.ToJson());
     return PrintText(plan.Text());
   }
@@ -74,11 +73,10 @@ void Import(Context& context, const std::string& file, const ImportOptions& opti
   try {
     plan.Apply();
   } catch (const Refusal& refused) {
-    transaction.Discard();
+    context.transaction.Discard();
     throw Refusal(refused.what(), refused.status(),
                   refused.wayOut().empty() ? "nothing was changed" : refused.wayOut() + "; nothing was changed");
   }
-  transaction.Commit();
 }
 
 }  // namespace zolcfg
