@@ -168,7 +168,7 @@ void IniDocument::AddHeaders(uint32_t begin, uint32_t end) {
 
 size_t IniDocument::memoryUse() const {
   std::lock_guard<std::mutex> guard(indexMutex_);
-  return sizeof *this + bytes_.capacity() + lineBreak_.capacity() + sections_.capacity() * sizeof(uint32_t) +
+  return sizeof *this + bytes_.capacity() + nameKeys_.size() * 48 + lineBreak_.capacity() + sections_.capacity() * sizeof(uint32_t) +
          (sectionSlots_.capacity() + keySlots_.capacity()) * sizeof(Slot) + keysIndexed_.capacity() / 8;
 }
 
@@ -415,6 +415,20 @@ std::vector<size_t> IniDocument::HeaderOffsets() const {
 std::optional<std::u16string> IniDocument::FirstHeaderName() const {
   if (sections_.empty()) return std::nullopt;
   return Text(HeaderName(LineAt(sections_.front())));
+}
+
+bool IniDocument::HasSectionKeyed(const std::string& key, NameKey keyOf) const {
+  std::lock_guard<std::mutex> guard(indexMutex_);
+  if (keyedBy_ != keyOf) {
+    std::unordered_set<std::string> keys;
+    for (uint32_t begin : sections_) {
+      const std::u16string name = Text(HeaderName(LineAt(begin)));
+      if (!name.empty()) keys.insert(keyOf(name));
+    }
+    nameKeys_ = std::move(keys);
+    keyedBy_ = keyOf;
+  }
+  return nameKeys_.count(key) != 0;
 }
 
 std::u16string IniDocument::FoldedName(std::u16string_view callerName) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <unordered_set>
 #include <vector>
 
 #include "ini/ini_view.h"
@@ -91,6 +92,7 @@ class IniDocument final : public IniView {
   // One hash look-up, whatever the number of sections.
   bool HasSection(std::u16string_view section) const override;
   std::optional<std::u16string> SectionName(std::u16string_view section) const override;
+  bool HasSectionKeyed(const std::string& key, NameKey keyOf) const override;
 
   // Sets key=value: replaces the key's line in place, or adds a line after the section's last
   // line that is neither comment nor blank, or appends the section at the end of the file. A value
@@ -190,6 +192,8 @@ class IniDocument final : public IniView {
   mutable std::vector<bool> keysIndexed_;  // per section: its keys are in keySlots_
   mutable uint32_t sectionCount_ = 0;      // entries in sectionSlots_
   mutable uint32_t keyCount_ = 0;          // entries in keySlots_
+  mutable NameKey keyedBy_ = nullptr;       // the function the keys below were made with
+  mutable std::unordered_set<std::string> nameKeys_;
 };
 
 }  // namespace zol::ini

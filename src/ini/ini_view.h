@@ -13,6 +13,9 @@ namespace zol::ini {
 // case; the first section of a name is the one that counts, and in it the first key.
 class IniView {
  public:
+  // A key of a section name under some comparison of names: equal keys, equal names.
+  using NameKey = std::string (*)(std::u16string_view name);
+
   virtual ~IniView() = default;
 
   // The value of the key, trimmed, one pair of enclosing quotes removed; nothing when absent.
@@ -28,6 +31,10 @@ class IniView {
   // The name of the section as the file spells it (the first section of that name); nothing when
   // the section is absent.
   virtual std::optional<std::u16string> SectionName(std::u16string_view section) const = 0;
+  // Whether a non-empty section name has the key `key` under `keyOf`. The view keeps the keys of
+  // its names once made for one `keyOf` (a new one makes them anew), so that a question costs one
+  // look-up however many sections there are. Throws what `keyOf` throws.
+  virtual bool HasSectionKeyed(const std::string& key, NameKey keyOf) const = 0;
 };
 
 }  // namespace zol::ini

@@ -18,12 +18,12 @@ WorkingFile::WorkingFile(const IniDocument& original, size_t maxBytes)
   const std::string& bytes = original.bytes();
   const std::vector<size_t> cuts = original.HeaderOffsets();
   pieces_.reserve(cuts.size() + 1);
-  pieces_.push_back({Document(bytes.substr(0, cuts.empty() ? bytes.size() : cuts.front())), {}, {}, false});
+  pieces_.emplace_back(Document(bytes.substr(0, cuts.empty() ? bytes.size() : cuts.front())));
   for (size_t i = 0; i < cuts.size(); ++i) {
     const size_t end = i + 1 < cuts.size() ? cuts[i + 1] : bytes.size();
     std::string piece = utf16_ ? std::string(kUtf16Mark) : std::string();
     piece.append(bytes, cuts[i], end - cuts[i]);
-    pieces_.push_back({Document(std::move(piece)), {}, {}, false});
+    pieces_.emplace_back(Document(std::move(piece)));
   }
   for (uint32_t i = 0; i < pieces_.size(); ++i) Index(i);
 }
@@ -46,6 +46,38 @@ void WorkingFile::Index(uint32_t piece) {
   p.folded = IniDocument::FoldedName(*name);
   std::vector<uint32_t>& holders = index_[p.folded];
   holders.insert(std::lower_bound(holders.begin(), holders.end(), piece), piece);
+  KeyIn(p);
+}
+
+void WorkingFile::KeyIn(const Piece& piece) noexcept {
+  if (keyedBy_ == nullptr || piece.spelled.empty()) return;
+  try {
+    piece.key = keyedBy_(piece.spelled);
+    ++keys_[piece.key];
+  } catch (...) {
+    keyedBy_ = nullptr;  // made anew at the next question, which then meets the failure itself
+    keys_.clear();
+  }
+}
+
+void WorkingFile::KeyOut(const Piece& piece) noexcept {
+  if (keyedBy_ == nullptr || piece.spelled.empty()) return;
+  const auto found = keys_.find(piece.key);
+  if (found != keys_.end() && --found->second == 0) keys_.erase(found);
+}
+
+bool WorkingFile::HasSectionKeyed(const std::string& key, NameKey keyOf) const {
+  if (keyedBy_ != keyOf) {
+    std::unordered_map<std::string, uint32_t> keys;
+    for (const Piece& piece : pieces_) {
+      if (!piece.header || piece.spelled.empty()) continue;
+      piece.key = keyOf(piece.spelled);  // kept, for taking it out again
+      ++keys[piece.key];
+    }
+    keys_ = std::move(keys);
+    keyedBy_ = keyOf;
+  }
+  return keys_.count(key) != 0;
 }
 
 void WorkingFile::Unindex(uint32_t piece) {
@@ -55,6 +87,7 @@ void WorkingFile::Unindex(uint32_t piece) {
   std::vector<uint32_t>& holders = found->second;
   holders.erase(std::lower_bound(holders.begin(), holders.end(), piece));
   if (holders.empty()) index_.erase(found);
+  KeyOut(p);
   p.header = false;
 }
 
@@ -96,7 +129,7 @@ EditStatus WorkingFile::Apply(uint32_t piece, const Edit& edit) {
     const size_t end = i + 1 < cuts.size() ? cuts[i + 1] : bytes.size();
     std::string part = utf16_ ? std::string(kUtf16Mark) : std::string();
     part.append(bytes, cuts[i], end - cuts[i]);
-    appended.push_back({Document(std::move(part)), {}, {}, false});
+    appended.emplace_back(Document(std::move(part)));
   }
   pieces_[piece].document = Document(bytes.substr(0, cuts.front()));
   // The index numbers only pieces with a header: when none follows this one (the usual case of
@@ -113,6 +146,7 @@ EditStatus WorkingFile::Apply(uint32_t piece, const Edit& edit) {
   } else {
     // The pieces after it moved: number them anew.
     index_.clear();
+    keys_.clear();
     for (uint32_t i = 0; i < pieces_.size(); ++i) Index(i);
   }
   return EditStatus::Changed;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ini/ini_document.h"
@@ -48,6 +49,7 @@ class WorkingFile final : public IniView {
   std::optional<std::vector<std::u16string>> SectionLines(std::u16string_view section) const override;
   bool HasSection(std::u16string_view section) const override;
   std::optional<std::u16string> SectionName(std::u16string_view section) const override;
+  bool HasSectionKeyed(const std::string& key, NameKey keyOf) const override;
 
  private:
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
@@ -56,9 +58,12 @@ class WorkingFile final : public IniView {
   // One piece; `document` of a piece after the first starts with the file's byte-order mark when
   // the file is UTF-16, which Bytes() leaves out.
   struct Piece {
+    explicit Piece(std::unique_ptr<IniDocument> document) : document(std::move(document)) {}
+
     std::unique_ptr<IniDocument> document;
     std::u16string spelled;  // the name of its header as the file spells it
     std::u16string folded;   // and folded
+    mutable std::string key;  // and keyed, while the keys are kept
     bool header = false;     // whether it holds one (a section removed leaves its comments)
   };
 
@@ -73,7 +78,9 @@ class WorkingFile final : public IniView {
   EditStatus Apply(uint32_t piece, const Edit& edit);
   void Index(uint32_t piece);
   void Unindex(uint32_t piece);
-  void Append(std::string bytes);
+  // Adds or removes the piece's name in the kept keys; a key that cannot be made drops them.
+  void KeyIn(const Piece& piece) noexcept;
+  void KeyOut(const Piece& piece) noexcept;
 
   bool utf16_ = false;
   std::string lineBreak_;
@@ -82,6 +89,9 @@ class WorkingFile final : public IniView {
   std::vector<Piece> pieces_;
   // Folded section name -> the pieces whose header bears it, in file order.
   std::unordered_map<std::u16string, std::vector<uint32_t>> index_;
+  // Key -> the number of non-empty section names that have it, once asked for (keyedBy_ set).
+  mutable NameKey keyedBy_ = nullptr;
+  mutable std::unordered_map<std::string, uint32_t> keys_;
 };
 
 }  // namespace zol::ini

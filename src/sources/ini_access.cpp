@@ -50,13 +50,18 @@ bool SectionExists(Env& env, const StringBase& name, const StringBase& file, boo
   if (snapshot.status != ReadStatus::Ok) return false;
   try {
     // The section the file's own matching finds answers at once when the comparison asked for
-    // agrees with it; only a name that the two compare differently needs the walk over every
-    // section, which would make opening each of n sections cost n² steps.
+    // agrees with it; a name that the two compare differently is looked up by its collation key
+    // (exactly spelled names by a walk over the sections), since a walk with the collator for
+    // each of n sections opened would cost n² steps.
     if (const auto spelled = snapshot.view->SectionName(name.view())) {
       if (exact ? *spelled == name.view() : orv::plinth::CompareNoCase(*spelled, name.view()) == 0) return true;
     }
+    if (!exact) {
+      // The collation's keys of every section name, which the file keeps once made.
+      return snapshot.view->HasSectionKeyed(orv::plinth::NoCaseKey(name.view()), &orv::plinth::NoCaseKey);
+    }
     for (const std::u16string& candidate : snapshot.view->SectionNames()) {
-      if (exact ? candidate == name.view() : orv::plinth::CompareNoCase(candidate, name.view()) == 0) return true;
+      if (candidate == name.view()) return true;
     }
   } catch (const std::exception&) {
     // No collator for the user's locale: the file's own case-insensitive match answers instead,

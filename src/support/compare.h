@@ -1,6 +1,7 @@
 // Text comparison: the case-insensitive order used for every name, and the exact order.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "support/wide_string.h"
@@ -14,6 +15,10 @@ namespace orv::plinth {
 // exception::InvalidLocale when no collator can be opened and osdep::OSException when the
 // system's comparison fails.
 int CompareNoCase(std::u16string_view a, std::u16string_view b);
+
+// A key of the text under CompareNoCase: NoCaseKey(a) == NoCaseKey(b) exactly when
+// CompareNoCase(a, b) == 0 (the collation's sort key). Throws as CompareNoCase does.
+std::string NoCaseKey(std::u16string_view text);
 
 // True when CompareNoCase(a, b) == 0.
 inline bool EqualsNoCase(std::u16string_view a, std::u16string_view b) { return CompareNoCase(a, b) == 0; }

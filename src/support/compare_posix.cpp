@@ -1,10 +1,12 @@
 // CompareNoCase by ICU collation.
 #include "support/compare.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/unistr.h>
 #include <unicode/utypes.h>
 
 #include "support/exceptions.h"
@@ -52,6 +54,21 @@ int CompareNoCase(std::u16string_view a, std::u16string_view b) {
   // Only an internal failure (memory) gets here; an arbitrary answer would corrupt ordered maps.
   if (U_FAILURE(status)) throw osdep::OSException(status, u_errorName(status));
   return (result > 0) - (result < 0);
+}
+
+std::string NoCaseKey(std::u16string_view text) {
+  const icu::UnicodeString unicode(false, text.data(), NumericCast<int32_t>(text.size()));
+  std::string key(std::max<std::size_t>(32, text.size() * 4), '\0');
+  for (;;) {
+    const int32_t needed = DefaultCollator().getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()),
+                                                        NumericCast<int32_t>(key.size()));
+    if (needed <= 0) throw osdep::OSException(U_INTERNAL_PROGRAM_ERROR, "no sort key");
+    if (static_cast<std::size_t>(needed) <= key.size()) {
+      key.resize(static_cast<std::size_t>(needed));
+      return key;
+    }
+    key.resize(static_cast<std::size_t>(needed));
+  }
 }
 
 }  // namespace orv::plinth

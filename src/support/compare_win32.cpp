@@ -28,4 +28,17 @@ int CompareNoCase(std::u16string_view a, std::u16string_view b) {
   return result - CSTR_EQUAL;
 }
 
+std::string NoCaseKey(std::u16string_view text) {
+  // The sort key of the same locale and flags as CompareNoCase: equal keys are equal texts.
+  const int length = NumericCast<int>(text.size());
+  const int needed = ::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, SystemText(text),
+                                     length, nullptr, 0, nullptr, nullptr, 0);
+  if (needed <= 0) throw osdep::WinError(::GetLastError());
+  std::string key(static_cast<std::size_t>(needed), '\0');
+  if (::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, SystemText(text), length,
+                      reinterpret_cast<LPWSTR>(key.data()), needed, nullptr, nullptr, 0) != needed)
+    throw osdep::WinError(::GetLastError());
+  return key;
+}
+
 }  // namespace orv::plinth

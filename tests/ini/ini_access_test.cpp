@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "ini/ini_files.h"
+#include "ini/transaction.h"
 #include "ini_test_util.h"
+#include "support/compare.h"
 #include "support/utf8.h"
 #include "test_env.h"
 
@@ -127,4 +131,30 @@ TEST_F(IniAccessTest, StoresFileCreatedAsUtf16StaysUtf16) {
 }
 
 }  // namespace
+// A name the file's own matching does not find is looked up by its collation key: the same
+// answer as comparing it with every section, in a file as read and in one a transaction edits.
+TEST_F(IniAccessTest, SectionExistsAgreesWithTheCollationOverEverySection) {
+  const char* sections[] = {"CSV", "caf\xC3\xA9", "a\x01" "b", "\xCE\xA9mega", "\xE6\x97\xA5"};
+  for (const char* section : sections) ASSERT_TRUE(WriteKey(env_, S(section), S("k"), S("v"), file_));
+  const char* probes[] = {"csv",  "CAF\xC3\x89", "cafe\xCC\x81", "ab",  "\xCF\x89MEGA",
+                          "Omega", "\xE6\x97\xA5", "missing",       "caf", "a\x01" "b"};
+  const auto expectAgreement = [&] {
+    const std::vector<StringBase> names = SectionNames(env_, file_);
+    for (const char* probe : probes) {
+      const bool walked = std::any_of(names.begin(), names.end(), [&](const StringBase& name) {
+        return orv::plinth::CompareNoCase(name.view(), S(probe).view()) == 0;
+      });
+      EXPECT_EQ(SectionExists(env_, S(probe), file_, false), walked) << probe;
+    }
+  };
+  expectAgreement();
+  zol::ini::Transaction transaction(zol::ini::IniFiles::Of(env_));
+  const zol::ini::Transaction::Scope active(&transaction);
+  expectAgreement();
+  ASSERT_TRUE(DeleteSection(env_, S("CSV"), file_));
+  ASSERT_TRUE(WriteKey(env_, S("ab"), S("k"), S("v"), file_));
+  ASSERT_TRUE(RenameSection(env_, S("caf\xC3\xA9"), S("Caf\xC3\xA9s"), file_));
+  expectAgreement();
+}
+
 }  // namespace PlgCfg::ini
