@@ -1,7 +1,9 @@
-// Start-up stores the host's entry points exactly as found, whatever else happens.
+// Start-up stores the host's entry points exactly as found, whatever else happens, and sets the
+// XML parser platform up once, only when it succeeds.
 #include "driver/driver_init.h"
 
 #include <gtest/gtest.h>
+#include <xercesc/util/PlatformUtils.hpp>
 #include <zolhost/allocator.h>
 #include <zolhost/driver_library.h>
 
@@ -9,6 +11,8 @@
 #include "values/host_allocator.h"
 
 namespace {
+
+bool XmlPlatformUp() { return xercesc::XMLPlatformUtils::fgMemoryManager != nullptr; }
 
 TEST(DriverInitEntryPoints, StartUpStoresBothEntryPointsOfTheHost) {
   auto host = zolhost::ModuleHandle::SubstituteHost();
@@ -33,6 +37,27 @@ TEST(DriverInitEntryPoints, MissingReleaseEntryPointStillStoresTheAllocator) {
   EXPECT_NE(DataCache::GetHostAllocator().daNew, nullptr);
   EXPECT_EQ(reinterpret_cast<void*>(DataCache::GetHostAllocator().daNew), newOnly.symbol("DaNew"));
   EXPECT_EQ(DataCache::GetHostAllocator().daDelete, nullptr);
+  EXPECT_FALSE(XmlPlatformUp());
+  DataCache::SetHostAllocator({});
+}
+
+TEST(DriverInitXmlPlatform, StartUpTwiceSetsUpTheParserOnceAndShutDownLeavesItToTheUnload) {
+  ASSERT_FALSE(XmlPlatformUp());
+  for (int16_t mode : {1, 2, -1}) {
+    DataCache::DriverInit(zol::platform::Env::Default(), nullptr, mode);
+    EXPECT_FALSE(XmlPlatformUp()) << "mode " << mode << " set up the XML parser";
+  }
+  auto host = zolhost::ModuleHandle::SubstituteHost();
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(DataCache::DriverInit(zol::platform::Env::Default(), host.get(), 0), DataCache::Ok);
+    EXPECT_TRUE(XmlPlatformUp()) << "round " << round;
+  }
+  EXPECT_EQ(DataCache::XmlPlatformGuard::InitializedGuards(), 1);
+  EXPECT_EQ(DataCache::DriverInit(zol::platform::Env::Default(), host.get(), 1), DataCache::Ok);
+  EXPECT_TRUE(XmlPlatformUp()) << "shut-down must leave the parser to the library unload";
+  // The library's unload: had start-up initialised twice, one termination would not end it.
+  DataCache::LibraryXmlPlatform().Terminate();
+  EXPECT_FALSE(XmlPlatformUp());
   DataCache::SetHostAllocator({});
 }
 
