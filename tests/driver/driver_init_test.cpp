@@ -1,5 +1,5 @@
-// Start-up stores the host's entry points exactly as found, whatever else happens, and sets the
-// XML parser platform up once, only when it succeeds.
+// Start-up stores the host's entry points exactly as found, whatever else happens, and leaves
+// the XML parser to the first document read.
 #include "driver/driver_init.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,6 @@
 #include <zolhost/allocator.h>
 #include <zolhost/driver_library.h>
 
-#include "driver/xml_platform_guard.h"
 #include "values/host_allocator.h"
 
 namespace {
@@ -26,8 +25,6 @@ TEST(DriverInitEntryPoints, StartUpStoresBothEntryPointsOfTheHost) {
     EXPECT_EQ(DataCache::GetHostAllocator().daNew, &DaNew) << "mode " << mode;
     EXPECT_EQ(DataCache::GetHostAllocator().daDelete, &DaDelete) << "mode " << mode;
   }
-  // What the library's unload would do, so that later tests start without a parser platform.
-  DataCache::LibraryXmlPlatform().Terminate();
   DataCache::SetHostAllocator({});
 }
 
@@ -37,27 +34,16 @@ TEST(DriverInitEntryPoints, MissingReleaseEntryPointStillStoresTheAllocator) {
   EXPECT_NE(DataCache::GetHostAllocator().daNew, nullptr);
   EXPECT_EQ(reinterpret_cast<void*>(DataCache::GetHostAllocator().daNew), newOnly.symbol("DaNew"));
   EXPECT_EQ(DataCache::GetHostAllocator().daDelete, nullptr);
-  EXPECT_FALSE(XmlPlatformUp());
   DataCache::SetHostAllocator({});
 }
 
-TEST(DriverInitXmlPlatform, StartUpTwiceSetsUpTheParserOnceAndShutDownLeavesItToTheUnload) {
-  ASSERT_FALSE(XmlPlatformUp());
-  for (int16_t mode : {1, 2, -1}) {
-    DataCache::DriverInit(zol::platform::Env::Default(), nullptr, mode);
+// The parser is set up by the first parameterization document read, not by start-up.
+TEST(DriverInitXmlPlatform, NoModeSetsTheParserUp) {
+  auto host = zolhost::ModuleHandle::SubstituteHost();
+  for (int16_t mode : {0, 0, 1, 2, -1}) {
+    DataCache::DriverInit(zol::platform::Env::Default(), host.get(), mode);
     EXPECT_FALSE(XmlPlatformUp()) << "mode " << mode << " set up the XML parser";
   }
-  auto host = zolhost::ModuleHandle::SubstituteHost();
-  for (int round = 0; round < 2; ++round) {
-    ASSERT_EQ(DataCache::DriverInit(zol::platform::Env::Default(), host.get(), 0), DataCache::Ok);
-    EXPECT_TRUE(XmlPlatformUp()) << "round " << round;
-  }
-  EXPECT_EQ(DataCache::XmlPlatformGuard::InitializedGuards(), 1);
-  EXPECT_EQ(DataCache::DriverInit(zol::platform::Env::Default(), host.get(), 1), DataCache::Ok);
-  EXPECT_TRUE(XmlPlatformUp()) << "shut-down must leave the parser to the library unload";
-  // The library's unload: had start-up initialised twice, one termination would not end it.
-  DataCache::LibraryXmlPlatform().Terminate();
-  EXPECT_FALSE(XmlPlatformUp());
   DataCache::SetHostAllocator({});
 }
 
