@@ -3,7 +3,6 @@
 #include <zol/status.h>
 
 #include "driver/text_libraries.h"
-#include "driver/xml_platform_guard.h"
 #include "values/host_allocator.h"
 
 namespace DataCache {
@@ -24,7 +23,6 @@ int32_t DriverInit(zol::platform::Env& env, void** hostModule, int16_t mode) noe
       SetHostAllocator(allocator);
       if (allocator.daNew == nullptr || allocator.daDelete == nullptr) return ErrNoHostAllocator;
       PinTextLibraries(env);
-      LibraryXmlPlatform().Initialize();
       return Ok;
     }
     case kShutDown:

@@ -5,6 +5,7 @@
 
 #include "easyplugin/date_pattern.h"
 #include "easyplugin/read_parameterization.h"
+#include "easyplugin/xml_platform_guard.h"
 #include "support/compare.h"
 
 namespace EasyPlugin {
@@ -31,6 +32,7 @@ bool SameCodeUnits(const orv::plinth::StringBase& a, const orv::plinth::StringBa
 
 void EasyPluginHepler::Load(const orv::plinth::StringBase& text) {
   if (SameCodeUnits(text, loadedText_)) return;
+  LibraryXmlPlatform().Initialize();
   if (ReadParameterization(text, *this) < 0) {
     vbCrypt_ = false;
     return;

@@ -12,7 +12,8 @@ namespace EasyPlugin {
 
 // Keeps the program file name and the last export time of the parameterization document last
 // loaded, and answers from them. Values are never reset: a document without one of them leaves
-// the earlier value in place. The XML platform must be initialised before the first Load.
+// the earlier value in place. The first Load that reads a document sets the XML platform up
+// (LibraryXmlPlatform), when nothing else has.
 class EasyPluginHepler : public IParamSettingsClient {
  public:
   EasyPluginHepler() = default;

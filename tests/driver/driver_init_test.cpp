@@ -1,14 +1,17 @@
-// Start-up stores the host's entry points exactly as found, whatever else happens.
+// Start-up stores the host's entry points exactly as found, whatever else happens, and leaves
+// the XML parser to the first document read.
 #include "driver/driver_init.h"
 
 #include <gtest/gtest.h>
+#include <xercesc/util/PlatformUtils.hpp>
 #include <zolhost/allocator.h>
 #include <zolhost/driver_library.h>
 
-#include "driver/xml_platform_guard.h"
 #include "values/host_allocator.h"
 
 namespace {
+
+bool XmlPlatformUp() { return xercesc::XMLPlatformUtils::fgMemoryManager != nullptr; }
 
 TEST(DriverInitEntryPoints, StartUpStoresBothEntryPointsOfTheHost) {
   auto host = zolhost::ModuleHandle::SubstituteHost();
@@ -22,8 +25,6 @@ TEST(DriverInitEntryPoints, StartUpStoresBothEntryPointsOfTheHost) {
     EXPECT_EQ(DataCache::GetHostAllocator().daNew, &DaNew) << "mode " << mode;
     EXPECT_EQ(DataCache::GetHostAllocator().daDelete, &DaDelete) << "mode " << mode;
   }
-  // What the library's unload would do, so that later tests start without a parser platform.
-  DataCache::LibraryXmlPlatform().Terminate();
   DataCache::SetHostAllocator({});
 }
 
@@ -33,6 +34,16 @@ TEST(DriverInitEntryPoints, MissingReleaseEntryPointStillStoresTheAllocator) {
   EXPECT_NE(DataCache::GetHostAllocator().daNew, nullptr);
   EXPECT_EQ(reinterpret_cast<void*>(DataCache::GetHostAllocator().daNew), newOnly.symbol("DaNew"));
   EXPECT_EQ(DataCache::GetHostAllocator().daDelete, nullptr);
+  DataCache::SetHostAllocator({});
+}
+
+// The parser is set up by the first parameterization document read, not by start-up.
+TEST(DriverInitXmlPlatform, NoModeSetsTheParserUp) {
+  auto host = zolhost::ModuleHandle::SubstituteHost();
+  for (int16_t mode : {0, 0, 1, 2, -1}) {
+    DataCache::DriverInit(zol::platform::Env::Default(), host.get(), mode);
+    EXPECT_FALSE(XmlPlatformUp()) << "mode " << mode << " set up the XML parser";
+  }
   DataCache::SetHostAllocator({});
 }
 

@@ -8,15 +8,11 @@
 #include <string>
 #include <vector>
 
-#include <xercesc/util/PlatformUtils.hpp>
-
 #include <zolhost/strings.h>
 
 #include "driver_fixture.h"
 
 namespace {
-
-bool XmlPlatformUp() { return xercesc::XMLPlatformUtils::fgMemoryManager != nullptr; }
 
 // --- Start-up and shut-down -------------------------------------------------------------------
 
@@ -37,32 +33,7 @@ TEST(DriverInit, ModesOtherThanStartUpAndShutDownAreRefused) {
     int32_t st = kUntouched;
     lib.DriverInit(host.get(), c.mode, &st);
     EXPECT_EQ(st, c.expected) << "mode " << c.mode;
-    EXPECT_FALSE(XmlPlatformUp()) << "mode " << c.mode << " set up the XML parser";
   }
-}
-
-TEST(DriverInit, StartUpTwiceSetsUpTheXmlParserOnceAndUnloadEndsIt) {
-#ifdef _WIN32
-  GTEST_SKIP() << "POSIX only: the DLL links its own copy of the XML parser, which the test cannot "
-                  "see";
-#endif
-  ASSERT_FALSE(XmlPlatformUp());
-  {
-    zolhost::DriverLibrary lib(ZOL_DRIVER_PATH);
-    auto host = zolhost::ModuleHandle::SubstituteHost();
-    for (int round = 0; round < 2; ++round) {
-      int32_t st = kUntouched;
-      lib.DriverInit(host.get(), 0, &st);
-      EXPECT_EQ(st, DataCache::Ok) << "round " << round;
-    }
-    EXPECT_TRUE(XmlPlatformUp());
-    int32_t st = kUntouched;
-    lib.DriverInit(host.get(), 1, &st);
-    EXPECT_EQ(st, DataCache::Ok);
-    EXPECT_TRUE(XmlPlatformUp()) << "shut-down must leave the parser to the library unload";
-  }
-  // Had the parser been initialised twice, one termination at unload would not end it.
-  EXPECT_FALSE(XmlPlatformUp());
 }
 
 TEST(DriverInit, HostModuleWithoutReleaseEntryPointIsRefused) {
@@ -71,7 +42,6 @@ TEST(DriverInit, HostModuleWithoutReleaseEntryPointIsRefused) {
   int32_t st = kUntouched;
   lib.DriverInit(newOnly.get(), 0, &st);
   EXPECT_EQ(st, DataCache::ErrNoHostAllocator);
-  EXPECT_FALSE(XmlPlatformUp());
 }
 
 TEST(DriverInit, MissingHostModuleIsRefused) {
@@ -82,7 +52,6 @@ TEST(DriverInit, MissingHostModuleIsRefused) {
     lib.DriverInit(module, 0, &st);
     EXPECT_EQ(st, DataCache::ErrNoHostAllocator);
   }
-  EXPECT_FALSE(XmlPlatformUp());
 }
 
 // --- Driver object ----------------------------------------------------------------------------

@@ -1,9 +1,9 @@
-#include "driver/xml_platform_guard.h"
+#include "easyplugin/xml_platform_guard.h"
 
 #include <mutex>
 #include <xercesc/util/PlatformUtils.hpp>
 
-namespace DataCache {
+namespace EasyPlugin {
 namespace {
 
 // Constant-initialised and trivially destructible, so usable however late a guard ends.
@@ -64,4 +64,4 @@ XmlPlatformGuard& LibraryXmlPlatform() noexcept {
   return guard;
 }
 
-}  // namespace DataCache
+}  // namespace EasyPlugin

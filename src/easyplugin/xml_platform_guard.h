@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace DataCache {
+namespace EasyPlugin {
 
 // One guard initialises the parser platform at most once and undoes that on Terminate or
 // destruction. A process-wide counter of initialised guards, under a process-wide lock, makes
@@ -27,7 +27,9 @@ class XmlPlatformGuard {
   bool initialized_ = false;
 };
 
-// The library's own guard, used by DriverInit and ended when the library is unloaded.
+// The library's own guard: initialised when the first parameterization document is read (setting
+// the platform up costs about a millisecond, which a request that reads no such document need
+// not pay) and ended when the library is unloaded.
 XmlPlatformGuard& LibraryXmlPlatform() noexcept;
 
-}  // namespace DataCache
+}  // namespace EasyPlugin
