@@ -56,12 +56,12 @@ bool SectionExists(Env& env, const StringBase& name, const StringBase& file, boo
     if (const auto spelled = snapshot.view->SectionName(name.view())) {
       if (exact ? *spelled == name.view() : orv::plinth::CompareNoCase(*spelled, name.view()) == 0) return true;
     }
-    if (!exact) {
+    if (!exact && !name.empty()) {
       // The collation's keys of every section name, which the file keeps once made.
       return snapshot.view->HasSectionKeyed(orv::plinth::NoCaseKey(name.view()), &orv::plinth::NoCaseKey);
     }
     for (const std::u16string& candidate : snapshot.view->SectionNames()) {
-      if (candidate == name.view()) return true;
+      if (exact ? candidate == name.view() : orv::plinth::CompareNoCase(candidate, name.view()) == 0) return true;
     }
   } catch (const std::exception&) {
     // No collator for the user's locale: the file's own case-insensitive match answers instead,

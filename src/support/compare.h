@@ -16,8 +16,9 @@ namespace orv::plinth {
 // system's comparison fails.
 int CompareNoCase(std::u16string_view a, std::u16string_view b);
 
-// A key of the text under CompareNoCase: NoCaseKey(a) == NoCaseKey(b) exactly when
-// CompareNoCase(a, b) == 0 (the collation's sort key). Throws as CompareNoCase does.
+// A key of a text that is not empty under CompareNoCase: NoCaseKey(a) == NoCaseKey(b) exactly
+// when CompareNoCase(a, b) == 0 (the collation's sort key). Throws as CompareNoCase does, and
+// osdep exceptions for an empty text on systems whose sort keys refuse one.
 std::string NoCaseKey(std::u16string_view text);
 
 // True when CompareNoCase(a, b) == 0.

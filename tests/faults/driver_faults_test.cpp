@@ -43,12 +43,16 @@ using zolhost::kFileFilter;
 using zolhost::kStoreDefinition;
 using zolhost::kStoreType;
 
-// Every file of a folder by name, with its bytes.
 using Files = std::map<std::string, std::string>;
 
+// Every file of a folder by name, with its bytes, except the empty lock files that Windows writers
+// keep beside a file they locked once (they are never removed and hold nothing).
 Files FilesIn(const fs::path& folder) {
   Files files;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".zolini-", 0) == 0 && entry.path().extension() == ".lock" && fs::file_size(entry.path()) == 0)
+      continue;
     std::ifstream in(entry.path(), std::ios::binary);
     files[entry.path().filename().string()] =
         std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
