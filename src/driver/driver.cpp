@@ -49,7 +49,7 @@ int32_t ToDriver::GetParameter(zol::WideString* request, int32_t* status) {
 int32_t ToDriver::NiceDescriptionGet(orv::plinth::StringBase& text) { return WriteNiceDescription(text); }
 
 int32_t ToDriver::TransactionBegin(orv::plinth::StringBase& text) {
-  if (root_ == nullptr) return DataCache::ErrInvalidState;
+  if (root_ == nullptr) return DriverTransaction::Refuse("the driver object is not initialised", text);
   std::vector<std::string> files;
   PlgCfg::iSourceManager& sources = root_->GetSourceManager();
   for (const uint32_t setting : {PlgCfg::SettingStoreTypesFile, PlgCfg::SettingStoresFile}) {

@@ -101,12 +101,14 @@ Transaction::Held* Transaction::Touch(const std::string& path, WriteStatus& stat
 }
 
 Snapshot Transaction::Load(Held& held) const {
-  if (held.working) return Snapshot(ReadStatus::Ok, nullptr, held.working);
+  if (held.working && Exists(held)) return Snapshot(ReadStatus::Ok, nullptr, held.working);
   return Snapshot(held.read, held.original);
 }
 
 bool Transaction::Exists(const Held& held) const {
-  return held.read != ReadStatus::Missing || held.working != nullptr;
+  // An edit that left a missing file as it was (deleting a section of it, a refused write) has
+  // made a copy of it but creates nothing.
+  return held.read != ReadStatus::Missing || held.changed;
 }
 
 WriteStatus Transaction::Edit(const std::string& path,
@@ -180,7 +182,7 @@ WriteStatus Transaction::Commit() {
   }
   std::sort(changed.begin(), changed.end(),
             [](const Held* a, const Held* b) { return a->changeOrder < b->changeOrder; });
-  std::vector<Held*> published;
+  std::vector<Held*> placed;  // the files whose new bytes are in place
   WriteStatus status = WriteStatus::Ok;
   for (Held* held : changed) {
     const std::string bytes = held->working->Bytes();
@@ -188,25 +190,30 @@ WriteStatus Transaction::Commit() {
     const bool existed = held->read != ReadStatus::Missing;
     status = bytes.size() > files_.options_.maxFileBytes
                  ? WriteStatus::TooLarge
-                 : files_.Publish(held->target, existed ? &held->lock.stamp : nullptr, bytes, existed);
+                 : files_.Publish(held->target, existed ? &held->lock.stamp : nullptr, bytes, existed,
+                                  &held->published);
+    // A publication that failed after its rename (the folder flush) has its new bytes in place too.
+    if (held->published.handle != -1) placed.push_back(held);
     if (status != WriteStatus::Ok) {
       failedPath_ = held->paths.front();
       break;
     }
-    published.push_back(held);
   }
   if (status != WriteStatus::Ok) {
-    // The files published so far get their old bytes back, the last first.
-    for (auto it = published.rbegin(); it != published.rend(); ++it) {
+    // The files in place get their old bytes back, the last first.
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
       Held& held = **it;
-      if (held.original) files_.Publish(held.target, &held.lock.stamp, held.original->bytes(), true);
-      else files_.env_.RemoveFile(held.target);
+      if (held.original) {
+        files_.Publish(held.target, &held.lock.stamp, held.original->bytes(), true, &held.published);
+      } else {
+        files_.env_.RemoveFile(held.target);
+      }
     }
   }
   {
     // The cache must not answer with the copies read before the files were replaced.
     std::lock_guard<std::mutex> guard(files_.mutex_);
-    for (const Held* held : published) {
+    for (const Held* held : placed) {
       for (const std::string& path : held->paths) files_.cache_.erase(path);
     }
   }
@@ -220,6 +227,7 @@ void Transaction::Release() {
   for (const auto& held : held_) {
     if (held->locked) files_.env_.Unlock(held->lock);
     held->locked = false;
+    files_.env_.Discard(held->published);  // renamed into place: only closed
   }
   held_.clear();
   byPath_.clear();

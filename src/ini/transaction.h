@@ -77,8 +77,12 @@ class Transaction {
     WriteStatus failure = WriteStatus::Ok;  // why it cannot be edited (read-only, unreadable, ...)
     std::shared_ptr<const IniDocument> original;  // when read is Ok
     std::shared_ptr<WorkingFile> working;         // made at the first edit or creation
-    bool changed = false;
+    bool changed = false;  // an edit or a creation changed it: the file exists for the transaction
     size_t changeOrder = 0;
+    // The new file once Commit renamed it into place, kept open, and so locked, until the
+    // transaction ends: a writer that comes meanwhile waits, so that undoing the commit cannot
+    // write over what it wrote.
+    NewFile published;
     std::optional<WriteStatus> probed;  // Probe's answer, once asked
   };
 
