@@ -36,7 +36,8 @@ int32_t DriverTransaction::Commit(StringBase& text) {
   if (!open_) return Refuse("no transaction is open", text);
   const std::unique_ptr<zol::ini::Transaction> ending = std::move(open_);
   const zol::ini::WriteStatus status = ending->Commit();
-  if (status != zol::ini::WriteStatus::Ok) return Refuse(zol::ini::Describe(status), text, ending->failedPath());
+  if (status != zol::ini::WriteStatus::Ok)
+    return Refuse(zol::ini::Describe(status), text, ending->failedPath());
   text = StringBase();
   return DataCache::Ok;
 }

@@ -148,8 +148,8 @@ class IniFiles {
   // the rename (not every system replaces a file held open), and once the rename is made (even
   // when the folder flush then fails) `held` receives the new file, still open and so locked, for
   // the caller to discard.
-  WriteStatus Publish(const std::string& target, const FileStamp* keep, std::string_view bytes, bool mayReplace,
-                      NewFile* held = nullptr);
+  WriteStatus Publish(const std::string& target, const FileStamp* keep, std::string_view bytes,
+                      bool mayReplace, NewFile* held = nullptr);
   // The file at `readFrom` as it is (known by `stamp`), parsed, from the cache where it holds the
   // same; `failure` (may be null) gets the cause when the file could not be read.
   Snapshot LoadLocked(const std::string& path, const std::string& readFrom, const FileStamp& stamp,

@@ -9,8 +9,9 @@
 // by the same atomic replacement a single edit uses, in the order the transaction first changed
 // them, each new file locked until the commit ends; when one fails, the files replaced so far (the
 // failing one too where only the folder flush after its rename failed) get their old bytes back,
-// so that the transaction fails whole. A process killed between two replacements leaves the files published
-// so far new and the others old. Discarding (or destroying) the transaction writes nothing.
+// so that the transaction fails whole. A process killed between two replacements leaves the files
+// published so far new and the others old. Discarding (or destroying) the transaction writes
+// nothing.
 #pragma once
 
 #include <functional>

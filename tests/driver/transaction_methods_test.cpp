@@ -67,15 +67,16 @@ class DriverTransactionTest : public testing::Test {
 
   // A driver object on the test's files, initialised and bound; the fixture deletes it.
   DriverSession& Session() {
-    const std::u16string parameters =
-        zoltest::Tagged(u"store_types", types().u16string()) + zoltest::Tagged(u"stores", stores().u16string());
+    const std::u16string parameters = zoltest::Tagged(u"store_types", types().u16string()) +
+                                      zoltest::Tagged(u"stores", stores().u16string());
     sessions_.push_back(std::make_unique<DriverSession>(zoltest::ExportsOf(Library()), parameters));
     EXPECT_TRUE(sessions_.back()->ready()) << sessions_.back()->status();
     return *sessions_.back();
   }
 
   // Calls the method; answers its status, the response in `response`.
-  static int32_t Call(DriverSession& session, std::u16string_view method, std::u16string* response = nullptr) {
+  static int32_t Call(DriverSession& session, std::u16string_view method,
+                      std::u16string* response = nullptr) {
     const std::u16string name(method);
     std::u16string answer;
     const int32_t status = session.Parameter(u"<method><" + name + u"></" + name + u"></method>", answer);
@@ -176,7 +177,9 @@ TEST_F(DriverTransactionTest, MethodsOutOfTurnAreRefused) {
   };
   for (const Case& c : cases) {
     DriverSession& session = Session();
-    for (const std::u16string_view method : c.before) ASSERT_EQ(Call(session, method), DataCache::Ok) << c.what;
+    for (const std::u16string_view method : c.before) {
+      ASSERT_EQ(Call(session, method), DataCache::Ok) << c.what;
+    }
     std::u16string response;
     EXPECT_EQ(Call(session, c.method, &response), DataCache::ErrInvalidState) << c.what;
     const std::u16string open = u"<method><" + std::u16string(c.method) + u"response><failure>";
