@@ -82,7 +82,6 @@ class WorkingFile final : public IniView {
   EditStatus Apply(uint32_t piece, const Edit& edit);
   void Index(uint32_t piece);
   void Unindex(uint32_t piece);
-  void Append(std::string bytes);
 
   bool utf16_ = false;
   std::string lineBreak_;
