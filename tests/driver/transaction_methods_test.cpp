@@ -208,7 +208,7 @@ TEST_F(DriverTransactionTest, BeginBeforeInitializeIsRefused) {
 // model as they were.
 TEST_F(DriverTransactionTest, FailedCommitNamesTheFileAndTakesTheWritesBack) {
 #ifdef _WIN32
-  GTEST_SKIP() << "a folder whose files are held open cannot be moved on Windows";
+  GTEST_SKIP() << "a folder whose lock files are held open cannot be moved on Windows";
 #else
   DriverSession& writer = Session();
   ASSERT_EQ(Call(writer, u"TransactionBegin"), DataCache::Ok);
