@@ -33,7 +33,7 @@ ToDriver::ToDriver(zol::platform::Env& env, void*, int32_t* status) : env_(env) 
 ToDriver::~ToDriver() = default;
 
 void ToDriver::SetParameter(const zol::WideString* parameters, int32_t* status) {
-  Request(status, [&] {
+  ReadRequest(status, [&] {
     parameters_ = DataCache::HostString(parameters);
   });
 }
@@ -71,7 +71,7 @@ void ToDriver::RefreshAfterFailure() noexcept {
 }
 
 int32_t ToDriver::TransactionBegin(orv::plinth::StringBase& text) {
-  if (root_ == nullptr) return DataCache::ErrInvalidState;
+  if (root_ == nullptr) return DriverTransaction::Refuse("the driver object is not initialised", text);
   return transaction_.Begin(zol::ini::IniFiles::Of(env_), ConfigurationFiles(), text);
 }
 
@@ -128,13 +128,13 @@ void ToDriver::Initialize(int32_t* status) {
 }
 
 void ToDriver::LoadModel(zol::AppModel* model, void*, int32_t mode, int32_t* status) {
-  Request(status, [&] {
+  ReadRequest(status, [&] {
     if (mode == 1) DataCache::BindModel(Root(), model);
   });
 }
 
 void ToDriver::SaveModel(void*, void*, int32_t mode, int32_t* status) {
-  Request(status, [&] {
+  ReadRequest(status, [&] {
     if (mode == 0) Root();
     if (mode == 1) throw DataCache::ErrNotAvailable;
   });
@@ -142,7 +142,7 @@ void ToDriver::SaveModel(void*, void*, int32_t mode, int32_t* status) {
 
 void ToDriver::CountInstances(zol::AppElement* element, zol::Selection* selection, int32_t* count,
                               int32_t* status) {
-  Request(status, [&] {
+  ReadRequest(status, [&] {
     if (count == nullptr) throw DataCache::ErrNullPointer;
     DataCache::EntityElem& entity = Root().LookupEntityOf(element);
     *count = entity.CountInstances(DataCache::SelectionText(selection));
@@ -152,7 +152,7 @@ void ToDriver::CountInstances(zol::AppElement* element, zol::Selection* selectio
 void ToDriver::GetInstance(zol::AppElement* element, zol::Selection* selection, int32_t start,
                            int32_t maxCount, int32_t* position, zol::ValueSeq* handles,
                            int32_t* status) {
-  Request(status, [&] {
+  ReadRequest(status, [&] {
     if (position == nullptr || handles == nullptr) throw DataCache::ErrNullPointer;
     DataCache::EntityElem& entity = Root().LookupEntityOf(element);
     if (start < 0) throw DataCache::ErrOutOfRange;
@@ -183,12 +183,12 @@ void ToDriver::CreateInstance(Handle** out, void*, zol::AppElement* element,
 }
 
 void ToDriver::MakeExtern(Handle* handle, zol::ValueIterator* iterator, int32_t* status) {
-  Request(status, [&] { CheckedInstance(handle).MakeExtern(iterator); });
+  ReadRequest(status, [&] { CheckedInstance(handle).MakeExtern(iterator); });
 }
 
 void ToDriver::MakeIntern(Handle* handle, int32_t count, zol::AttrValues** requests,
                           int32_t* status) {
-  Request(status, [&] {
+  ReadRequest(status, [&] {
     if (count < 0) throw DataCache::ErrOutOfRange;
     if (count > 0 && requests == nullptr) throw DataCache::ErrNullPointer;
     const std::vector<zol::AttrValues*> list(requests, requests + count);
@@ -209,7 +209,7 @@ int32_t ToDriver::IsInstanceIdValid(Handle* handle) {
 }
 
 void ToDriver::GetValues(Handle* handle, zol::AttrValues* values, int32_t* status) {
-  Request(status, [&] {
+  ReadRequest(status, [&] {
     DataCache::InstElem& instance = CheckedInstance(handle);
     if (values == nullptr) throw DataCache::ErrNullPointer;
     instance.GetValues(DataCache::AttrValuesDa::FromHost(*values));
@@ -226,7 +226,7 @@ void ToDriver::SetValues(Handle* handle, zol::AttrValues* values, int32_t* statu
 
 void ToDriver::CountValues(Handle* handle, zol::AppAttribute* attribute, int32_t* count,
                            int32_t* status) {
-  Request(status, [&] {
+  ReadRequest(status, [&] {
     DataCache::InstElem& instance = CheckedInstance(handle);
     if (count == nullptr) throw DataCache::ErrNullPointer;
     *count = instance.CountValues(attribute);
@@ -249,11 +249,11 @@ void ToDriver::DeleteInChannel(Handle* handle, zol::AppAttribute* attribute, uin
 }
 
 void ToDriver::Refresh() {
-  Request(nullptr, [&] { Root().Refresh(); });
+  ReadRequest(nullptr, [&] { Root().Refresh(); });
 }
 
 void ToDriver::GetPersistentInstanceKey(Handle* handle, zol::WideString* key, int32_t* status) {
-  Request(status, [&] {
+  ReadRequest(status, [&] {
     DataCache::InstElem& instance = CheckedInstance(handle);
     orv::plinth::StringBase& out = DataCache::HostString(key);
     orv::plinth::StringBase text;
@@ -264,7 +264,7 @@ void ToDriver::GetPersistentInstanceKey(Handle* handle, zol::WideString* key, in
 
 void ToDriver::GetInstanceByPersistentInstanceKey(const zol::WideString* key, Handle** out,
                                                   int32_t* status) {
-  Request(status, [&] {
+  ReadRequest(status, [&] {
     if (key == nullptr) throw DataCache::ErrNotFound;
     const orv::plinth::StringBase& text = DataCache::HostString(key);
     if (text.empty()) throw DataCache::ErrNotFound;

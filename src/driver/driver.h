@@ -118,12 +118,24 @@ class ToDriver : public DataCache::ToDriverExDa {
   // programs see all of its writes or none. A failed publication is the request's failure (65).
   template <class Body>
   auto Request(int32_t* status, Body&& body) noexcept {
+    return Run(status, false, std::forward<Body>(body));
+  }
+  // As Request, for a request that reads: outside an open transaction it takes no lock to read
+  // (readers never wait for a writer), and the values it writes back are written under the lock
+  // of the file, into a section that is still there.
+  template <class Body>
+  auto ReadRequest(int32_t* status, Body&& body) noexcept {
+    return Run(status, true, std::forward<Body>(body));
+  }
+  template <class Body>
+  auto Run(int32_t* status, bool reads, Body&& body) noexcept {
     if (zol::ini::Transaction* open = transaction_.active()) {
       const zol::ini::Transaction::Scope active(open);
       return DataCache::Guard(status, std::forward<Body>(body));
     }
     zol::ini::Transaction own(zol::ini::IniFiles::Of(env_));
     own.Order(ConfigurationFiles());
+    if (reads) own.ReadWithoutLocks();
     int32_t code = DataCache::Ok;
     const auto finish = [&] {
       if (code == DataCache::Ok && own.Commit() != zol::ini::WriteStatus::Ok) code = DataCache::ErrInvalidState;

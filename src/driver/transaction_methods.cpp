@@ -9,57 +9,41 @@
 #include "support/utf8.h"
 
 namespace PLUGIN {
-namespace {
 
 using orv::plinth::StringBase;
 
-// "<failure>cause</failure>[<file>path</file>]".
-StringBase FailureText(std::string_view cause, const std::string& path = {}) {
-  ToXMLStream text;
-  text.Add(u"failure", zol::support::DecodeUtf8(cause));
-  if (!path.empty()) text.Add(u"file", PlgCfg::FromNativePath(path).view());
-  return text.ToString();
+int32_t DriverTransaction::Refuse(std::string_view cause, StringBase& text, const std::string& path) {
+  // "<failure>cause</failure>[<file>path</file>]".
+  ToXMLStream failure;
+  failure.Add(u"failure", zol::support::DecodeUtf8(cause));
+  if (!path.empty()) failure.Add(u"file", PlgCfg::FromNativePath(path).view());
+  text = failure.ToString();
+  return DataCache::ErrInvalidState;
 }
-
-}  // namespace
 
 int32_t DriverTransaction::Begin(zol::ini::IniFiles& files, std::vector<std::string> paths,
                                  StringBase& text) {
-  if (open_) {
-    text = FailureText("a transaction is open already");
-    return DataCache::ErrInvalidState;
-  }
+  if (open_) return Refuse("a transaction is open already", text);
   auto transaction = std::make_unique<zol::ini::Transaction>(files);
   const zol::ini::WriteStatus status = transaction->Include(std::move(paths));
-  if (status != zol::ini::WriteStatus::Ok) {
-    text = FailureText(zol::ini::Describe(status));
-    return DataCache::ErrInvalidState;
-  }
+  if (status != zol::ini::WriteStatus::Ok) return Refuse(zol::ini::Describe(status), text);
   open_ = std::move(transaction);
   text = StringBase();
   return DataCache::Ok;
 }
 
 int32_t DriverTransaction::Commit(StringBase& text) {
-  if (!open_) {
-    text = FailureText("no transaction is open");
-    return DataCache::ErrInvalidState;
-  }
+  if (!open_) return Refuse("no transaction is open", text);
   const std::unique_ptr<zol::ini::Transaction> ending = std::move(open_);
   const zol::ini::WriteStatus status = ending->Commit();
-  if (status != zol::ini::WriteStatus::Ok) {
-    text = FailureText(zol::ini::Describe(status), ending->failedPath());
-    return DataCache::ErrInvalidState;
-  }
+  if (status != zol::ini::WriteStatus::Ok)
+    return Refuse(zol::ini::Describe(status), text, ending->failedPath());
   text = StringBase();
   return DataCache::Ok;
 }
 
 int32_t DriverTransaction::Discard(StringBase& text) {
-  if (!open_) {
-    text = FailureText("no transaction is open");
-    return DataCache::ErrInvalidState;
-  }
+  if (!open_) return Refuse("no transaction is open", text);
   open_.reset();
   text = StringBase();
   return DataCache::Ok;

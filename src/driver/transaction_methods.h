@@ -38,6 +38,10 @@ class DriverTransaction {
   // The open transaction, or null: the driver object makes it active around every request.
   zol::ini::Transaction* active() const noexcept { return open_.get(); }
 
+  // 65, with the failure text of `cause` (and `path` when not empty) in `text`: also for a method
+  // the driver object refuses before it reaches the transaction.
+  static int32_t Refuse(std::string_view cause, orv::plinth::StringBase& text, const std::string& path = {});
+
  private:
   std::unique_ptr<zol::ini::Transaction> open_;
 };

@@ -107,11 +107,19 @@ IniDocument::IniDocument(std::string bytes) : bytes_(std::move(bytes)) {
 }
 
 IniDocument::IniDocument(std::string bytes, std::string_view lineBreak) : IniDocument(std::move(bytes)) {
-  if (!lineBreak.empty()) lineBreak_ = lineBreak;
+  if (lineBreak.empty()) return;
+  lineBreak_ = lineBreak;
+  lineBreakGiven_ = true;
 }
 
 IniDocument::IniDocument(const IniDocument& before, EditResult&& edit) : bytes_(std::move(edit.bytes)) {
   ReadLayout();
+  if (before.lineBreakGiven_) {
+    // Edits made one after the other in a piece of a file break lines as the file does, whatever
+    // the piece's own first line ends with.
+    lineBreak_ = before.lineBreak_;
+    lineBreakGiven_ = true;
+  }
   if (tooLarge_) return;
   // An edit replaces whole lines, or the text of one line from its start: every line outside the
   // splice is what it was. Headers before it stay, those after it move by the change in length,
@@ -141,9 +149,12 @@ void IniDocument::ReadLayout() {
     return;
   }
   units_ = static_cast<uint32_t>(units);
+  lineBreak_ = FirstLineBreak();
+}
+
+std::string IniDocument::FirstLineBreak() const {
   const Line first = LineAt(0);
-  lineBreak_ = first.end > first.contentEnd ? std::string(Raw(first.contentEnd, first.end))
-                                            : Encode(u"\r\n");
+  return first.end > first.contentEnd ? std::string(Raw(first.contentEnd, first.end)) : Encode(u"\r\n");
 }
 
 uint32_t IniDocument::NextBracket(uint32_t from, uint32_t end) const {

@@ -59,7 +59,8 @@ class IniDocument final : public IniView {
   // byte-order mark is kept aside). Any bytes are accepted.
   explicit IniDocument(std::string bytes);
   // As above, but lines that edits add end with `lineBreak` (encoded as the file is) instead of
-  // the first line's break: a piece of a larger file breaks its new lines as the whole file would.
+  // the first line's break, in this document and in every document made from its edits: a piece
+  // of a larger file breaks its new lines as the whole file would.
   IniDocument(std::string bytes, std::string_view lineBreak);
   // The document of `edit`, a Changed result of an edit of `before`: its bytes, with the section
   // headers taken over from `before` instead of being searched for again.
@@ -81,6 +82,8 @@ class IniDocument final : public IniView {
   std::optional<std::u16string> FirstHeaderName() const;
   // The encoded line break that edits end new lines with.
   const std::string& lineBreak() const { return lineBreak_; }
+  // The one a file of these bytes ends new lines with: the break of its first line, else CR LF.
+  std::string FirstLineBreak() const;
   // The byte-order mark the file starts with (empty for none).
   std::string_view byteOrderMark() const { return std::string_view(bytes_).substr(0, bodyBegin_); }
   // The key under which sections match `callerName` (spaces trimmed, simple case folding).
@@ -181,6 +184,7 @@ class IniDocument final : public IniView {
   unsigned width_ = 1;      // bytes per code unit
   bool tooLarge_ = false;
   std::string lineBreak_;   // encoded break of new lines: the file's first, else CR LF
+  bool lineBreakGiven_ = false;  // lineBreak_ was given at construction, not taken from the file
   std::vector<uint32_t> sections_;  // begin of each header line, in file order
 
   // Built as look-ups come, from threads that share the document.

@@ -106,7 +106,7 @@ const char* Describe(WriteStatus status) {
 Snapshot IniFiles::Load(const std::string& path) {
   if (Transaction* transaction = Transaction::Active(*this)) {
     WriteStatus status = WriteStatus::Ok;
-    Transaction::Held* held = transaction->Touch(path, status);
+    Transaction::Held* held = transaction->Touch(path, status, false);
     if (held == nullptr) return {ReadStatus::Unreadable, nullptr};
     return transaction->Load(*held);
   }
@@ -194,19 +194,26 @@ void IniFiles::Remember(const std::string& path, const FileStamp& stamp,
 }
 
 WriteStatus IniFiles::Publish(const std::string& target, const FileStamp* keep, std::string_view bytes,
-                              bool mayReplace) {
+                              bool mayReplace, NewFile* held) {
   NewFile file;
   FsStatus status = env_.CreateBeside(target, keep, file);
   if (status != FsStatus::Ok) return FromFs(status);
   status = env_.Write(file, bytes);
   if (status == FsStatus::Ok) status = env_.Flush(file);
-  if (status == FsStatus::Ok) status = env_.Rename(file, target, mayReplace);
+  if (status == FsStatus::Ok) {
+    if (held != nullptr) env_.Discard(*held);
+    status = env_.Rename(file, target, mayReplace);
+  }
   if (status != FsStatus::Ok) {
     env_.Discard(file);  // the old file was not touched
     return FromFs(status);
   }
   status = env_.FlushFolder(target);
-  env_.Discard(file);
+  if (held != nullptr) {
+    *held = file;
+  } else {
+    env_.Discard(file);
+  }
   return FromFs(status);
 }
 

@@ -146,7 +146,15 @@ class IniFiles {
   // Takes the lock of `target`, waiting for another writer until `deadline` at most.
   FsStatus LockUntil(const std::string& target, std::chrono::steady_clock::time_point deadline,
                      FileLock& lock);
-  WriteStatus Publish(const std::string& target, const FileStamp* keep, std::string_view bytes, bool mayReplace);
+  // Writes `bytes` into a new file beside `target`, flushes it and renames it over `target` (only
+  // where nothing is there unless `mayReplace`), then flushes the folder; `keep` (may be null)
+  // gives the permission bits and owner to copy. `held` (may be null) is for a caller that keeps
+  // the file locked across publications: its new file at `target`, if any, is closed right before
+  // the rename (not every system replaces a file held open), and once the rename is made (even
+  // when the folder flush then fails) `held` receives the new file, still open and so locked, for
+  // the caller to discard.
+  WriteStatus Publish(const std::string& target, const FileStamp* keep, std::string_view bytes,
+                      bool mayReplace, NewFile* held = nullptr);
   // The file at `readFrom` as it is (known by `stamp`), parsed, from the cache where it holds the
   // same; `failure` (may be null) gets the cause when the file could not be read.
   Snapshot LoadLocked(const std::string& path, const std::string& readFrom, const FileStamp& stamp,

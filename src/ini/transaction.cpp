@@ -43,7 +43,7 @@ WriteStatus Transaction::Include(std::vector<std::string> paths) {
   Order(std::move(paths));
   for (const std::string& path : ordered_) {
     WriteStatus status = WriteStatus::Ok;
-    if (Touch(path, status) == nullptr) return status;
+    if (Touch(path, status, true) == nullptr) return status;
   }
   return WriteStatus::Ok;
 }
@@ -57,87 +57,126 @@ void Transaction::Order(std::vector<std::string> paths) {
   }
 }
 
-Transaction::Held* Transaction::Touch(const std::string& path, WriteStatus& status) {
-  if (const auto known = byPath_.find(path); known != byPath_.end()) return known->second;
-  const auto declared = std::find(ordered_.begin(), ordered_.end(), path);
-  for (auto before = ordered_.begin(); before != declared && declared != ordered_.end(); ++before) {
-    if (byPath_.count(*before) == 0 && Touch(*before, status) == nullptr) return nullptr;
+Transaction::Held* Transaction::Touch(const std::string& path, WriteStatus& status, bool forWrite) {
+  const bool lock = lockReads_ || forWrite;
+  if (const auto known = byPath_.find(path); known != byPath_.end()) {
+    Held* held = known->second;
+    if (!lock || !held->shared) return held;
+    return LockPredecessors(path, status) && Lock(*held, status) ? held : nullptr;
   }
+  if (lock && !LockPredecessors(path, status)) return nullptr;
+  auto held = std::make_unique<Held>();
+  held->paths.push_back(path);
+  const FsStatus fs = files_.env_.ResolveLinks(path, held->target);
+  if (fs == FsStatus::NotFound) {
+    held->target = path;
+    held->failure = WriteStatus::NoFolder;
+  } else if (fs != FsStatus::Ok) {
+    status = IniFiles::FromFs(fs);
+    return nullptr;
+  } else if (const auto same = byTarget_.find(held->target); same != byTarget_.end()) {
+    same->second->paths.push_back(path);
+    byPath_.emplace(path, same->second);
+    if (lock && same->second->shared && !Lock(*same->second, status)) return nullptr;
+    return same->second;
+  } else if (!lock) {
+    // A read of a transaction that reads without locks: the file as it is now.
+    const Snapshot snapshot = files_.LoadNow(path);
+    held->read = snapshot.status;
+    held->original = snapshot.document;
+    held->shared = true;
+    byTarget_.emplace(held->target, held.get());
+  } else {
+    if (!Lock(*held, status)) return nullptr;
+    byTarget_.emplace(held->target, held.get());
+  }
+  Held* touched = held.get();
+  byPath_.emplace(path, touched);
+  held_.push_back(std::move(held));
+  return touched;
+}
+
+bool Transaction::LockPredecessors(const std::string& path, WriteStatus& status) {
+  const auto declared = std::find(ordered_.begin(), ordered_.end(), path);
+  if (declared == ordered_.end()) return true;
+  for (auto before = ordered_.begin(); before != declared; ++before) {
+    if (Touch(*before, status, true) == nullptr) return false;
+  }
+  return true;
+}
+
+bool Transaction::Lock(Held& held, WriteStatus& status) {
   Env& env = files_.env_;
+  const std::string& path = held.paths.front();
   const auto deadline = env.Now() + files_.options_.lockTimeout;
+  held.shared = false;
+  if (held.failure == WriteStatus::NoFolder) return true;
   for (;;) {
-    auto held = std::make_unique<Held>();
-    held->paths.push_back(path);
-    FsStatus fs = env.ResolveLinks(path, held->target);
-    if (fs == FsStatus::NotFound) {
-      held->target = path;
-      held->failure = WriteStatus::NoFolder;
-    } else if (fs != FsStatus::Ok) {
-      status = IniFiles::FromFs(fs);
-      return nullptr;
-    } else if (const auto same = byTarget_.find(held->target); same != byTarget_.end()) {
-      same->second->paths.push_back(path);
-      byPath_.emplace(path, same->second);
-      return same->second;
-    } else {
-      fs = files_.LockUntil(held->target, deadline, held->lock);
-      if (fs == FsStatus::Stale) {
-        if (env.Now() < deadline) continue;  // replaced while waiting: lock what is there now
-        fs = FsStatus::Busy;
-      }
-      if (fs == FsStatus::ReadOnly) {
-        // Nobody may change a file this process cannot write but its owner, who does not wait
-        // for this transaction: it is read as it is, and edits that change it are refused.
-        const Snapshot snapshot = files_.LoadNow(path);
-        held->read = snapshot.status;
-        held->original = snapshot.document;
-        held->failure = WriteStatus::ReadOnly;
-      } else if (fs == FsStatus::Ok) {
-        held->locked = true;
-        if (CompleteJournal(*held)) {
-          env.Unlock(held->lock);  // the file was replaced: lock the one that is there now
-          continue;
-        }
-        FsStatus failure = FsStatus::IoError;
-        Snapshot snapshot;
-        {
-          std::lock_guard<std::mutex> guard(files_.mutex_);
-          snapshot = files_.LoadLocked(path, held->target, held->lock.stamp, &failure);
-        }
-        if (snapshot.status == ReadStatus::Missing) {
-          env.Unlock(held->lock);  // removed under the lock's holder: look again
-          continue;
-        }
-        held->read = snapshot.status;
-        held->original = snapshot.document;
-        if (snapshot.status == ReadStatus::TooLarge) held->failure = WriteStatus::TooLarge;
-        else if (snapshot.status != ReadStatus::Ok) held->failure = IniFiles::FromFs(failure);
-      } else if (fs != FsStatus::NotFound) {
-        status = IniFiles::FromFs(fs);
-        return nullptr;
-      }
-      byTarget_.emplace(held->target, held.get());
+    FsStatus fs = files_.LockUntil(held.target, deadline, held.lock);
+    if (fs == FsStatus::Stale) {
+      if (env.Now() < deadline) continue;  // replaced while waiting: lock what is there now
+      fs = FsStatus::Busy;
     }
-    Held* touched = held.get();
-    byPath_.emplace(path, touched);
-    held_.push_back(std::move(held));
-    return touched;
+    if (fs == FsStatus::ReadOnly) {
+      // Nobody may change a file this process cannot write but its owner, who does not wait for
+      // this transaction: it is read as it is, and edits that change it are refused.
+      const Snapshot snapshot = files_.LoadNow(path);
+      held.read = snapshot.status;
+      held.original = snapshot.document;
+      held.failure = WriteStatus::ReadOnly;
+      return true;
+    }
+    if (fs == FsStatus::NotFound) {
+      held.read = ReadStatus::Missing;
+      held.original = nullptr;
+      return true;
+    }
+    if (fs != FsStatus::Ok) {
+      status = IniFiles::FromFs(fs);
+      held.shared = true;  // still only read: a later touch tries the lock again
+      return false;
+    }
+    held.locked = true;
+    if (CompleteJournal(held)) {
+      env.Unlock(held.lock);  // the file was replaced: lock the one that is there now
+      held.locked = false;
+      continue;
+    }
+    FsStatus failure = FsStatus::IoError;
+    Snapshot snapshot;
+    {
+      std::lock_guard<std::mutex> guard(files_.mutex_);
+      snapshot = files_.LoadLocked(path, held.target, held.lock.stamp, &failure);
+    }
+    if (snapshot.status == ReadStatus::Missing) {
+      env.Unlock(held.lock);  // removed under the lock's holder: look again
+      held.locked = false;
+      continue;
+    }
+    // Read again under the lock: what a read without it saw may have changed since.
+    held.read = snapshot.status;
+    held.original = snapshot.document;
+    if (snapshot.status == ReadStatus::TooLarge) held.failure = WriteStatus::TooLarge;
+    else if (snapshot.status != ReadStatus::Ok) held.failure = IniFiles::FromFs(failure);
+    return true;
   }
 }
 
 Snapshot Transaction::Load(Held& held) const {
-  if (held.working) return Snapshot(ReadStatus::Ok, nullptr, held.working);
+  if (held.working && Exists(held)) return Snapshot(ReadStatus::Ok, nullptr, held.working);
   return Snapshot(held.read, held.original);
 }
 
 bool Transaction::Exists(const Held& held) const {
-  return held.read != ReadStatus::Missing || held.working != nullptr;
+  // An edit that left a missing file as it was (deleting a section of it, a refused write) has
+  // made a copy of it but creates nothing.
+  return held.read != ReadStatus::Missing || held.changed;
 }
 
 WriteStatus Transaction::Edit(const std::string& path,
                               const std::function<EditStatus(WorkingFile&)>& edit) {
   WriteStatus status = WriteStatus::Ok;
-  Held* held = Touch(path, status);
+  Held* held = Touch(path, status, true);
   if (held == nullptr) return status;
   if (held->failure == WriteStatus::ReadOnly && held->original) {
     // A read-only file is never replaced, but an edit that changes nothing still succeeds.
@@ -161,7 +200,7 @@ WriteStatus Transaction::Edit(const std::string& path,
 
 WriteStatus Transaction::Create(const std::string& path, std::string_view bytes) {
   WriteStatus status = WriteStatus::Ok;
-  Held* held = Touch(path, status);
+  Held* held = Touch(path, status, true);
   if (held == nullptr) return status;
   if (Exists(*held)) return WriteStatus::Exists;
   if (held->failure != WriteStatus::Ok) return held->failure;
@@ -185,7 +224,7 @@ void Transaction::Forget(const Held& held) {
 
 WriteStatus Transaction::Probe(const std::string& path) {
   WriteStatus status = WriteStatus::Ok;
-  Held* held = Touch(path, status);
+  Held* held = Touch(path, status, true);
   if (held == nullptr) return status;
   if (held->failure != WriteStatus::Ok) return held->failure;
   if (!Exists(*held)) return WriteStatus::NoFolder;
@@ -247,15 +286,15 @@ WriteStatus Transaction::Commit() {
       return status;
     }
   }
-  std::vector<Held*> published;
+  std::vector<Held*> placed;  // the files whose new bytes are in place
   for (const auto& [held, bytes] : replacements) {
     const bool existed = held->read != ReadStatus::Missing;
     // No other writer is active: new files left beside it are the dead's.
     if (held->locked) env.RemoveLeftovers(held->target);
-    status = files_.Publish(held->target, existed ? &held->lock.stamp : nullptr, bytes, existed);
-    // A failed publication may still have put the file in place (only the folder's flush after
-    // the rename failed): it is undone with the others.
-    published.push_back(held);
+    status = files_.Publish(held->target, existed ? &held->lock.stamp : nullptr, bytes, existed,
+                            &held->published);
+    // A publication that failed after its rename (the folder flush) has its new bytes in place too.
+    if (held->published.handle != -1) placed.push_back(held);
     if (status != WriteStatus::Ok) {
       failedPath_ = held->paths.front();
       break;
@@ -263,16 +302,21 @@ WriteStatus Transaction::Commit() {
   }
   bool whole = true;  // every file is all old or all new
   if (status != WriteStatus::Ok) {
-    // The files published so far get their old bytes back, the last first.
-    for (auto it = published.rbegin(); it != published.rend(); ++it) {
+    // The files in place get their old bytes back, the last first.
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
       Held& held = **it;
       WriteStatus undone = WriteStatus::Ok;
       if (held.original && createdHere_.count(held.target) == 0) {
-        undone = files_.Publish(held.target, &held.lock.stamp, held.original->bytes(), true);
+        undone = files_.Publish(held.target, &held.lock.stamp, held.original->bytes(), true, &held.published);
       } else if (env.RemoveFile(held.target) != FsStatus::Ok) {  // there was no file before
         undone = WriteStatus::IoError;
       }
       if (undone != WriteStatus::Ok) whole = false;
+    }
+    // A file the transaction made at once was not there before it either.
+    for (const std::string& target : createdHere_) {
+      const bool undone = std::any_of(placed.begin(), placed.end(), [&](const Held* h) { return h->target == target; });
+      if (!undone && env.RemoveFile(target) != FsStatus::Ok) whole = false;
     }
   }
   // A journal whose undoing failed stays: the next transaction then completes the new state
@@ -286,7 +330,7 @@ WriteStatus Transaction::Commit() {
   {
     // The cache must not answer with the copies read before the files were replaced.
     std::lock_guard<std::mutex> guard(files_.mutex_);
-    for (const Held* held : published) {
+    for (const Held* held : placed) {
       for (const std::string& path : held->paths) files_.cache_.erase(path);
     }
   }
@@ -353,6 +397,7 @@ void Transaction::Release() {
   for (const auto& held : held_) {
     if (held->locked) files_.env_.Unlock(held->lock);
     held->locked = false;
+    files_.env_.Discard(held->published);  // renamed into place: only closed
   }
   held_.clear();
   byPath_.clear();

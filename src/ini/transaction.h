@@ -8,9 +8,13 @@
 // threads see the files as they were, and their writers wait for the locks (and give up as Busy at
 // the engine's lock deadline) until the transaction ends. Commit publishes each changed file once,
 // by the same atomic replacement a single edit uses, in the order the transaction first changed
-// them; when one fails, the files published before it get their old bytes back (a file the
-// transaction made is removed again), so that the transaction fails whole. A process killed between two replacements leaves the files published
-// so far new and the others old. Discarding (or destroying) the transaction writes nothing.
+// them, each new file locked until the commit ends; when one fails, the files replaced so far (the
+// failing one too where only the folder flush after its rename failed) get their old bytes back (a
+// file the transaction made is removed again), so that the transaction fails whole. Two or more
+// replacements are preceded by a journal of them (commit_journal.h): a process killed between
+// them leaves the files published so far new and the others old, and the next transaction to lock
+// the first of them completes the rest before it reads. Discarding (or destroying) the
+// transaction writes nothing.
 #pragma once
 
 #include <functional>
@@ -44,6 +48,11 @@ class Transaction {
   // touches one of them, it first touches those that come before it in the same fixed order as
   // Include, so that transactions that touch a few of them each never wait in a circle either.
   void Order(std::vector<std::string> paths);
+  // Makes the transaction's reads take no lock: a file is read as it is when first read, and the
+  // first edit (or probe) of it takes its lock and reads it again, as a file an edit touches
+  // first is read. For one request that only reads, whose writes are values derived again from
+  // what they read: readers then never wait for a writer.
+  void ReadWithoutLocks() noexcept { lockReads_ = false; }
   // Whether an edit has changed a file since the transaction began.
   bool changed() const noexcept { return changes_ > 0; }
 
@@ -81,18 +90,28 @@ class Transaction {
     std::string target;              // the file those paths finally name
     FileLock lock;
     bool locked = false;
+    bool shared = false;  // read without the lock (ReadWithoutLocks); locked at the first edit
     ReadStatus read = ReadStatus::Missing;  // the file as the transaction first read it
     WriteStatus failure = WriteStatus::Ok;  // why it cannot be edited (read-only, unreadable, ...)
     std::shared_ptr<const IniDocument> original;  // when read is Ok
     std::shared_ptr<WorkingFile> working;         // made at the first edit or creation
-    bool changed = false;
+    bool changed = false;  // an edit or a creation changed it: the file exists for the transaction
     size_t changeOrder = 0;
+    // The new file once Commit renamed it into place, kept open, and so locked, until the
+    // transaction ends: a writer that comes meanwhile waits, so that undoing the commit cannot
+    // write over what it wrote.
+    NewFile published;
     std::optional<WriteStatus> probed;  // Probe's answer, once asked
   };
 
-  // The file at `path`, touched now when it was not yet; null with `status` set when its lock
-  // could not be taken.
-  Held* Touch(const std::string& path, WriteStatus& status);
+  // The file at `path`, touched now when it was not yet (locked unless it is only read by a
+  // transaction that reads without locks); null with `status` set when its lock could not be
+  // taken.
+  Held* Touch(const std::string& path, WriteStatus& status, bool forWrite);
+  // Locks the declared files that come before `path` in the locking order.
+  bool LockPredecessors(const std::string& path, WriteStatus& status);
+  // Takes the held file's lock and reads it under the lock.
+  bool Lock(Held& held, WriteStatus& status);
   bool Exists(const Held& held) const;
   // Completes the journal a killed transaction left beside the held (locked) file: every file it
   // names gets the bytes it holds, and it goes. Answers whether it did so (the held file was then
@@ -122,6 +141,7 @@ class Transaction {
   std::unordered_map<std::string, Held*> byTarget_;  // links resolved
   std::unordered_set<std::string> createdHere_;  // files CreateFile made, by target
   size_t changes_ = 0;
+  bool lockReads_ = true;
   bool ended_ = false;
   std::string failedPath_;
 };

@@ -15,17 +15,24 @@ WorkingFile::WorkingFile(const IniDocument& original, size_t maxBytes)
       lineBreak_(original.lineBreak()),
       maxBytes_(maxBytes),
       size_(original.bytes().size()) {
-  const std::string& bytes = original.bytes();
+  const std::string& file = original.bytes();
+  // An odd byte after the last code unit stays last whatever is appended: the pieces hold whole
+  // units, so that the last of them ends its lines as the file does.
+  const size_t units = utf16_ && file.size() % 2 == 1 ? file.size() - 1 : file.size();
+  oddByte_ = file.substr(units);
+  const std::string_view bytes = std::string_view(file).substr(0, units);
   const std::vector<size_t> cuts = original.HeaderOffsets();
   pieces_.reserve(cuts.size() + 1);
-  pieces_.emplace_back(Document(bytes.substr(0, cuts.empty() ? bytes.size() : cuts.front())));
+  const size_t firstCut = cuts.empty() ? bytes.size() : cuts.front();
+  pieces_.emplace_back(Document(std::string(bytes.substr(0, firstCut))));
   for (size_t i = 0; i < cuts.size(); ++i) {
     const size_t end = i + 1 < cuts.size() ? cuts[i + 1] : bytes.size();
     std::string piece = utf16_ ? std::string(kUtf16Mark) : std::string();
-    piece.append(bytes, cuts[i], end - cuts[i]);
+    piece.append(bytes.substr(cuts[i], end - cuts[i]));
     pieces_.emplace_back(Document(std::move(piece)));
   }
   for (uint32_t i = 0; i < pieces_.size(); ++i) Index(i);
+  FollowFirstLine(0);
 }
 
 std::unique_ptr<IniDocument> WorkingFile::Document(std::string bytes) const {
@@ -35,6 +42,24 @@ std::unique_ptr<IniDocument> WorkingFile::Document(std::string bytes) const {
 size_t WorkingFile::OwnSize(uint32_t piece) const {
   const size_t held = pieces_[piece].document->bytes().size();
   return piece > 0 && utf16_ ? held - kUtf16Mark.size() : held;
+}
+
+bool WorkingFile::HasLines(uint32_t piece) const {
+  const IniDocument& document = *pieces_[piece].document;
+  return document.bytes().size() > document.byteOrderMark().size();
+}
+
+void WorkingFile::FollowFirstLine(uint32_t edited) {
+  if (firstLines_ != kNone && edited > firstLines_) return;
+  // No piece before `edited` holds a line: the first line is in it or after it.
+  firstLines_ = kNone;
+  for (uint32_t piece = edited; piece < pieces_.size(); ++piece) {
+    if (HasLines(piece)) {
+      firstLines_ = piece;
+      break;
+    }
+  }
+  lineBreak_ = pieces_[firstLines_ == kNone ? 0 : firstLines_].document->FirstLineBreak();
 }
 
 void WorkingFile::Index(uint32_t piece) {
@@ -96,13 +121,12 @@ uint32_t WorkingFile::Find(std::u16string_view callerName) const {
   return found == index_.end() ? kNone : found->second.front();
 }
 
-uint32_t WorkingFile::LastFilled() const {
-  uint32_t piece = static_cast<uint32_t>(pieces_.size() - 1);
-  while (piece > 0 && OwnSize(piece) == 0) --piece;
-  return piece;
-}
+uint32_t WorkingFile::LastFilled() const { return static_cast<uint32_t>(pieces_.size() - 1); }
 
 EditStatus WorkingFile::Apply(uint32_t piece, const Edit& edit) {
+  // The piece was made when the file's first line ended otherwise.
+  if (pieces_[piece].document->lineBreak() != lineBreak_)
+    pieces_[piece].document = Document(pieces_[piece].document->bytes());
   EditResult result = edit(*pieces_[piece].document);
   if (result.status != EditStatus::Changed) return result.status;
   const size_t mark = piece > 0 && utf16_ ? kUtf16Mark.size() : 0;
@@ -121,6 +145,7 @@ EditStatus WorkingFile::Apply(uint32_t piece, const Edit& edit) {
   if (cuts.empty()) {
     pieces_[piece].document = std::move(edited);
     Index(piece);
+    Settle(piece);
     return EditStatus::Changed;
   }
   const std::string& bytes = edited->bytes();
@@ -149,7 +174,15 @@ EditStatus WorkingFile::Apply(uint32_t piece, const Edit& edit) {
     keys_.clear();
     for (uint32_t i = 0; i < pieces_.size(); ++i) Index(i);
   }
+  Settle(piece);
   return EditStatus::Changed;
+}
+
+void WorkingFile::Settle(uint32_t edited) {
+  FollowFirstLine(edited);
+  // Pieces left empty at the end (sections deleted there) hold nothing and no header: dropped, so
+  // that the next section appended lands at the end, without numbering the pieces anew.
+  while (pieces_.size() > 1 && OwnSize(static_cast<uint32_t>(pieces_.size() - 1)) == 0) pieces_.pop_back();
 }
 
 EditStatus WorkingFile::WithKey(std::u16string_view section, std::u16string_view key,
@@ -193,6 +226,7 @@ std::string WorkingFile::Bytes() const {
     const std::string& held = pieces_[i].document->bytes();
     bytes.append(held, held.size() - OwnSize(i));
   }
+  bytes += oddByte_;
   return bytes;
 }
 

@@ -7,7 +7,8 @@
 // and the same result as the edit of the whole file; a section the file lacks is appended by the
 // last piece that holds anything, and then becomes a piece of its own. Bytes() joins the pieces
 // into exactly the bytes that the same edits, one after the other, make of the whole file. New
-// lines end with the break of the file's first line as it was when the file was read.
+// lines end with the break of the file's first line as it is now (a deleted first section hands
+// that part to the next line), and the odd last byte of a UTF-16 file is kept aside, last.
 #pragma once
 
 #include <cstddef>
@@ -69,9 +70,18 @@ class WorkingFile final : public IniView {
 
   std::unique_ptr<IniDocument> Document(std::string bytes) const;
   size_t OwnSize(uint32_t piece) const;
+  // Whether the piece holds any line (a byte-order mark alone holds none).
+  bool HasLines(uint32_t piece) const;
+  // After an edit of piece `edited`: finds the file's first line again when no piece before
+  // `edited` holds one, and takes its break for new lines.
+  void FollowFirstLine(uint32_t edited);
+  // What every change of piece `edited` ends with: the first line followed, empty pieces at the
+  // end dropped.
+  void Settle(uint32_t edited);
   // The piece that holds the first section of the caller's name, or kNone.
   uint32_t Find(std::u16string_view callerName) const;
-  // The last piece that holds any bytes (the first piece when none does).
+  // The last piece that holds any bytes (the first piece when none does): the last piece, since
+  // Settle drops empty pieces at the end.
   uint32_t LastFilled() const;
   // Makes `edit` with piece `piece`, replaces the piece by the result and cuts off the sections the
   // edit appended to it as pieces of their own.
@@ -84,9 +94,11 @@ class WorkingFile final : public IniView {
 
   bool utf16_ = false;
   std::string lineBreak_;
+  std::string oddByte_;  // the last byte of a UTF-16 file of an odd size, which no edit moves
   size_t maxBytes_;
   size_t size_ = 0;
   std::vector<Piece> pieces_;
+  uint32_t firstLines_ = kNone;  // the first piece that holds a line, or kNone
   // Folded section name -> the pieces whose header bears it, in file order.
   std::unordered_map<std::u16string, std::vector<uint32_t>> index_;
   // Key -> the number of non-empty section names that have it, once asked for (keyedBy_ set).
