@@ -2,7 +2,6 @@
 
 #include "support/decimal_text.h"
 #include "sources/plugin_files.h"
-#include "sources/resource_extract.h"
 #include "support/compare.h"
 
 namespace PlgCfg {
@@ -47,8 +46,8 @@ ResourceReference ParseResourceReference(std::u16string_view reference) {
 }
 
 StringBase ResolveResourceReference(zol::platform::Env& env, const StringBase& reference, std::u16string_view wantedExtension,
-                                    const StringBase& binPath, const StringBase& storeTypeName, StringBase& tempFile) {
-  tempFile = StringBase();
+                                    const StringBase& binPath, const StringBase& storeTypeName, ExtractedFile& tempFile) {
+  tempFile.Remove();
   if (reference.empty()) return StringBase();
   ResourceReference parsed = ParseResourceReference(reference.view());
   if (parsed.path.empty()) return StringBase();
@@ -57,7 +56,7 @@ StringBase ResolveResourceReference(zol::platform::Env& env, const StringBase& r
   if (orv::plinth::EqualsNoCase(ExtensionOf(found.view()), wantedExtension)) return found;
   if (!parsed.resource) return StringBase();
   tempFile = ExtractResourceToTempFile(env, found, parsed.resource->number, parsed.resource->type);
-  return tempFile;
+  return tempFile.path();
 }
 
 }  // namespace PlgCfg

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/env.h"
+#include "sources/resource_extract.h"
 #include "support/wide_string.h"
 
 namespace PlgCfg {
@@ -30,9 +31,10 @@ ResourceReference ParseResourceReference(std::u16string_view reference);
 // The file `reference` stands for, for a store type with bin path `binPath`: its path is found
 // with ResolvePlugInFile; when that file has `wantedExtension` (such as ".stp", compared without
 // regard to case) it is the answer. Otherwise the file is taken as a module and the resource part
-// is copied out of it to a new temporary file, whose path is both the answer and `tempFile`.
-// Empty (and `tempFile` empty) when nothing is found or the copy fails.
+// is copied out of it to a new temporary file, which becomes `tempFile` and whose path is the
+// answer. Empty (and `tempFile` empty) when nothing is found or the copy fails. Whatever
+// `tempFile` held before is removed.
 StringBase ResolveResourceReference(zol::platform::Env& env, const StringBase& reference, std::u16string_view wantedExtension,
-                                    const StringBase& binPath, const StringBase& storeTypeName, StringBase& tempFile);
+                                    const StringBase& binPath, const StringBase& storeTypeName, ExtractedFile& tempFile);
 
 }  // namespace PlgCfg

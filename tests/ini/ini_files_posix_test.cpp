@@ -103,7 +103,7 @@ TEST_F(IniFilesTest, SymbolicLinkStaysALinkAndItsTargetIsRewritten) {
   EXPECT_TRUE(std::filesystem::is_symlink(path_));
   EXPECT_TRUE(std::filesystem::is_symlink(folder_.File("hop.ini")));
   EXPECT_EQ(ReadBytes(target), "[s]\nk=2\n");
-  EXPECT_EQ(std::filesystem::directory_iterator(folder_.File("real"))->path().filename(), "t.ini");
+  EXPECT_EQ(folder_.Names("real"), std::vector<std::string>{"t.ini"});
 
   // A link to a file not there yet: the file is made where the link points.
   std::string dangling = folder_.File("dangling.ini");
@@ -160,13 +160,14 @@ TEST_F(IniFilesTest, ProbeAnswersWhatAnEditWouldMeetAndChangesNothing) {
 
 TEST_F(IniFilesTest, LockHeldByAnotherWriterMakesTheWriteBusy) {
   WriteBytes(path_, "[s]\nk=1\n");
-  int fd = ::open(path_.c_str(), O_RDWR);
-  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  PosixEnv other(Flushing::Off);
+  FileLock held;
+  ASSERT_EQ(other.Lock(path_, 0ms, held), FsStatus::Ok);
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Busy);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
   EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n");
-  ::close(fd);
+  other.Unlock(held);
   EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Ok);
 }
 
@@ -176,8 +177,9 @@ TEST_F(IniFilesTest, LockOfAKilledHolderIsReleased) {
   ASSERT_EQ(::pipe(ready), 0);
   pid_t holder = ::fork();
   if (holder == 0) {
-    int fd = ::open(path_.c_str(), O_RDWR);
-    ::flock(fd, LOCK_EX);
+    PosixEnv env(Flushing::Off);
+    FileLock held;
+    if (env.Lock(path_, 0ms, held) != FsStatus::Ok) ::_exit(1);
     [[maybe_unused]] auto n = ::write(ready[1], "x", 1);
     ::pause();
     ::_exit(0);
