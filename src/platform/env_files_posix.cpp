@@ -224,15 +224,19 @@ FsStatus ProbeWritable(const std::string& path) {
 }
 
 // Opens this user's folder for temporary files, `path`, making it (mode 0700) when missing. It is
-// used only when it is a folder (not a link) of this user's; its bits are set to 0700 should
-// they have changed. AccessDenied otherwise; NotFound when the folder above it is missing.
+// used only when it is a folder (not a link) of this user's with mode 0700, which its bits are
+// set to first should they differ (the umask may have taken the owner's own away, and another
+// program opened it up). AccessDenied otherwise; NotFound when the folder above it is missing.
 FsStatus OpenUserFolder(const std::string& path, int& folder) {
   if (::mkdir(path.c_str(), S_IRWXU) != 0 && errno != EEXIST) return StatusOf(errno);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+      (st.st_mode & 07777) != S_IRWXU)
+    ::fchmodat(AT_FDCWD, path.c_str(), S_IRWXU, AT_SYMLINK_NOFOLLOW);
   folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folder < 0) return errno == ELOOP || errno == ENOTDIR ? FsStatus::AccessDenied : StatusOf(errno);
-  struct stat st {};
   const bool sound = ::fstat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-                     ((st.st_mode & 07777) == S_IRWXU || ::fchmod(folder, S_IRWXU) == 0);
+                     (st.st_mode & 07777) == S_IRWXU;
   if (!sound) CloseHandle(folder);
   return sound ? FsStatus::Ok : FsStatus::AccessDenied;
 }
