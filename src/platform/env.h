@@ -110,12 +110,13 @@ class Env {
   virtual FsStatus ResolveLinks(const std::string& path, std::string& target) = 0;
 
   // Takes the exclusive lock on the existing file `path` that every process using this library
-  // honours, waiting at most `timeout` (then Busy). Only a user who may write `path` can take or
-  // hold it, so that a reader cannot keep writers out. NotFound when there is no file; ReadOnly
-  // when the file has no write bit or the process may not open it for writing; AccessDenied when
-  // what stands for the lock lets users take it who may not write the file, or not this one;
-  // Stale when `path` was removed while waiting. The stamp is that of the file there once the
-  // lock is held. The lock goes away when the holder dies.
+  // honours, waiting at most `timeout` (then Busy). On POSIX systems only a user who may write
+  // `path` can take or hold it, so that a reader cannot keep writers out (posix_env.h). NotFound
+  // when there is no file; ReadOnly when the file has no write bit or the process may not open it
+  // for writing; AccessDenied when what stands for the lock cannot be opened by this process, or
+  // would let users take it who may not write the file; Stale when `path` was removed while
+  // waiting. The stamp is that of the file there once the lock is held. The lock goes away when
+  // the holder dies.
   virtual FsStatus Lock(const std::string& path, std::chrono::milliseconds timeout, FileLock& lock) = 0;
   virtual void Unlock(FileLock& lock) = 0;
 
