@@ -1,5 +1,6 @@
-// The POSIX environment: the module search, process paths, the temporary folder, whole-file reads
-// and writes, removal, randomness; and the folder and name helpers of env.h.
+// The POSIX environment: the module search, process paths, the temporary folder and the temporary
+// files in the user's folder below it, whole-file reads, writes stopped by the system, removal,
+// randomness; and the folder and name helpers of env.h.
 
 #include "platform/posix_env.h"
 
