@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -120,7 +121,11 @@ void BM_AtomicReplaceOfTheSameSize(benchmark::State& state) {
   const std::string scratch = target + ".floor";
   const std::string bytes(fs::file_size(target), 'x');
   zol::platform::PosixEnv env(zol::platform::Flushing::On);
-  if (env.WriteWholeFile(scratch, bytes) != zol::platform::FsStatus::Ok) state.SkipWithError("no scratch file");
+  {
+    std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out) state.SkipWithError("no scratch file");
+  }
   for (auto _ : state) {
     zol::platform::NewFile file;
     if (env.CreateBeside(scratch, nullptr, file) != zol::platform::FsStatus::Ok ||

@@ -70,7 +70,8 @@ struct FileLock {
   FileStamp stamp;  // the locked file as it was when the lock was taken
 };
 
-// A new file being written beside its target. Discard it, or Rename it into place.
+// A new file, open for writing and reading: beside its target (Discard it, or Rename it into
+// place), or a temporary file (Discard it when done).
 struct NewFile {
   int handle = -1;
   std::string path;
@@ -101,13 +102,21 @@ class Env {
                         FileStamp& stamp) = 0;
   // The path of the file that `path` finally names, every symbolic link on the way followed (also
   // when the last link points at a file that does not exist yet). NotFound when the folder of
-  // that file does not exist.
+  // that file does not exist. AccessDenied when one of those links lies in a folder that every
+  // user may write and that has the sticky bit, and belongs neither to this process's user nor to
+  // the folder's owner: another user may have put it there to have a write land on a file of
+  // their choosing (the rule of the kernel's protected symbolic links, applied whatever the
+  // system's setting).
   virtual FsStatus ResolveLinks(const std::string& path, std::string& target) = 0;
 
   // Takes the exclusive lock on the existing file `path` that every process using this library
-  // honours, waiting at most `timeout` (then Busy). NotFound when there is no file; ReadOnly when
-  // the file has no write bit or the process may not open it for writing; Stale when `path` was
-  // replaced or removed while waiting. The lock goes away when the holder dies.
+  // honours, waiting at most `timeout` (then Busy). On POSIX systems only a user who may write
+  // `path` can take or hold it, so that a reader cannot keep writers out (posix_env.h). NotFound
+  // when there is no file; ReadOnly when the file has no write bit or the process may not open it
+  // for writing; AccessDenied when what stands for the lock cannot be opened by this process, or
+  // would let users take it who may not write the file; Stale when `path` was removed while
+  // waiting. The stamp is that of the file there once the lock is held. The lock goes away when
+  // the holder dies.
   virtual FsStatus Lock(const std::string& path, std::chrono::milliseconds timeout, FileLock& lock) = 0;
   virtual void Unlock(FileLock& lock) = 0;
 
@@ -132,14 +141,18 @@ class Env {
   // holding the lock on `target`.
   virtual void RemoveLeftovers(const std::string& target) = 0;
 
-  // Creates a new empty file "<folder>/<prefix><unique part>" that only this user may read and
-  // write, and answers its path in `path` (empty unless Ok).
+  // Creates a new, empty file "<prefix><unique part>" that only this user may read and write, in
+  // this user's own folder for temporary files below `folder` (UserTempFolder, made when missing),
+  // and keeps it open in `file`: Write and ReadBack go through that handle, so that nobody can
+  // put another file in its place, and Discard closes and removes it. While it is open the file
+  // is marked as in use; the files there whose maker died before its Discard are removed first.
+  // NotFound when `folder` does not exist; AccessDenied when the user's folder is not a folder of
+  // this user's alone (another user's, or a link).
   virtual FsStatus CreateTempFile(const std::string& folder, const std::string& prefix,
-                                  std::string& path) = 0;
-  // Creates or truncates the file `path` (a new file gets the usual permissions) and writes
-  // `bytes`. Ok only when every byte was written and the file closed cleanly; on failure a file
-  // left partly written is removed, so that no truncated copy can pass for a complete one.
-  virtual FsStatus WriteWholeFile(const std::string& path, std::string_view bytes) = 0;
+                                  NewFile& file) = 0;
+  // The whole content of the new file `file`, read through its handle from the first byte. TooLarge,
+  // before anything is read, when it holds more than `maxBytes`. `bytes` is empty unless Ok.
+  virtual FsStatus ReadBack(NewFile& file, size_t maxBytes, std::string& bytes) = 0;
   // Removes the file `path`; Ok also when nothing was there.
   virtual FsStatus RemoveFile(const std::string& path) = 0;
 
@@ -213,5 +226,9 @@ std::string FolderOf(const std::string& path);
 // `name` in `folder`: `folder` and `name` with one separator between them ("/name" in the root
 // "/"). On Windows the separator is "\\", and none is added after a folder that ends with one.
 std::string JoinFolder(const std::string& folder, const std::string& name);
+// This user's own folder for the library's temporary files below the temporary folder
+// `tempFolder`: "zolConfiguration-<user id>" on POSIX systems (where temporary folders are often
+// shared by every user), "zolConfiguration" on Windows (where the temporary folder is the user's).
+std::string UserTempFolder(const std::string& tempFolder);
 
 }  // namespace zol::platform

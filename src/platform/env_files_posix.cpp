@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -65,6 +66,14 @@ bool SameFile(int fd, const std::string& path) {
          byHandle.st_dev == byName.st_dev && byHandle.st_ino == byName.st_ino;
 }
 
+// Whether the entry `name` of the open folder `folder` is the file open as `fd`.
+bool SameEntry(int fd, int folder, const char* name) {
+  struct stat byHandle {};
+  struct stat byName {};
+  return ::fstat(fd, &byHandle) == 0 && ::fstatat(folder, name, &byName, AT_SYMLINK_NOFOLLOW) == 0 &&
+         byHandle.st_dev == byName.st_dev && byHandle.st_ino == byName.st_ino;
+}
+
 void CloseHandle(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -81,6 +90,155 @@ uint64_t RandomNumber() {
 FsStatus WriteFailure(int error) {
   FsStatus status = StatusOf(error);
   return status == FsStatus::NoSpace || status == FsStatus::TooLarge ? status : FsStatus::IoError;
+}
+
+// Reads the whole regular file open as `fd`, whose stat is `st`, from its first byte. TooLarge
+// before anything is read when it holds more than `maxBytes`, and while reading when it grows
+// beyond that. `bytes` is empty unless Ok.
+FsStatus ReadWhole(int fd, const struct stat& st, size_t maxBytes, std::string& bytes) {
+  bytes.clear();
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) return FsStatus::TooLarge;
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n > 0 && static_cast<size_t>(n) <= maxBytes - bytes.size()) {
+      bytes.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n == 0) return FsStatus::Ok;
+    bytes.clear();
+    return n < 0 ? FsStatus::IoError : FsStatus::TooLarge;
+  }
+}
+
+// Removes each entry of `names` in the open folder `folder` that a maker of ours left when it
+// died: a regular file owned by `owner` or `otherOwner` whose lock is free (its maker holds it
+// while it lives). Each is checked and locked through one handle, and removed only while its name
+// still names that file.
+void RemoveUnlocked(int folder, const std::vector<std::string>& names, uid_t owner, uid_t otherOwner) {
+  for (const std::string& name : names) {
+    int fd = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat st {};
+    const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                      (st.st_uid == owner || st.st_uid == otherOwner);
+    if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameEntry(fd, folder, name.c_str()))
+      ::unlinkat(folder, name.c_str(), 0);
+    ::close(fd);
+  }
+}
+
+// The names in the open folder `folder` that `wanted` takes.
+template <class Wanted>
+std::vector<std::string> NamesIn(int folder, const Wanted& wanted) {
+  std::vector<std::string> names;
+  const int listed = ::dup(folder);
+  DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+  if (!dir) {
+    if (listed >= 0) ::close(listed);
+    return names;
+  }
+  while (struct dirent* entry = ::readdir(dir)) {
+    if (wanted(std::string_view(entry->d_name))) names.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+// Whether the symbolic link `link` in the folder `folder` may be followed: not when the folder
+// has the sticky bit and every user may write it, unless the link belongs to this process's user
+// or to the folder's owner. That is the rule of the kernel's protected symbolic links: in such a
+// folder another user may have put the link to send a write to a file of their choosing.
+FsStatus MayFollow(const struct stat& link, const std::string& folder) {
+  if (link.st_uid == ::geteuid()) return FsStatus::Ok;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return StatusOf(errno);
+  if ((st.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return FsStatus::Ok;
+  return st.st_uid == link.st_uid ? FsStatus::Ok : FsStatus::AccessDenied;
+}
+
+// The write bits that the lock file `lock` of the file `file` may grant: those of the file, so
+// that exactly the users who may write the file may open its lock file. The group's only when the
+// lock file has the file's group, or when every user may write the file anyway.
+mode_t LockFileBits(const struct stat& lock, const struct stat& file) {
+  mode_t bits = file.st_mode & 0222;
+  if (lock.st_gid != file.st_gid && (bits & S_IWOTH) == 0) bits &= ~static_cast<mode_t>(S_IWGRP);
+  return bits;
+}
+
+// Opens the lock file of `target` (whose stat is `file`) for writing, making it when missing. It
+// grants no read permission to anyone, so that no reader can open it to hold a lock (an flock, or
+// a read lock of fcntl, needs only a descriptor open for reading), and write permission as
+// LockFileBits says; its owner, or root, brings it in line with the file's permissions, which may
+// have changed since it was made. AccessDenied when it is not a regular file, cannot be opened,
+// or grants more than that.
+FsStatus OpenLockFile(const std::string& target, const struct stat& file, int& fd) {
+  const std::string path = JoinFolder(FolderOf(target), LockFileName(PosixEnv::NewFilePrefix(target)));
+  const int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  for (int attempt = 0;; ++attempt) {
+    // Made with the owner's write bit alone, so that nobody else opens it before its bits are set.
+    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, S_IWUSR);
+    if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), flags);
+    if (fd >= 0) break;
+    const int error = errno;
+    if (error == ENOENT && attempt < 3) continue;  // removed between the two opens
+    if (error == EACCES || error == EPERM || error == ELOOP || error == EISDIR || error == ENXIO ||
+        error == EROFS)
+      return FsStatus::AccessDenied;
+    return StatusOf(error);
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == ::geteuid() || ::geteuid() == 0)) {
+    const bool root = ::geteuid() == 0;
+    if (st.st_gid != file.st_gid || (root && st.st_uid != file.st_uid)) {
+      [[maybe_unused]] int ignored = ::fchown(fd, root ? file.st_uid : static_cast<uid_t>(-1), file.st_gid);
+      ::fstat(fd, &st);
+    }
+    if ((st.st_mode & 07777) != LockFileBits(st, file)) {
+      [[maybe_unused]] int ignored = ::fchmod(fd, LockFileBits(st, file));
+      ::fstat(fd, &st);
+    }
+  }
+  const bool sound = S_ISREG(st.st_mode) && (st.st_mode & 07555) == 0 &&
+                     (st.st_mode & 0222 & ~LockFileBits(st, file)) == 0;
+  if (!sound) CloseHandle(fd);
+  return sound ? FsStatus::Ok : FsStatus::AccessDenied;
+}
+
+// Whether the process may open the file `path` for writing (opened and closed again). Stale when
+// it is gone; AccessDenied when it may write but not read it, which is no read-only file.
+FsStatus ProbeWritable(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd >= 0) {
+    ::close(fd);
+    return FsStatus::Ok;
+  }
+  int error = errno;
+  if (error == ENOENT) return FsStatus::Stale;
+  if (error == EACCES && ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
+    return FsStatus::AccessDenied;
+  if (error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY) return FsStatus::ReadOnly;
+  return StatusOf(error);
+}
+
+// Opens this user's folder for temporary files, `path`, making it (mode 0700) when missing. It is
+// used only when it is a folder (not a link) of this user's with mode 0700, which its bits are
+// set to first should they differ (the umask may have taken the owner's own away, and another
+// program opened it up). AccessDenied otherwise; NotFound when the folder above it is missing.
+FsStatus OpenUserFolder(const std::string& path, int& folder) {
+  if (::mkdir(path.c_str(), S_IRWXU) != 0 && errno != EEXIST) return StatusOf(errno);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+      (st.st_mode & 07777) != S_IRWXU)
+    ::fchmodat(AT_FDCWD, path.c_str(), S_IRWXU, AT_SYMLINK_NOFOLLOW);
+  folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) return errno == ELOOP || errno == ENOTDIR ? FsStatus::AccessDenied : StatusOf(errno);
+  const bool sound = ::fstat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+                     (st.st_mode & 07777) == S_IRWXU;
+  if (!sound) CloseHandle(folder);
+  return sound ? FsStatus::Ok : FsStatus::AccessDenied;
 }
 
 // A failed rename or unlink with EPERM in a folder with the sticky bit: only the owner of the file
@@ -113,34 +271,12 @@ FsStatus PosixEnv::Read(const std::string& path, size_t maxBytes, std::string& b
   // The stamp is taken before reading: should the file change while it is read, the next stat
   // differs from it and the content is read again.
   struct stat st {};
-  FsStatus status = FsStatus::Ok;
-  if (::fstat(fd, &st) != 0) {
-    status = FsStatus::IoError;
-  } else if (!S_ISREG(st.st_mode)) {
-    status = FsStatus::IoError;
-  } else if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-    status = FsStatus::TooLarge;
-  } else {
-    stamp = StampOf(st);
-    bytes.reserve(static_cast<size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-      ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        status = FsStatus::IoError;
-        break;
-      }
-      if (n == 0) break;
-      if (static_cast<size_t>(n) > maxBytes - bytes.size()) {
-        status = FsStatus::TooLarge;
-        break;
-      }
-      bytes.append(buffer, static_cast<size_t>(n));
-    }
+  FsStatus status = FsStatus::IoError;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    status = ReadWhole(fd, st, maxBytes, bytes);
+    if (status == FsStatus::Ok) stamp = StampOf(st);
   }
   ::close(fd);
-  if (status != FsStatus::Ok) bytes.clear();
   return status;
 }
 
@@ -155,6 +291,9 @@ FsStatus PosixEnv::ResolveLinks(const std::string& path, std::string& target) {
     }
     if (!S_ISLNK(st.st_mode)) break;
     if (hop == kMaxLinkHops) return FsStatus::IoError;
+    // The kernel applies this rule only to the links it follows itself, and only where it is
+    // switched on; the links followed here by hand must not get past it.
+    if (FsStatus status = MayFollow(st, FolderOf(current)); status != FsStatus::Ok) return status;
     std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
     ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
     if (n < 0) return StatusOf(errno);
@@ -177,17 +316,11 @@ FsStatus PosixEnv::Lock(const std::string& path, std::chrono::milliseconds timeo
   if (!S_ISREG(st.st_mode)) return FsStatus::IoError;
   // No write bit at all is the read-only mark, even for a process that could write anyway.
   if ((st.st_mode & 0222) == 0) return FsStatus::ReadOnly;
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    int error = errno;
-    if (error == ENOENT) return FsStatus::Stale;
-    // A file the process may write but not read (write-only) cannot be edited, but it is not
-    // read-only.
-    if (error == EACCES && ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
-      return FsStatus::AccessDenied;
-    if (error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY) return FsStatus::ReadOnly;
-    return StatusOf(error);
-  }
+  if (FsStatus status = ProbeWritable(path); status != FsStatus::Ok) return status;
+  // The lock is not taken on the file itself: every user who may read a file may open it and
+  // hold any lock on it, and would keep every writer out.
+  int fd = -1;
+  if (FsStatus status = OpenLockFile(path, st, fd); status != FsStatus::Ok) return status;
   auto pause = std::chrono::microseconds(200);
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
@@ -204,21 +337,23 @@ FsStatus PosixEnv::Lock(const std::string& path, std::chrono::milliseconds timeo
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
     pause = std::min(pause * 2, std::chrono::microseconds(10000));
   }
-  // A writer that held the lock may have renamed a new file over the name meanwhile: this lock
-  // then guards a file nobody reads any more.
-  struct stat byHandle {};
-  struct stat byName {};
-  if (::fstat(fd, &byHandle) != 0 || ::stat(path.c_str(), &byName) != 0 ||
-      byHandle.st_dev != byName.st_dev || byHandle.st_ino != byName.st_ino) {
-    CloseHandle(fd);
-    return FsStatus::Stale;
+  // The writer that held the lock may have removed the file, or replaced it by a read-only one;
+  // the stamp is that of the file there now, which no other writer changes until Unlock.
+  const int error = ::stat(path.c_str(), &st) == 0 ? 0 : errno;
+  FsStatus status = FsStatus::Ok;
+  if (error != 0) {
+    status = error == ENOENT ? FsStatus::Stale : StatusOf(error);
+  } else if (!S_ISREG(st.st_mode)) {
+    status = FsStatus::Stale;
+  } else if ((st.st_mode & 0222) == 0) {
+    status = FsStatus::ReadOnly;
   }
-  if ((byHandle.st_mode & 0222) == 0) {
+  if (status != FsStatus::Ok) {
     CloseHandle(fd);
-    return FsStatus::ReadOnly;
+    return status;
   }
   lock.handle = fd;
-  lock.stamp = StampOf(byHandle);
+  lock.stamp = StampOf(st);
   return FsStatus::Ok;
 }
 
@@ -308,60 +443,63 @@ FsStatus PosixEnv::FlushFolder(const std::string& path) {
 }
 
 void PosixEnv::RemoveLeftovers(const std::string& target) {
-  const std::string folder = FolderOf(target);
   const std::string prefix = NewFilePrefix(target);
   struct stat targetStat {};
   if (::stat(target.c_str(), &targetStat) != 0) return;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  std::vector<std::string> candidates;
-  while (struct dirent* entry = ::readdir(dir)) {
-    if (IsNewFileName(entry->d_name, prefix)) candidates.push_back(JoinFolder(folder, entry->d_name));
-  }
-  ::closedir(dir);
-  for (const std::string& path : candidates) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) continue;
-    // A writer of ours made a regular file, owned by its user or given the target's owner; it is
-    // gone when the file's lock is free, and only then is the file a leftover.
-    struct stat st {};
-    const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                      (st.st_uid == ::geteuid() || st.st_uid == targetStat.st_uid);
-    if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path)) ::unlink(path.c_str());
-    ::close(fd);
-  }
+  int folder = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  // A writer of ours made a regular file, owned by its user or given the target's owner.
+  RemoveUnlocked(folder, NamesIn(folder, [&](std::string_view name) { return IsNewFileName(name, prefix); }),
+                 ::geteuid(), targetStat.st_uid);
+  ::close(folder);
 }
 
 FsStatus PosixEnv::CreateTempFile(const std::string& folder, const std::string& prefix,
-                                  std::string& path) {
-  path.clear();
+                                  NewFile& file) {
   if (folder.empty()) return FsStatus::NotFound;
-  const std::string pattern = JoinFolder(folder, prefix + "XXXXXX");
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600
-  if (fd < 0) return StatusOf(errno);
-  ::close(fd);
-  path = name.data();
-  return FsStatus::Ok;
-}
-
-FsStatus PosixEnv::WriteWholeFile(const std::string& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return StatusOf(errno);
-  FsStatus status = FsStatus::Ok;
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      status = n < 0 ? WriteFailure(errno) : FsStatus::IoError;
+  // A folder of the user's own: in a temporary folder that others may write, a file made there
+  // could be renamed away and a link put at its name between the write and the host's read.
+  const std::string userFolder = UserTempFolder(folder);
+  int dir = -1;
+  if (FsStatus status = OpenUserFolder(userFolder, dir); status != FsStatus::Ok) return status;
+  const uid_t user = ::geteuid();
+  RemoveUnlocked(dir, NamesIn(dir, [&](std::string_view name) { return IsTempFileName(name, prefix); }),
+                 user, user);
+  FsStatus status = FsStatus::IoError;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = TempFileName(prefix, RandomNumber());
+    int fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      status = StatusOf(errno);
       break;
     }
-    bytes.remove_prefix(static_cast<size_t>(n));
+    // Locked at once, so that the clean-up of another process leaves it alone. Should one have got
+    // in first (it took the lock or removed the name), start over with another name. The bits
+    // are set again, since the umask may have taken some of them away.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !SameEntry(fd, dir, name.c_str())) {
+      CloseHandle(fd);
+      continue;
+    }
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+      ::unlinkat(dir, name.c_str(), 0);
+      CloseHandle(fd);
+      break;
+    }
+    file.handle = fd;
+    file.path = JoinFolder(userFolder, name);
+    status = FsStatus::Ok;
+    break;
   }
-  if (::close(fd) != 0 && status == FsStatus::Ok) status = WriteFailure(errno);
-  if (status != FsStatus::Ok) ::unlink(path.c_str());
+  ::close(dir);
   return status;
+}
+
+FsStatus PosixEnv::ReadBack(NewFile& file, size_t maxBytes, std::string& bytes) {
+  bytes.clear();
+  struct stat st {};
+  if (::fstat(file.handle, &st) != 0) return FsStatus::IoError;
+  return ReadWhole(file.handle, st, maxBytes, bytes);
 }
 
 FsStatus PosixEnv::RemoveFile(const std::string& path) {

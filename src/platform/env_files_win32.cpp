@@ -195,12 +195,74 @@ bool RenameByHandle(HANDLE handle, const std::wstring& target, bool mayReplace) 
                                       static_cast<DWORD>(buffer.size())) != 0;
 }
 
+// Reads the regular file open as `handle`, of `size` bytes, from where its file pointer stands to
+// its end. TooLarge before anything is read when it holds more than `maxBytes`, and while reading
+// when it grows beyond that. `bytes` is empty unless Ok.
+FsStatus ReadToEnd(HANDLE handle, uint64_t size, size_t maxBytes, std::string& bytes) {
+  bytes.clear();
+  if (size > maxBytes) return FsStatus::TooLarge;
+  bytes.reserve(static_cast<size_t>(size));
+  std::vector<char> buffer(65536);
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr)) {
+      bytes.clear();
+      return ::GetLastError() == ERROR_LOCK_VIOLATION ? FsStatus::Busy : FsStatus::IoError;
+    }
+    if (n == 0) return FsStatus::Ok;
+    if (n > maxBytes - bytes.size()) {
+      bytes.clear();
+      return FsStatus::TooLarge;
+    }
+    bytes.append(buffer.data(), n);
+  }
+}
+
+// Removes each file in `folder` whose name starts with `prefix` and that `wanted` takes, when its
+// maker is gone: a regular file (no folder, no reparse point) whose lock is free, since its maker
+// holds it while it lives. It is removed through the handle that checked it, so that it is the
+// file that was checked.
+template <class Wanted>
+void RemoveUnlocked(const std::string& folder, const std::string& prefix, const Wanted& wanted) {
+  const std::wstring pattern = WideFromUtf8(JoinFolder(folder, prefix + "*"));
+  if (pattern.empty()) return;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> candidates;
+  do {
+    const std::string name = Utf8FromWide(found.cFileName);
+    const DWORD skipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    if ((found.dwFileAttributes & skipped) == 0 && wanted(name)) candidates.push_back(JoinFolder(folder, name));
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  for (const std::string& path : candidates) {
+    HANDLE handle = Open(path, GENERIC_READ | DELETE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (handle == INVALID_HANDLE_VALUE) continue;
+    FileStamp stamp;
+    if (StampOf(handle, stamp) && stamp.regular && TryLock(handle)) RemoveByHandle(handle);
+    ::CloseHandle(handle);
+  }
+}
+
+// Makes the user's folder for temporary files, `path`, when missing. AccessDenied when something
+// else has the name (a file, or a link or other reparse point, which could lead elsewhere).
+FsStatus MakeUserFolder(const std::string& path) {
+  const std::wstring wide = WideFromUtf8(path);
+  if (wide.empty()) return FsStatus::NotFound;
+  if (!::CreateDirectoryW(wide.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+    return LastStatus();
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastStatus();
+  const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  return folder ? FsStatus::Ok : FsStatus::AccessDenied;
+}
+
 }  // namespace
 
 std::string Win32Env::LockFilePath(const std::string& target) {
-  std::string name = NewFilePrefix(target);
-  name.back() = '.';  // ".zolini-<target name>.lock", which no new file's name can be
-  return JoinFolder(FolderOf(target), name + "lock");
+  return JoinFolder(FolderOf(target), LockFileName(NewFilePrefix(target)));
 }
 
 std::string Win32Env::NewFilePrefix(const std::string& target) {
@@ -237,32 +299,13 @@ FsStatus Win32Env::Read(const std::string& path, size_t maxBytes, std::string& b
   if (handle == INVALID_HANDLE_VALUE) return LastStatus();
   // The stamp is taken before reading: should the file change while it is read, the next stat
   // differs from it and the content is read again.
-  FsStatus status = FsStatus::Ok;
+  FsStatus status = FsStatus::IoError;
   FileStamp opened;
-  if (!StampOf(handle, opened) || !opened.regular) {
-    status = FsStatus::IoError;
-  } else if (opened.size > maxBytes) {
-    status = FsStatus::TooLarge;
-  } else {
-    stamp = opened;
-    bytes.reserve(static_cast<size_t>(opened.size));
-    std::vector<char> buffer(65536);
-    for (;;) {
-      DWORD n = 0;
-      if (!::ReadFile(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr)) {
-        status = ::GetLastError() == ERROR_LOCK_VIOLATION ? FsStatus::Busy : FsStatus::IoError;
-        break;
-      }
-      if (n == 0) break;
-      if (n > maxBytes - bytes.size()) {
-        status = FsStatus::TooLarge;
-        break;
-      }
-      bytes.append(buffer.data(), n);
-    }
+  if (StampOf(handle, opened) && opened.regular) {
+    status = ReadToEnd(handle, opened.size, maxBytes, bytes);
+    if (status == FsStatus::Ok) stamp = opened;
   }
   ::CloseHandle(handle);
-  if (status != FsStatus::Ok) bytes.clear();
   return status;
 }
 
@@ -488,72 +531,49 @@ FsStatus Win32Env::FlushFolder(const std::string&) {
 }
 
 void Win32Env::RemoveLeftovers(const std::string& target) {
-  const std::string folder = FolderOf(target);
   const std::string prefix = NewFilePrefix(target);
   if (!Exists(target)) return;
-  const std::wstring pattern = WideFromUtf8(JoinFolder(folder, prefix + "*"));
-  if (pattern.empty()) return;
-  WIN32_FIND_DATAW found{};
-  HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  std::vector<std::string> candidates;
-  do {
-    const std::string name = Utf8FromWide(found.cFileName);
-    const DWORD skipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-    if ((found.dwFileAttributes & skipped) == 0 && IsNewFileName(name, prefix))
-      candidates.push_back(JoinFolder(folder, name));
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
-  for (const std::string& path : candidates) {
-    HANDLE handle = Open(path, GENERIC_READ | DELETE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
-    if (handle == INVALID_HANDLE_VALUE) continue;
-    // A writer of ours made a regular file and holds its lock while it lives; only a file whose
-    // lock is free is a leftover. It is removed through this handle, so that it is the file that
-    // was checked.
-    FileStamp stamp;
-    if (StampOf(handle, stamp) && stamp.regular && TryLock(handle)) RemoveByHandle(handle);
-    ::CloseHandle(handle);
-  }
+  // A file's owner is not compared: a new file's permissions come from its folder's ACL.
+  RemoveUnlocked(FolderOf(target), prefix, [&](const std::string& name) { return IsNewFileName(name, prefix); });
 }
 
 FsStatus Win32Env::CreateTempFile(const std::string& folder, const std::string& prefix,
-                                  std::string& path) {
-  path.clear();
-  const std::wstring wideFolder = WideFromUtf8(folder);
-  if (wideFolder.empty()) return FsStatus::NotFound;
-  const std::wstring widePrefix = prefix.empty() ? std::wstring() : WideFromUtf8(prefix);
-  if (!prefix.empty() && widePrefix.empty()) return FsStatus::IoError;
-  // The system takes the first three characters of the prefix and makes the file; it lies in the
-  // user's own temporary folder, whose ACL keeps other users out.
-  wchar_t name[MAX_PATH + 1] = {};
-  if (::GetTempFileNameW(wideFolder.c_str(), widePrefix.c_str(), 0, name) == 0) return LastStatus();
-  path = Utf8FromWide(name);
-  return FsStatus::Ok;
+                                  NewFile& file) {
+  if (WideFromUtf8(folder).empty()) return FsStatus::NotFound;
+  // A folder of the library's own in the user's temporary folder, so that the clean-up meets no
+  // other program's files of the same prefix.
+  const std::string userFolder = UserTempFolder(folder);
+  if (FsStatus status = MakeUserFolder(userFolder); status != FsStatus::Ok) return status;
+  RemoveUnlocked(userFolder, prefix, [&](const std::string& name) { return IsTempFileName(name, prefix); });
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = JoinFolder(userFolder, TempFileName(prefix, RandomNumber(*this)));
+    HANDLE handle = Open(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      return StatusOf(error);
+    }
+    // Locked at once, so that the clean-up of another process leaves it alone. Should one have got
+    // in first (it took the lock or removed the name), start over with another name.
+    if (!TryLock(handle) || !SameFile(handle, path)) {
+      ::CloseHandle(handle);
+      continue;
+    }
+    file.handle = FromHandle(handle);
+    file.path = path;
+    return FsStatus::Ok;
+  }
+  return FsStatus::IoError;
 }
 
-FsStatus Win32Env::WriteWholeFile(const std::string& path, std::string_view bytes) {
-  HANDLE handle = Open(path, GENERIC_WRITE, CREATE_ALWAYS);
-  if (handle == INVALID_HANDLE_VALUE) return LastStatus();
-  FsStatus status = FsStatus::Ok;
-  while (!bytes.empty()) {
-    DWORD n = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), kChunk));
-    if (!::WriteFile(handle, bytes.data(), chunk, &n, nullptr)) {
-      status = WriteFailure(::GetLastError());
-      break;
-    }
-    if (n == 0) {
-      status = FsStatus::IoError;
-      break;
-    }
-    bytes.remove_prefix(n);
-  }
-  if (!::CloseHandle(handle) && status == FsStatus::Ok) status = WriteFailure(::GetLastError());
-  if (status != FsStatus::Ok) {
-    const std::wstring wide = WideFromUtf8(path);
-    ::DeleteFileW(wide.c_str());
-  }
-  return status;
+FsStatus Win32Env::ReadBack(NewFile& file, size_t maxBytes, std::string& bytes) {
+  bytes.clear();
+  const HANDLE handle = ToHandle(file.handle);
+  FileStamp stamp;
+  LARGE_INTEGER start{};
+  if (!StampOf(handle, stamp) || !::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN))
+    return FsStatus::IoError;
+  return ReadToEnd(handle, stamp.size, maxBytes, bytes);
 }
 
 FsStatus Win32Env::RemoveFile(const std::string& path) {

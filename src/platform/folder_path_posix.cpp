@@ -1,5 +1,7 @@
-// Splitting and joining paths where "/" is the only separator.
+// Splitting and joining paths where "/" is the only separator; the user's folder for temporary files.
 #include "platform/env.h"
+
+#include <unistd.h>
 
 namespace zol::platform {
 
@@ -12,6 +14,12 @@ std::string FolderOf(const std::string& path) {
 
 std::string JoinFolder(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+std::string UserTempFolder(const std::string& tempFolder) {
+  std::string folder = tempFolder;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return JoinFolder(folder, "zolConfiguration-" + std::to_string(::geteuid()));
 }
 
 }  // namespace zol::platform

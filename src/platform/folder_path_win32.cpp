@@ -34,4 +34,8 @@ std::string JoinFolder(const std::string& folder, const std::string& name) {
   return folder + "\\" + name;
 }
 
+std::string UserTempFolder(const std::string& tempFolder) {
+  return JoinFolder(tempFolder, "zolConfiguration");
+}
+
 }  // namespace zol::platform

@@ -9,6 +9,9 @@ namespace {
 constexpr size_t kNameInNewFile = 100;
 constexpr std::string_view kNewFileSuffix = ".tmp";
 constexpr size_t kRandomDigits = 16;
+constexpr std::string_view kTempNameAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t kTempNameRandom = 6;
 
 }  // namespace
 
@@ -39,6 +42,24 @@ bool IsNewFileName(std::string_view name, std::string_view prefix) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
   return true;
+}
+
+std::string LockFileName(const std::string& prefix) {
+  std::string name = prefix;
+  name.back() = '.';
+  return name + "lock";
+}
+
+std::string TempFileName(const std::string& prefix, uint64_t random) {
+  std::string name = prefix;
+  for (size_t i = 0; i < kTempNameRandom; ++i, random /= kTempNameAlphabet.size())
+    name.push_back(kTempNameAlphabet[random % kTempNameAlphabet.size()]);
+  return name;
+}
+
+bool IsTempFileName(std::string_view name, std::string_view prefix) {
+  return name.size() == prefix.size() + kTempNameRandom && name.starts_with(prefix) &&
+         name.substr(prefix.size()).find_first_not_of(kTempNameAlphabet) == std::string_view::npos;
 }
 
 }  // namespace zol::platform

@@ -1,5 +1,5 @@
-// The names of the new files a writer creates beside its target, shared by every system so that
-// a leftover is recognised whichever build wrote it.
+// The names of the files the library makes: a writer's new files and lock file beside its target,
+// and temporary files. Shared by every system, so that each build recognises what another wrote.
 #pragma once
 
 #include <cstdint>
@@ -19,5 +19,13 @@ std::string NewFilePrefix(const std::string& target, std::string_view separators
 std::string NewFileName(const std::string& prefix, uint64_t random);
 // Whether `name` is one that NewFileName gives for `prefix`.
 bool IsNewFileName(std::string_view name, std::string_view prefix);
+// ".zolini-<target name>.lock": the name of the lock file of the target whose new files have the
+// name prefix `prefix` (which no new file's name can be).
+std::string LockFileName(const std::string& prefix);
+// A temporary file's name: `prefix` and six letters or digits taken from `random` (the form of
+// the system's unique temporary names).
+std::string TempFileName(const std::string& prefix, uint64_t random);
+// Whether `name` is one that TempFileName gives for `prefix`.
+bool IsTempFileName(std::string_view name, std::string_view prefix);
 
 }  // namespace zol::platform

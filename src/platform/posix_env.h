@@ -5,11 +5,21 @@
 
 namespace zol::platform {
 
-// Locks are flock() locks on the file itself: one per open file description, shared by every
-// process, dropped by the kernel when the holder dies, no lock file. A new file is named
-// ".zolini-<target name>-<16 lower-case hexadecimal digits>.tmp" in the target's folder and is
-// itself flock()ed while its writer lives, so that the next writer can tell a leftover from a file
-// still being written.
+// The lock of a file is an flock() lock on its lock file beside it, ".zolini-<target name>.lock"
+// (made on first use and left in place; removing it would let two writers lock two files of the
+// same name), not on the file itself: every user who may read a file can open it and hold an
+// flock() or an fcntl() read lock on it, which would keep every writer out. The lock file grants
+// write permission to the users who may write the file and read permission to nobody, so only
+// they can open it. One lock per open file description, dropped by the kernel when the holder
+// dies. A new file is named ".zolini-<target name>-<16 lower-case hexadecimal digits>.tmp" in the
+// target's folder and is itself flock()ed while its writer lives, so that the next writer can tell
+// a leftover from a file still being written.
+//
+// A symbolic link that ResolveLinks follows by hand meets the kernel's protected-symlinks rule
+// whatever the system's setting. Temporary files are made in the user's own folder below the
+// temporary folder (mode 0700, "zolConfiguration-<uid>"), named "<prefix>" and six letters or
+// digits, and flock()ed while their maker holds them open, so that the next maker removes what a
+// killed process left.
 //
 // The process services read the process's own state: /proc/self/exe, getcwd, TMPDIR (when it
 // names a folder, else /tmp), getenv, dladdr for the library folder (made absolute while
@@ -34,8 +44,8 @@ class PosixEnv : public Env {
   FsStatus FlushFolder(const std::string& path) override;
   void RemoveLeftovers(const std::string& target) override;
   FsStatus CreateTempFile(const std::string& folder, const std::string& prefix,
-                          std::string& path) override;
-  FsStatus WriteWholeFile(const std::string& path, std::string_view bytes) override;
+                          NewFile& file) override;
+  FsStatus ReadBack(NewFile& file, size_t maxBytes, std::string& bytes) override;
   FsStatus RemoveFile(const std::string& path) override;
 
   std::string ExecutablePath() override;

@@ -20,6 +20,10 @@ namespace zol::platform {
 // removal take a second handle with it for a moment), so that it keeps out no reader that does
 // not share deletion, before or after the rename.
 //
+// Temporary files are made in the library's folder "zolConfiguration" in the user's temporary
+// folder, named "<prefix>" and six letters or digits, and hold a lock as new files do while their
+// maker has them open, so that the next maker removes what a killed process left.
+//
 // File and lock handles are kept in the int of FileLock and NewFile: kernel handles fit 32 bits
 // (the system keeps them so for 32-bit processes), and INVALID_HANDLE_VALUE is -1 there too.
 //
@@ -46,8 +50,8 @@ class Win32Env : public Env {
   FsStatus FlushFolder(const std::string& path) override;
   void RemoveLeftovers(const std::string& target) override;
   FsStatus CreateTempFile(const std::string& folder, const std::string& prefix,
-                          std::string& path) override;
-  FsStatus WriteWholeFile(const std::string& path, std::string_view bytes) override;
+                          NewFile& file) override;
+  FsStatus ReadBack(NewFile& file, size_t maxBytes, std::string& bytes) override;
   FsStatus RemoveFile(const std::string& path) override;
 
   std::string ExecutablePath() override;

@@ -1,6 +1,7 @@
 // Copying a resource out of a module (opened as a data file, never run) into a file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,15 +28,45 @@ inline constexpr int32_t kDefaultStoreTypesBesideAdditionalResource = 110;
 bool LoadResource(zol::platform::Env& env, const StringBase& module, int32_t number, const StringBase& type,
                   std::string& bytes, bool* unreadable = nullptr);
 
-// Writes the resource (as LoadResource finds it) into a new file "VXA......" (mode 0600) in the
-// temporary folder and answers its path; empty on any failure, in which case no new file is left
-// behind. `notWritten` (may be null) tells a resource that was read but could not be put into a
-// temporary file (the folder is full or not writable, or its name is not UTF-8) from one that is
-// not there.
-StringBase ExtractResourceToTempFile(zol::platform::Env& env, const StringBase& module, int32_t number, const StringBase& type,
-                                     bool* notWritten = nullptr);
+// A resource copied out into a temporary file, which exists as long as this object does (moved,
+// never copied): the file stays open, is written and read back through the handle that made it,
+// so that nobody can put another file in its place, and is removed with the object, or by Remove.
+// Its maker's being alive is visible to other processes, which remove the file once it is gone.
+class ExtractedFile {
+ public:
+  ExtractedFile() = default;
+  ExtractedFile(ExtractedFile&& other) noexcept;
+  ExtractedFile& operator=(ExtractedFile&& other) noexcept;
+  ExtractedFile(const ExtractedFile&) = delete;
+  ExtractedFile& operator=(const ExtractedFile&) = delete;
+  ~ExtractedFile();
 
-// Removes a file made by ExtractResourceToTempFile; false when it is still there.
-bool RemoveExtractedFile(zol::platform::Env& env, const StringBase& path);
+  // Whether no file is held.
+  bool empty() const { return path_.empty(); }
+  // The file's path (empty when none is held), for a reader that opens it by name.
+  const StringBase& path() const { return path_; }
+  // The file's whole content, read through its handle. False, with `bytes` empty, when none is
+  // held, the read fails, or the file holds more than `maxBytes`.
+  bool ReadBack(size_t maxBytes, std::string& bytes);
+  // Closes and removes the file now; nothing is held afterwards.
+  void Remove();
+
+ private:
+  friend ExtractedFile ExtractResourceToTempFile(zol::platform::Env& env, const StringBase& module, int32_t number,
+                                                 const StringBase& type, bool* notWritten);
+  ExtractedFile(zol::platform::Env& env, const zol::platform::NewFile& file);
+
+  zol::platform::Env* env_ = nullptr;
+  zol::platform::NewFile file_;
+  StringBase path_;
+};
+
+// Writes the resource (as LoadResource finds it) into a new file "VXA......" (mode 0600) in the
+// user's folder for temporary files below the temporary folder (see Env::CreateTempFile) and
+// answers it; empty on any failure, in which case no new file is left behind. `notWritten` (may
+// be null) tells a resource that was read but could not be put into a temporary file (the folder
+// is full or not writable, or its name is not UTF-8) from one that is not there.
+ExtractedFile ExtractResourceToTempFile(zol::platform::Env& env, const StringBase& module, int32_t number,
+                                        const StringBase& type, bool* notWritten = nullptr);
 
 }  // namespace PlgCfg

@@ -2,7 +2,6 @@
 
 #include "support/decimal_text.h"
 #include "sources/plugin_files.h"
-#include "sources/resource_extract.h"
 #include "support/compare.h"
 
 namespace PlgCfg {
@@ -47,9 +46,9 @@ ResourceReference ParseResourceReference(std::u16string_view reference) {
 }
 
 StringBase ResolveResourceReference(zol::platform::Env& env, const StringBase& reference, std::u16string_view wantedExtension,
-                                    const StringBase& binPath, const StringBase& storeTypeName, StringBase& tempFile,
+                                    const StringBase& binPath, const StringBase& storeTypeName, ExtractedFile& tempFile,
                                     bool* notExtracted) {
-  tempFile = StringBase();
+  tempFile.Remove();
   if (notExtracted != nullptr) *notExtracted = false;
   if (reference.empty()) return StringBase();
   ResourceReference parsed = ParseResourceReference(reference.view());
@@ -59,7 +58,7 @@ StringBase ResolveResourceReference(zol::platform::Env& env, const StringBase& r
   if (orv::plinth::EqualsNoCase(ExtensionOf(found.view()), wantedExtension)) return found;
   if (!parsed.resource) return StringBase();
   tempFile = ExtractResourceToTempFile(env, found, parsed.resource->number, parsed.resource->type, notExtracted);
-  return tempFile;
+  return tempFile.path();
 }
 
 }  // namespace PlgCfg

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/env.h"
+#include "sources/resource_extract.h"
 #include "support/wide_string.h"
 
 namespace PlgCfg {
@@ -30,12 +31,12 @@ ResourceReference ParseResourceReference(std::u16string_view reference);
 // The file `reference` stands for, for a store type with bin path `binPath`: its path is found
 // with ResolvePlugInFile; when that file has `wantedExtension` (such as ".stp", compared without
 // regard to case) it is the answer. Otherwise the file is taken as a module and the resource part
-// is copied out of it to a new temporary file, whose path is both the answer and `tempFile`.
-// Empty (and `tempFile` empty) when nothing is found or the copy fails; `notExtracted` (may be
-// null) is set when it was the copy that failed: the resource is there, but no temporary file
-// could be made of it.
+// is copied out of it to a new temporary file, which becomes `tempFile` and whose path is the
+// answer. Empty (and `tempFile` empty) when nothing is found or the copy fails; `notExtracted`
+// (may be null) is set when it was the copy that failed: the resource is there, but no temporary
+// file could be made of it. Whatever `tempFile` held before is removed.
 StringBase ResolveResourceReference(zol::platform::Env& env, const StringBase& reference, std::u16string_view wantedExtension,
-                                    const StringBase& binPath, const StringBase& storeTypeName, StringBase& tempFile,
+                                    const StringBase& binPath, const StringBase& storeTypeName, ExtractedFile& tempFile,
                                     bool* notExtracted = nullptr);
 
 }  // namespace PlgCfg

@@ -80,7 +80,6 @@ ToIniSource::ToIniSource(zol::platform::Env& env, const StringBase& name, const 
 }
 
 ToIniSource::~ToIniSource() {
-  ReleaseHeldFile(env_, heldTempFile_);
   if (manager_ != nullptr) manager_->Release();
 }
 
@@ -123,7 +122,7 @@ void ToIniSource::SetFileFilter(const StringBase& filter, bool user) {
 }
 
 StringBase ToIniSource::GetDefaultCfgFile() {
-  if (!heldTempFile_.empty()) return heldTempFile_;
+  if (!heldTempFile_.empty()) return heldTempFile_.path();
   return ResolveDefaultCfgFile(env_, GetDefaultCfg(), binPath_, storeTypeName_, heldTempFile_);
 }
 

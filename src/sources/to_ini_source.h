@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sources/resource_extract.h"
 #include "sources/source.h"
 #include "sources/source_manager.h"
 
@@ -114,7 +115,7 @@ class ToIniSource final : public iSource {
 
   zol::platform::Env& env_;
   StringBase storeTypeName_;
-  StringBase heldTempFile_;
+  ExtractedFile heldTempFile_;
   StringBase storeTypesFile_;
   uint32_t refCount_ = 1;
   StringBase sourceName_;

@@ -141,16 +141,23 @@ TEST_F(FaultEnvTest, EachServiceAnswersEachFaultAndLeavesTheFilesAlone) {
       {Call::FlushFolder, [&] { return env_.FlushFolder(file_); }},
       {Call::CreateTempFile,
        [&] {
-         std::string path = "left over";
-         FsStatus status = env_.CreateTempFile(folder, "t", path);
-         EXPECT_EQ(path.empty(), status != FsStatus::Ok);
-         if (status == FsStatus::Ok) fs::remove(path);
+         NewFile file;
+         FsStatus status = env_.CreateTempFile(folder, "t", file);
+         EXPECT_EQ(file.path.empty(), status != FsStatus::Ok);
+         if (status == FsStatus::Ok) env_.Discard(file);
+         EXPECT_TRUE(fs::is_empty(platform::UserTempFolder(folder)));
          return status;
        }},
-      {Call::WriteWholeFile,
+      {Call::ReadBack,
        [&] {
-         WriteFile(target, "old");
-         return env_.WriteWholeFile(target, "new content");
+         NewFile file;
+         EXPECT_EQ(scratch_.env().CreateTempFile(folder, "t", file), FsStatus::Ok);
+         EXPECT_EQ(scratch_.env().Write(file, "abc"), FsStatus::Ok);
+         std::string bytes = "left over";
+         FsStatus status = env_.ReadBack(file, 100, bytes);
+         EXPECT_EQ(bytes, status == FsStatus::Ok ? "abc" : "");
+         env_.Discard(file);
+         return status;
        }},
       {Call::RemoveFile,
        [&] {
@@ -173,13 +180,6 @@ TEST_F(FaultEnvTest, EachServiceAnswersEachFaultAndLeavesTheFilesAlone) {
           kind == Call::Lock && answer.fault == Fault::AccessDenied ? FsStatus::ReadOnly : answer.status;
       EXPECT_EQ(call(), expected) << kind << ", " << answer.fault;
       EXPECT_EQ(ReadFile(file_), "0123456789") << kind << ", " << answer.fault;
-      if (kind == Call::WriteWholeFile) {
-        // Refused at the open, the old file stays; failed while writing, no file is left.
-        EXPECT_EQ(fs::exists(target), answer.fault == Fault::AccessDenied) << answer.fault;
-        if (fs::exists(target)) {
-          EXPECT_EQ(ReadFile(target), "old");
-        }
-      }
       if (kind == Call::RemoveFile) {
         EXPECT_EQ(ReadFile(target), "old") << answer.fault;
       }

@@ -1,5 +1,6 @@
-// The POSIX environment: the module search and pinning, process paths, the temporary folder, whole-file reads
-// and writes, removal, randomness; and the folder and name helpers of env.h.
+// The POSIX environment: the module search and pinning, process paths, the temporary folder and
+// the temporary files in the user's folder below it, whole-file reads, writes stopped by the
+// system, removal, randomness; and the folder and name helpers of env.h.
 
 #include "platform/posix_env.h"
 
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "scratch.h"
 
@@ -132,46 +134,146 @@ TEST(ProcessPaths, TempFolderIsTmpdirOnlyWhenItIsAFolder) {
   }
 }
 
-// New temporary files are empty, distinct and private (0600) whatever the process's umask.
-TEST(TempFiles, UniqueEmptyPrivateFiles) {
+// New temporary files are empty, distinct and private (0600) whatever the process's umask, in the
+// user's own folder (0700) below the temporary folder; Discard removes them.
+TEST(TempFiles, UniqueEmptyPrivateFilesInTheUsersFolder) {
   Scratch scratch;
   test::TestEnv& env = scratch.env();
-  const mode_t mask = ::umask(0);
-  std::string first, second;
+  const mode_t mask = ::umask(0777);
+  NewFile first, second;
   const FsStatus firstStatus = env.CreateTempFile(scratch.tmp().string(), "VXA", first);
   const FsStatus secondStatus = env.CreateTempFile(scratch.tmp().string() + "/", "VXA", second);
   ::umask(mask);
   ASSERT_EQ(firstStatus, FsStatus::Ok);
   ASSERT_EQ(secondStatus, FsStatus::Ok);
-  EXPECT_NE(first, second);
-  for (const std::string& path : {first, second}) {
-    EXPECT_EQ(fs::path(path).parent_path(), scratch.tmp());
-    EXPECT_EQ(fs::path(path).filename().string().rfind("VXA", 0), 0u);
-    EXPECT_EQ(fs::file_size(path), 0u);
-    EXPECT_EQ(ModeOf(path), "0600");
+  EXPECT_NE(first.path, second.path);
+  const fs::path userFolder = UserTempFolder(scratch.tmp().string());
+  EXPECT_EQ(userFolder, scratch.tmp() / ("zolConfiguration-" + std::to_string(::geteuid())));
+  EXPECT_EQ(ModeOf(userFolder), "0700");
+  for (const NewFile* file : {&first, &second}) {
+    EXPECT_EQ(fs::path(file->path).parent_path(), userFolder);
+    EXPECT_EQ(fs::path(file->path).filename().string().rfind("VXA", 0), 0u);
+    EXPECT_EQ(fs::file_size(file->path), 0u);
+    EXPECT_EQ(ModeOf(file->path), "0600");
   }
-  std::string path = "left over";
-  EXPECT_EQ(env.CreateTempFile((scratch.root() / "missing").string(), "VXA", path), FsStatus::NotFound);
-  EXPECT_EQ(path, "");
-  path = "left over";
-  EXPECT_EQ(env.CreateTempFile("", "VXA", path), FsStatus::NotFound);
-  EXPECT_EQ(path, "");
+  env.Discard(first);
+  env.Discard(second);
+  EXPECT_TRUE(fs::is_empty(userFolder));
+
+  NewFile none;
+  EXPECT_EQ(env.CreateTempFile((scratch.root() / "missing").string(), "VXA", none), FsStatus::NotFound);
+  EXPECT_EQ(env.CreateTempFile("", "VXA", none), FsStatus::NotFound);
+  EXPECT_EQ(none.handle, -1);
+  EXPECT_EQ(none.path, "");
 }
 
-TEST(WholeFiles, WriteReplacesAndRemoveForgetsMissingFiles) {
+// A temporary file is written and read through the handle that made it: a link put at its name
+// meanwhile leads nowhere, and the file it points at stays as it was.
+TEST(TempFiles, WrittenAndReadThroughTheirHandle) {
   Scratch scratch;
   test::TestEnv& env = scratch.env();
-  const fs::path target = scratch.Write("target", "old and longer content");
-  EXPECT_EQ(env.WriteWholeFile(target.string(), "new"), FsStatus::Ok);
-  EXPECT_EQ(test::ReadFile(target), "new");
-  const fs::path fresh = scratch.root() / "fresh";
-  const mode_t mask = ::umask(022);
-  EXPECT_EQ(env.WriteWholeFile(fresh.string(), ""), FsStatus::Ok);
-  ::umask(mask);
-  EXPECT_EQ(ModeOf(fresh), "0644");  // the usual bits of a new file
-  EXPECT_EQ(env.WriteWholeFile((scratch.root() / "missing" / "x").string(), "new"), FsStatus::NotFound);
-  EXPECT_FALSE(fs::exists(scratch.root() / "missing"));
+  const fs::path victim = scratch.Write("victim.ini", "precious");
+  NewFile file;
+  ASSERT_EQ(env.CreateTempFile(scratch.tmp().string(), "VXA", file), FsStatus::Ok);
+  ASSERT_EQ(::unlink(file.path.c_str()), 0);
+  ASSERT_EQ(::symlink(victim.c_str(), file.path.c_str()), 0);
+  EXPECT_EQ(env.Write(file, "icon bytes"), FsStatus::Ok);
+  std::string bytes;
+  EXPECT_EQ(env.ReadBack(file, 100, bytes), FsStatus::Ok);
+  EXPECT_EQ(bytes, "icon bytes");
+  EXPECT_EQ(env.ReadBack(file, 9, bytes), FsStatus::TooLarge);
+  EXPECT_EQ(bytes, "");
+  EXPECT_EQ(test::ReadFile(victim), "precious");
+  env.Discard(file);
+  EXPECT_EQ(test::ReadFile(victim), "precious");
+}
 
+// The user's folder is used only when it is a folder of this user's alone: not a link (which could
+// lead into another user's folder) and not a file; nothing is made through either.
+TEST(TempFiles, UsersFolderMustBeAFolderOfTheUsersOwn) {
+  Scratch scratch;
+  test::TestEnv& env = scratch.env();
+  const fs::path userFolder = UserTempFolder(scratch.tmp().string());
+  fs::create_directories(scratch.root() / "elsewhere");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a link to a folder", [&] { fs::create_directory_symlink(scratch.root() / "elsewhere", userFolder); }},
+      {"a file", [&] { test::WriteFile(userFolder, ""); }},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    NewFile file;
+    EXPECT_EQ(env.CreateTempFile(scratch.tmp().string(), "VXA", file), FsStatus::AccessDenied) << c.what;
+    EXPECT_TRUE(fs::is_empty(scratch.root() / "elsewhere")) << c.what;
+    fs::remove(userFolder);
+  }
+  // A folder of this user's whose bits were opened up is closed again.
+  fs::create_directory(userFolder);
+  fs::permissions(userFolder, fs::perms::all);
+  NewFile file;
+  ASSERT_EQ(env.CreateTempFile(scratch.tmp().string(), "VXA", file), FsStatus::Ok);
+  EXPECT_EQ(ModeOf(userFolder), "0700");
+  env.Discard(file);
+}
+
+// What a process left there when it died is removed by the next one to make a temporary file:
+// only files of the form CreateTempFile gives, and none whose maker still holds it open.
+TEST(TempFiles, FilesOfDeadMakersAreRemovedByTheNextMaker) {
+  Scratch scratch;
+  const std::string tmp = scratch.tmp().string();
+  const fs::path userFolder = UserTempFolder(tmp);
+  // A child that makes a temporary file, tells its name and is killed: at once, or when the test
+  // is done with it.
+  auto maker = [&](bool stay, std::string& name) {
+    int ready[2];
+    if (::pipe(ready) != 0) return pid_t{-1};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      PosixEnv env(Flushing::Off);
+      NewFile file;
+      if (env.CreateTempFile(tmp, "VXA", file) != FsStatus::Ok || env.Write(file, "x") != FsStatus::Ok) ::_exit(1);
+      const std::string made = fs::path(file.path).filename().string();
+      [[maybe_unused]] auto n = ::write(ready[1], made.data(), made.size());
+      if (stay) ::pause();
+      ::raise(SIGKILL);
+    }
+    ::close(ready[1]);
+    char buffer[64];
+    const ssize_t n = ::read(ready[0], buffer, sizeof buffer);
+    name.assign(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+    ::close(ready[0]);
+    return pid;
+  };
+  std::string liveName, deadName;
+  const pid_t live = maker(true, liveName);
+  const pid_t dead = maker(false, deadName);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  ASSERT_TRUE(fs::exists(userFolder / deadName)) << deadName;
+  const std::vector<std::string> others = {"VXAbackup.tmp", "VXA12345", "VXA1234567", "VXA12-456", "other"};
+  for (const std::string& name : others) test::WriteFile(userFolder / name, "");
+
+  PosixEnv env(Flushing::Off);
+  NewFile file;
+  ASSERT_EQ(env.CreateTempFile(tmp, "VXA", file), FsStatus::Ok);
+  std::vector<std::string> expected = others;
+  expected.push_back(liveName);
+  expected.push_back(fs::path(file.path).filename().string());
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> present;
+  for (const auto& entry : fs::directory_iterator(userFolder)) present.push_back(entry.path().filename().string());
+  std::sort(present.begin(), present.end());
+  EXPECT_EQ(present, expected) << "the dead maker's " << deadName;
+  env.Discard(file);
+  ::kill(live, SIGKILL);
+  ::waitpid(live, nullptr, 0);
+}
+
+TEST(WholeFiles, RemoveForgetsMissingFiles) {
+  Scratch scratch;
+  test::TestEnv& env = scratch.env();
+  const fs::path target = scratch.Write("target", "content");
   EXPECT_EQ(env.RemoveFile(target.string()), FsStatus::Ok);
   EXPECT_FALSE(fs::exists(target));
   EXPECT_EQ(env.RemoveFile(target.string()), FsStatus::Ok);  // already gone
@@ -180,25 +282,26 @@ TEST(WholeFiles, WriteReplacesAndRemoveForgetsMissingFiles) {
   EXPECT_TRUE(fs::is_directory(scratch.tmp()));
 }
 
-// A write that stops part way leaves no file behind, old content or new: the system stops it
-// here at a file size limit, in a child process so that the limit stays there.
-TEST(WholeFiles, FailedWriteRemovesThePartlyWrittenFile) {
+// A write that the system stops part way, here at a file size limit (in a child process, so that
+// the limit stays there), is told as "too large".
+TEST(WholeFiles, WriteStoppedByTheFileSizeLimitIsTooLarge) {
   Scratch scratch;
-  const fs::path target = scratch.Write("target", "old content");
+  const std::string tmp = scratch.tmp().string();
   pid_t pid = ::fork();
   if (pid == 0) {
     ::signal(SIGXFSZ, SIG_IGN);
-    const struct rlimit limit = {10, RLIM_INFINITY};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
     PosixEnv env(Flushing::Off);
-    const FsStatus status = env.WriteWholeFile(target.string(), std::string(100, 'x'));
+    NewFile file;
+    if (env.CreateTempFile(tmp, "VXA", file) != FsStatus::Ok) ::_exit(100);
+    const struct rlimit limit = {10, RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(101);
+    const FsStatus status = env.Write(file, std::string(100, 'x'));
     ::_exit(status == FsStatus::TooLarge ? 0 : 1 + static_cast<int>(status));
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_FALSE(fs::exists(target));
 }
 
 TEST(WholeFiles, ReadRefusesFilesBeyondTheLimit) {

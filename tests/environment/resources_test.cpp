@@ -37,7 +37,7 @@ class ResourceTest : public ::testing::Test {
   static fs::copy_options Copy() { return fs::copy_options::overwrite_existing; }
   StringBase bin() const { return P(scratch_.root() / "bin"); }
   zol::test::TestEnv& env() const { return scratch_.env(); }
-  StringBase Resolve(std::u16string_view reference, std::u16string_view extension, StringBase& temp) const {
+  StringBase Resolve(std::u16string_view reference, std::u16string_view extension, ExtractedFile& temp) const {
     return ResolveResourceReference(env(), S(reference), extension, bin(), S(u"CSV"), temp);
   }
 
@@ -119,7 +119,7 @@ TEST(ResourceReferenceParse, Forms) {
 }
 
 TEST_F(ResourceTest, FileWithTheWantedExtensionIsMeantDirectly) {
-  StringBase temp(u"stale");
+  ExtractedFile temp;
   EXPECT_EQ(Resolve(u"plain.ico", u".ico", temp).view(), JoinPath(bin(), S(u"plain.ico")).view());
   EXPECT_TRUE(temp.empty());
   // The extension is compared without regard to case; the name is the file system's business:
@@ -133,26 +133,44 @@ TEST_F(ResourceTest, FileWithTheWantedExtensionIsMeantDirectly) {
 }
 
 TEST_F(ResourceTest, ResourceOfAModuleIsCopiedToATemporaryFile) {
-  StringBase temp;
+  ExtractedFile temp;
   StringBase path = Resolve(u"\"plug in.dll\" icofile 301", u".ico", temp);
   ASSERT_FALSE(path.empty());
-  EXPECT_EQ(temp.view(), path.view());
+  EXPECT_EQ(temp.path().view(), path.view());
   fs::path file = NativePath(path);
-  EXPECT_EQ(file.parent_path(), scratch_.tmp());
+  EXPECT_EQ(file.parent_path(), fs::u8path(zol::platform::UserTempFolder(scratch_.tmp().string())));
   EXPECT_EQ(file.filename().string().rfind("VXA", 0), 0u);
   if (zol::test::kPosixModes) {
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
   }
   EXPECT_EQ(ReadFile(file), ico_);
-  EXPECT_TRUE(RemoveExtractedFile(env(), path));
-  // The number is used modulo 65536.
+  std::string bytes;
+  EXPECT_TRUE(temp.ReadBack(ico_.size(), bytes));
+  EXPECT_EQ(bytes, ico_);
+  EXPECT_FALSE(temp.ReadBack(ico_.size() - 1, bytes));
+  EXPECT_EQ(bytes, "");
+  temp.Remove();
+  EXPECT_TRUE(temp.empty());
+  EXPECT_FALSE(fs::exists(file));
+  // The number is used modulo 65536. A new copy replaces the one held before, which goes.
   path = Resolve(u"\"plug in.dll\" stpfile 65737", u".stp", temp);
   EXPECT_EQ(ReadFile(NativePath(path)), stp_);
-  RemoveExtractedFile(env(), path);
+  const StringBase first = path;
   path = Resolve(u"\"plug in.dll\" #10 7", u".stp", temp);
   EXPECT_EQ(ReadFile(NativePath(path)), stp_);
-  RemoveExtractedFile(env(), path);
+  EXPECT_FALSE(fs::exists(NativePath(first)));
+  temp.Remove();
+  EXPECT_TRUE(scratch_.TempFiles().empty());
+}
+
+// A copy whose write fails part way (a full disk) is removed at once; nothing is answered.
+TEST_F(ResourceTest, CopyThatCannotBeWrittenWholeLeavesNothing) {
+  zol::test::FaultEnv faulty(env());
+  faulty.FailAt(zol::test::Call::Write, 1, zol::test::Fault::NoSpace);
+  ExtractedFile copy = ExtractResourceToTempFile(faulty, JoinPath(bin(), S(u"plug in.dll")), 301, S(u"icofile"));
+  EXPECT_TRUE(copy.empty());
+  EXPECT_EQ(faulty.Calls(zol::test::Call::Write), 1u);
   EXPECT_TRUE(scratch_.TempFiles().empty());
 }
 
@@ -166,7 +184,7 @@ TEST_F(ResourceTest, ReferencesThatYieldNothingLeaveNoFileBehind) {
            u"\"missing.dll\" icofile 301",
            u"",
        }) {
-    StringBase temp(u"stale");
+    ExtractedFile temp;
     EXPECT_EQ(Resolve(reference, u".ico", temp).view(), u"") << S(reference).toUtf8();
     EXPECT_TRUE(temp.empty());
     EXPECT_TRUE(scratch_.TempFiles().empty()) << S(reference).toUtf8();
@@ -202,12 +220,11 @@ TEST_F(ResourceTest, IconBytesLeaveNoFileBehind) {
 // apart from no icon at all; nothing is left behind.
 TEST_F(ResourceTest, IconThatCannotBeCopiedOutIsToldApartFromNoIcon) {
   const StringBase reference(u"\"plug in.dll\" icofile 301");
-  for (const zol::test::Call call : {zol::test::Call::CreateTempFile, zol::test::Call::WriteWholeFile,
-                                     zol::test::Call::Read}) {
+  for (const zol::test::Call call : {zol::test::Call::CreateTempFile, zol::test::Call::Write,
+                                     zol::test::Call::ReadBack}) {
     SCOPED_TRACE(zol::test::NameOf(call));
     zol::test::FaultEnv full(env());
-    // The module is read first; the copy's read is the one after it.
-    full.FailAt(call, call == zol::test::Call::Read ? 2 : 1, zol::test::Fault::NoSpace);
+    full.FailAt(call, 1, zol::test::Fault::NoSpace);
     std::vector<uint8_t> bytes;
     bool notExtracted = false;
     EXPECT_FALSE(LoadIconData(full, reference, bin(), S(u"CSV"), bytes, &notExtracted));
@@ -233,18 +250,20 @@ TEST_F(ResourceTest, IconFileBeyondA32BitSizeIsNoIcon) {
 }
 
 TEST_F(ResourceTest, DefaultConfigurationCopiedOnceHeldAndDeletedWithItsHolder) {
-  StringBase held;
-  const StringBase reference(u"\"plug in.dll\" stpfile 201");
-  StringBase first = ResolveDefaultCfgFile(env(), reference, bin(), S(u"CSV"), held);
-  ASSERT_FALSE(first.empty());
-  EXPECT_EQ(held.view(), first.view());
-  EXPECT_EQ(ReadFile(NativePath(first)), stp_);
-  EXPECT_EQ(ResolveDefaultCfgFile(env(), reference, bin(), S(u"CSV"), held).view(), first.view());
-  EXPECT_EQ(scratch_.TempFiles().size(), 1u);
-  ReleaseHeldFile(env(), held);
-  EXPECT_TRUE(held.empty());
+  StringBase first;
+  {
+    ExtractedFile held;
+    const StringBase reference(u"\"plug in.dll\" stpfile 201");
+    first = ResolveDefaultCfgFile(env(), reference, bin(), S(u"CSV"), held);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(held.path().view(), first.view());
+    EXPECT_EQ(ReadFile(NativePath(first)), stp_);  // by name, as the host reads it
+    EXPECT_EQ(ResolveDefaultCfgFile(env(), reference, bin(), S(u"CSV"), held).view(), first.view());
+    EXPECT_EQ(scratch_.TempFiles().size(), 1u);
+  }
   EXPECT_FALSE(fs::exists(NativePath(first)));
   EXPECT_TRUE(scratch_.TempFiles().empty());
+  ExtractedFile held;
 
   // A file found directly is not held, and nothing is held when nothing is found.
   EXPECT_EQ(ResolveDefaultCfgFile(env(), S(u"plain.stp"), bin(), S(u"CSV"), held).view(),
@@ -252,7 +271,6 @@ TEST_F(ResourceTest, DefaultConfigurationCopiedOnceHeldAndDeletedWithItsHolder) 
   EXPECT_TRUE(held.empty());
   EXPECT_EQ(ResolveDefaultCfgFile(env(), S(u"\"plug in.dll\" stpfile 9"), bin(), S(u"CSV"), held).view(), u"");
   EXPECT_TRUE(held.empty());
-  ReleaseHeldFile(env(), held);
   EXPECT_TRUE(fs::exists(scratch_.root() / "bin" / "plain.stp"));
   EXPECT_TRUE(scratch_.TempFiles().empty());
 }
@@ -274,15 +292,17 @@ TEST_F(ResourceTest, TemporaryCopyGoesToTmpWhenTmpdirNamesNoFolder) {
   for (const char* variable : {"TMPDIR", "TMP", "TEMP"}) {
     byVariable.SetVariable(variable, (scratch_.root() / "missing").string());
   }
-  StringBase path = ExtractResourceToTempFile(byVariable, module, 301, S(u"icofile"));
-  ASSERT_FALSE(path.empty());  // falls back to the system's folder
+  ExtractedFile copy = ExtractResourceToTempFile(byVariable, module, 301, S(u"icofile"));
+  ASSERT_FALSE(copy.empty());  // falls back to the system's folder
 #ifdef _WIN32
-  const std::string fallback = (fs::temp_directory_path() / "VXA").string();
+  const std::string fallback = fs::temp_directory_path().string();
 #else
-  const std::string fallback = "/tmp/VXA";
+  const std::string fallback = "/tmp";
 #endif
-  EXPECT_EQ(NativePath(path).rfind(fallback, 0), 0u) << NativePath(path);
-  EXPECT_TRUE(RemoveExtractedFile(byVariable, path));
+  const std::string path = NativePath(copy.path());
+  EXPECT_EQ(path.rfind(zol::platform::JoinFolder(zol::platform::UserTempFolder(fallback), "VXA"), 0), 0u) << path;
+  copy.Remove();
+  EXPECT_FALSE(fs::exists(path));
 }
 
 }  // namespace

@@ -78,10 +78,17 @@ class Scratch {
     WriteFile(root_ / "registry.reg", Utf16Le(std::u16string(u"Windows Registry Editor Version 5.00\r\n\r\n") +
                                               std::u16string(text)));
   }
-  // Names of the files in the temporary folder.
+  // Names of the files in the temporary folder and in the user's folder for the library's
+  // temporary files below it (that folder itself not counted).
   std::vector<std::string> TempFiles() const {
+    const fs::path userFolder = fs::u8path(platform::UserTempFolder(tmp_.string()));
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(tmp_)) names.push_back(entry.path().filename().string());
+    for (const fs::path& folder : {tmp_, userFolder}) {
+      if (!fs::is_directory(folder)) continue;
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path() != userFolder) names.push_back(entry.path().filename().string());
+      }
+    }
     return names;
   }
 

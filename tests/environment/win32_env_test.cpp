@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <string_view>
 #include <thread>
 
 #include <zol/task_memory.h>
@@ -30,6 +31,13 @@ using namespace std::chrono_literals;
 std::string Utf8(const fs::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
+}
+
+// Creates or replaces the file `path` (UTF-8) with `bytes`.
+bool WriteContents(const std::string& path, std::string_view bytes) {
+  std::ofstream out(fs::u8path(path), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
 }
 
 std::string Contents(const fs::path& path) {
@@ -62,9 +70,9 @@ class Win32EnvTest : public ::testing::Test {
   fs::path root_;
 };
 
-TEST_F(Win32EnvTest, WholeFilesAreWrittenReadAndStamped) {
+TEST_F(Win32EnvTest, FilesAreReadAndStamped) {
   const std::string path = PathOf("a.ini");
-  ASSERT_EQ(env_.WriteWholeFile(path, "[s]\r\nk=v\r\n"), FsStatus::Ok);
+  ASSERT_TRUE(WriteContents(path, "[s]\r\nk=v\r\n"));
   std::string bytes;
   FileStamp read;
   ASSERT_EQ(env_.Read(path, 100, bytes, read), FsStatus::Ok);
@@ -80,7 +88,7 @@ TEST_F(Win32EnvTest, WholeFilesAreWrittenReadAndStamped) {
   EXPECT_GT(stat.modifiedSeconds, 1600000000);  // seconds since 1970, not 1601
 
   // Rewritten with other content, the stamp differs.
-  ASSERT_EQ(env_.WriteWholeFile(path, "[s]\r\nk=changed\r\n"), FsStatus::Ok);
+  ASSERT_TRUE(WriteContents(path, "[s]\r\nk=changed\r\n"));
   ASSERT_EQ(env_.Stat(path, stat), FsStatus::Ok);
   EXPECT_FALSE(stat.SameContentAs(read));
 
@@ -97,14 +105,13 @@ TEST_F(Win32EnvTest, WholeFilesAreWrittenReadAndStamped) {
   EXPECT_EQ(env_.RemoveFile(path), FsStatus::Ok);
   EXPECT_FALSE(env_.Exists(path));
   EXPECT_EQ(env_.RemoveFile(path), FsStatus::Ok);
-  EXPECT_EQ(env_.WriteWholeFile(PathOf("no\\such\\folder.ini"), "x"), FsStatus::NotFound);
   // Malformed UTF-8 names no file at all.
   EXPECT_EQ(env_.Stat(Utf8(root_) + "\\bad\xff.ini", stat), FsStatus::NotFound);
 }
 
 TEST_F(Win32EnvTest, ReadOnlyAttributeIsTheReadOnlyMark) {
   const std::string path = PathOf("ro.ini");
-  ASSERT_EQ(env_.WriteWholeFile(path, "x"), FsStatus::Ok);
+  ASSERT_TRUE(WriteContents(path, "x"));
   ASSERT_TRUE(::SetFileAttributesW((root_ / "ro.ini").c_str(), FILE_ATTRIBUTE_READONLY));
   FileStamp stamp;
   ASSERT_EQ(env_.Stat(path, stamp), FsStatus::Ok);
@@ -115,7 +122,7 @@ TEST_F(Win32EnvTest, ReadOnlyAttributeIsTheReadOnlyMark) {
 
 TEST_F(Win32EnvTest, ReplaceIsAtomicAndNeedsTheNameFreeWhenAsked) {
   const std::string target = PathOf("t.ini");
-  ASSERT_EQ(env_.WriteWholeFile(target, "old"), FsStatus::Ok);
+  ASSERT_TRUE(WriteContents(target, "old"));
   FileLock lock;
   ASSERT_EQ(env_.Lock(target, 1000ms, lock), FsStatus::Ok);
   // The writer holds the lock while it replaces the file; a reader still reads the old content.
@@ -169,7 +176,7 @@ TEST_F(Win32EnvTest, LongNonAsciiNamesAreCutBetweenCharacters) {
   // Then 120 bytes of U+00E9: byte 100 is inside one.
   for (int i = 0; i < 60; ++i) name += "\xc3\xa9";
   const std::string target = PathOf(name + ".ini");
-  ASSERT_EQ(env_.WriteWholeFile(target, "x"), FsStatus::Ok);
+  ASSERT_TRUE(WriteContents(target, "x"));
   EXPECT_EQ(Win32Env::NewFilePrefix(target), ".zolini-" + name.substr(0, 99) + "-");
   FileLock lock;
   ASSERT_EQ(env_.Lock(target, 0ms, lock), FsStatus::Ok);
@@ -182,7 +189,7 @@ TEST_F(Win32EnvTest, LongNonAsciiNamesAreCutBetweenCharacters) {
 
 TEST_F(Win32EnvTest, LockExcludesASecondHandleUntilUnlocked) {
   const std::string target = PathOf("l.ini");
-  ASSERT_EQ(env_.WriteWholeFile(target, "content"), FsStatus::Ok);
+  ASSERT_TRUE(WriteContents(target, "content"));
   FileLock first;
   ASSERT_EQ(env_.Lock(target, 0ms, first), FsStatus::Ok);
   FileLock second;
@@ -211,7 +218,7 @@ TEST_F(Win32EnvTest, LockExcludesASecondHandleUntilUnlocked) {
 
 TEST_F(Win32EnvTest, LockOfAFileRemovedWhileWaitingIsStale) {
   const std::string target = PathOf("s.ini");
-  ASSERT_EQ(env_.WriteWholeFile(target, "content"), FsStatus::Ok);
+  ASSERT_TRUE(WriteContents(target, "content"));
   FileLock holder;
   ASSERT_EQ(env_.Lock(target, 0ms, holder), FsStatus::Ok);
   std::atomic<FsStatus> waited{FsStatus::IoError};
@@ -226,7 +233,7 @@ TEST_F(Win32EnvTest, LockOfAFileRemovedWhileWaitingIsStale) {
 
 TEST_F(Win32EnvTest, LeftoversOfDeadWritersGoLiveOnesStay) {
   const std::string target = PathOf("w.ini");
-  ASSERT_EQ(env_.WriteWholeFile(target, "content"), FsStatus::Ok);
+  ASSERT_TRUE(WriteContents(target, "content"));
   const std::string prefix = Win32Env::NewFilePrefix(target);
   const fs::path leftover = root_ / (prefix + "0123456789abcdef.tmp");
   const fs::path foreign = root_ / (prefix + "0123456789abcdeg.tmp");  // not a name we give
@@ -244,23 +251,45 @@ TEST_F(Win32EnvTest, LeftoversOfDeadWritersGoLiveOnesStay) {
   env_.Discard(live);
 }
 
-TEST_F(Win32EnvTest, TemporaryFilesTakeThePrefix) {
-  std::string path;
-  ASSERT_EQ(env_.CreateTempFile(Utf8(root_), "VXA", path), FsStatus::Ok);
-  const fs::path made = fs::u8path(path);
-  EXPECT_EQ(made.parent_path(), root_);
-  EXPECT_TRUE(made.filename().string().starts_with("VXA")) << path;
+// Temporary files are made in the library's own folder in the temporary folder, written and read
+// through their handle, and removed by Discard; files there whose maker is gone are removed by
+// the next maker, those still open stay.
+TEST_F(Win32EnvTest, TemporaryFilesLiveInTheLibrarysFolderWhileTheirMakerHoldsThem) {
+  NewFile file;
+  ASSERT_EQ(env_.CreateTempFile(Utf8(root_), "VXA", file), FsStatus::Ok);
+  const fs::path made = fs::u8path(file.path);
+  EXPECT_EQ(made.parent_path(), root_ / "zolConfiguration");
+  EXPECT_TRUE(made.filename().string().starts_with("VXA")) << file.path;
   EXPECT_TRUE(fs::is_regular_file(made));
-  std::string other;
+  ASSERT_EQ(env_.Write(file, "icon"), FsStatus::Ok);
+  std::string bytes;
+  ASSERT_EQ(env_.ReadBack(file, 100, bytes), FsStatus::Ok);
+  EXPECT_EQ(bytes, "icon");
+  EXPECT_EQ(env_.ReadBack(file, 3, bytes), FsStatus::TooLarge);
+  EXPECT_EQ(Contents(made), "icon");  // a reader by name is not kept out
+
+  const fs::path leftover = root_ / "zolConfiguration" / "VXAdead00";
+  const fs::path foreign = root_ / "zolConfiguration" / "VXAdead00.tmp";  // not a name we give
+  std::ofstream(leftover) << "x";
+  std::ofstream(foreign) << "x";
+  NewFile other;
   ASSERT_EQ(env_.CreateTempFile(Utf8(root_), "VXA", other), FsStatus::Ok);
-  EXPECT_NE(other, path);
-  EXPECT_EQ(env_.CreateTempFile(PathOf("missing"), "VXA", path), FsStatus::NotFound);
-  EXPECT_TRUE(path.empty());
+  EXPECT_NE(other.path, file.path);
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_TRUE(fs::exists(foreign));
+  EXPECT_TRUE(fs::exists(made));
+  env_.Discard(file);
+  env_.Discard(other);
+  EXPECT_FALSE(fs::exists(made));
+
+  NewFile none;
+  EXPECT_EQ(env_.CreateTempFile(PathOf("missing"), "VXA", none), FsStatus::NotFound);
+  EXPECT_TRUE(none.path.empty());
 }
 
 TEST_F(Win32EnvTest, ResolveLinksGivesTheFullPathAlsoOfANewFile) {
   const std::string path = PathOf("r.ini");
-  ASSERT_EQ(env_.WriteWholeFile(path, "x"), FsStatus::Ok);
+  ASSERT_TRUE(WriteContents(path, "x"));
   std::string target;
   ASSERT_EQ(env_.ResolveLinks(path, target), FsStatus::Ok);
   EXPECT_TRUE(fs::equivalent(fs::u8path(target), root_ / "r.ini")) << target;

@@ -1,5 +1,6 @@
 // INI files on disk where only POSIX file systems can say something: permission bits and owners
-// kept, symbolic links followed, flock between processes, another user's view.
+// kept, symbolic links followed, locks between processes, another user's view and what another
+// user can do.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <tuple>
 
 #include "ini_files_fixture.h"
+#include "other_user_posix.h"
 #include "platform/posix_env.h"
 
 namespace zol::ini {
@@ -103,7 +105,7 @@ TEST_F(IniFilesTest, SymbolicLinkStaysALinkAndItsTargetIsRewritten) {
   EXPECT_TRUE(std::filesystem::is_symlink(path_));
   EXPECT_TRUE(std::filesystem::is_symlink(folder_.File("hop.ini")));
   EXPECT_EQ(ReadBytes(target), "[s]\nk=2\n");
-  EXPECT_EQ(std::filesystem::directory_iterator(folder_.File("real"))->path().filename(), "t.ini");
+  EXPECT_EQ(folder_.Names("real"), std::vector<std::string>{"t.ini"});
 
   // A link to a file not there yet: the file is made where the link points.
   std::string dangling = folder_.File("dangling.ini");
@@ -160,13 +162,14 @@ TEST_F(IniFilesTest, ProbeAnswersWhatAnEditWouldMeetAndChangesNothing) {
 
 TEST_F(IniFilesTest, LockHeldByAnotherWriterMakesTheWriteBusy) {
   WriteBytes(path_, "[s]\nk=1\n");
-  int fd = ::open(path_.c_str(), O_RDWR);
-  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  PosixEnv other(Flushing::Off);
+  FileLock held;
+  ASSERT_EQ(other.Lock(path_, 0ms, held), FsStatus::Ok);
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Busy);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
   EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n");
-  ::close(fd);
+  other.Unlock(held);
   EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Ok);
 }
 
@@ -176,8 +179,9 @@ TEST_F(IniFilesTest, LockOfAKilledHolderIsReleased) {
   ASSERT_EQ(::pipe(ready), 0);
   pid_t holder = ::fork();
   if (holder == 0) {
-    int fd = ::open(path_.c_str(), O_RDWR);
-    ::flock(fd, LOCK_EX);
+    PosixEnv env(Flushing::Off);
+    FileLock held;
+    if (env.Lock(path_, 0ms, held) != FsStatus::Ok) ::_exit(1);
     [[maybe_unused]] auto n = ::write(ready[1], "x", 1);
     ::pause();
     ::_exit(0);
@@ -278,6 +282,47 @@ TEST_F(IniFilesTest, WritesOfAnotherUserNameTheirCause) {
   }
   EXPECT_EQ(std::string(Describe(WriteStatus::StickyFolder)).find("read-only"), std::string::npos);
   EXPECT_EQ(std::string(Describe(WriteStatus::AccessDenied)).find("read-only"), std::string::npos);
+}
+
+// A user who may only read the file holds the locks a reader can take on it, as
+// `flock -x kvrods.ini sleep 25` does, and a read lock of fcntl besides: the owner's write goes
+// on, since the lock that writers share is one that such a user cannot take.
+TEST_F(IniFilesTest, LocksOfAUserWhoMayOnlyReadKeepNoWriteOut) {
+  ZOL_SKIP_UNLESS_ROOT();
+  WriteBytes(path_, "[s]\nk=1\n");
+  ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
+  test::HoldingChild reader(true, [&] {
+    const int fd = ::open(path_.c_str(), O_RDONLY);
+    struct flock range {};
+    range.l_type = F_RDLCK;
+    range.l_whence = SEEK_SET;
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fcntl(fd, F_SETLK, &range) == 0 ? 0 : 1;
+  });
+  ASSERT_EQ(reader.answer(), 0);
+  EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Ok);
+  EXPECT_EQ(ReadBytes(path_), "[s]\nk=2\n");
+}
+
+// In a folder that has the sticky bit and that every user may write, a link that another user
+// put at the file's name is not followed: the write fails as "permission denied", and the file
+// it points at stays as it was. This user's own link there is followed.
+TEST_F(IniFilesTest, LinkOfAnotherUserInASharedStickyFolderIsNotWrittenThrough) {
+  ZOL_SKIP_UNLESS_ROOT();
+  const std::string shared = folder_.File("shared");
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string victim = folder_.File("victim.ini");
+  WriteBytes(victim, "[s]\nk=1\n");
+  const std::string link = shared + "/kvrods.ini";
+  std::filesystem::create_symlink(victim, link);
+  ASSERT_EQ(::lchown(link.c_str(), test::kOtherUser, test::kOtherGroup), 0);
+  EXPECT_EQ(files_.WriteKey(link, u"s", u"k", u"2"), WriteStatus::AccessDenied);
+  EXPECT_EQ(files_.ProbeWrite(link), WriteStatus::AccessDenied);
+  EXPECT_EQ(ReadBytes(victim), "[s]\nk=1\n");
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"shared", "victim.ini"}));
+  ASSERT_EQ(::lchown(link.c_str(), 0, 0), 0);
+  EXPECT_EQ(files_.WriteKey(link, u"s", u"k", u"2"), WriteStatus::Ok);
+  EXPECT_EQ(ReadBytes(victim), "[s]\nk=2\n");
 }
 
 }  // namespace

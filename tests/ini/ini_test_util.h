@@ -65,11 +65,11 @@ class ScratchFolder {
 
   std::string File(const std::string& name) const { return path_ + "/" + name; }
   const std::string& path() const { return path_; }
-  // Names in the folder, sorted; without the lock files ".zolini-<name>.lock" that writers on
-  // Windows lock and keep beside each file they write.
-  std::vector<std::string> Names() const {
+  // Names in the folder (or in its subfolder `below`), sorted; without the lock files
+  // ".zolini-<name>.lock" that writers lock and keep beside each file they write.
+  std::vector<std::string> Names(const std::string& below = "") const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(below.empty() ? path_ : File(below))) {
       std::string name = entry.path().filename().string();
       if (!(name.starts_with(".zolini-") && name.ends_with(".lock"))) names.push_back(std::move(name));
     }

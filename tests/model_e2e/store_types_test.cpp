@@ -8,6 +8,10 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>  // geteuid
+#endif
+
 #include "e2e_fixture.h"
 
 using testing::ElementsAre;
@@ -58,14 +62,20 @@ bool IsGuidKey(std::u16string_view key) {
   return true;
 }
 
-// The copies of `bytes` that the process's temporary folder holds under the names of extracted
-// resources ("VXA..."): the library takes that folder from the process, which a test leaves alone.
+// The copies of `bytes` that the user's folder for the library's temporary files holds under the
+// names of extracted resources ("VXA..."): the library takes that folder from the process's
+// temporary folder, which a test leaves alone.
 std::set<std::filesystem::path> ExtractedCopiesOf(const std::string& bytes) {
   std::set<std::filesystem::path> copies;
-  const char* tmpdir = std::getenv("TMPDIR");
   std::error_code error;
+#ifdef _WIN32
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error) / "zolConfiguration";
+#else
+  const char* tmpdir = std::getenv("TMPDIR");
   const std::filesystem::path folder =
-      tmpdir != nullptr && std::filesystem::is_directory(tmpdir, error) ? tmpdir : "/tmp";
+      std::filesystem::path(tmpdir != nullptr && std::filesystem::is_directory(tmpdir, error) ? tmpdir : "/tmp") /
+      ("zolConfiguration-" + std::to_string(::geteuid()));
+#endif
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     if (entry.path().filename().string().rfind("VXA", 0) == 0 && entry.is_regular_file(error) &&
         ReadBytes(entry.path().string()) == bytes) {

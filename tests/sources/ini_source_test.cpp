@@ -6,6 +6,7 @@
 
 #include <zol/com.h>
 
+#include "platform/env.h"
 #include "sources/ini_access.h"
 #include "sources/paths.h"
 #include "sources/source.h"
@@ -524,8 +525,11 @@ class ExtractedFilesTest : public RecordTest {
     std::filesystem::create_directories(dir_ / "tmp");
     env_.SetTempFolder(Path("tmp"));
   }
+  // The files in the user's folder for the library's temporary files below the temporary folder.
   size_t TempFiles() const {
-    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir_ / "tmp"), {}));
+    const std::filesystem::path folder = zol::platform::UserTempFolder((dir_ / "tmp").string());
+    if (!std::filesystem::exists(folder)) return 0;
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
   }
 };
 
@@ -567,7 +571,8 @@ TEST_F(ExtractedFilesTest, DefaultConfigurationIsCopiedOutOncePerRecord) {
   ASSERT_FALSE(first.empty());
   EXPECT_TRUE(record->HasExtractedFile());
   EXPECT_EQ(TempFiles(), 1u);
-  EXPECT_EQ(std::filesystem::path(N(first)).parent_path(), dir_ / "tmp");
+  EXPECT_EQ(std::filesystem::path(N(first)).parent_path(),
+            std::filesystem::path(zol::platform::UserTempFolder((dir_ / "tmp").string())));
   // Later calls answer the same copy, even after the key changed.
   ASSERT_EQ(record->SetDefaultCfg(u"direct.stp"), PlgCfg::WriteDone);
   EXPECT_EQ(N(record->GetDefaultCfgFile()), N(first));

@@ -440,10 +440,12 @@ TEST_F(ZolcfgTest, AnIconThatCannotBeExtractedSaysSoAndWhy) {
   ASSERT_EQ(json.exit, 0) << json.err;
   EXPECT_EQ(json.json()["icon"], Json());
 
-  // A store type without an icon still has none, and nothing is left in the temporary folder.
+  // A store type without an icon still has none, and no copy is left in the temporary folder
+  // (the user's own folder for copies below it stays).
   EXPECT_EQ(runWith({"--json", "show", "storetype", "TabularText"}).json()["icon"]["size"], 0);
   EXPECT_NE(runWith({"icon", "TabularText", "x.ico"}).err.find("has no icon"), std::string::npos);
-  EXPECT_TRUE(fs::is_empty(temporary));
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(temporary))
+    EXPECT_TRUE(entry.is_directory()) << entry.path();
 }
 #endif
 

@@ -23,7 +23,7 @@ const char* NameOf(Call call) {
     case Call::Rename: return "Rename";
     case Call::FlushFolder: return "FlushFolder";
     case Call::CreateTempFile: return "CreateTempFile";
-    case Call::WriteWholeFile: return "WriteWholeFile";
+    case Call::ReadBack: return "ReadBack";
     case Call::RemoveFile: return "RemoveFile";
     case Call::AnyIo: return "AnyIo";
   }
@@ -192,24 +192,17 @@ FsStatus FaultEnv::FlushFolder(const std::string& path) {
   return real_.FlushFolder(path);
 }
 
-FsStatus FaultEnv::CreateTempFile(const std::string& folder, const std::string& prefix, std::string& path) {
-  if (std::optional<Fault> fault = Next(Call::CreateTempFile)) {
-    path.clear();
-    return StatusOf(Call::CreateTempFile, *fault);
-  }
-  return real_.CreateTempFile(folder, prefix, path);
+FsStatus FaultEnv::CreateTempFile(const std::string& folder, const std::string& prefix, NewFile& file) {
+  if (std::optional<Fault> fault = Next(Call::CreateTempFile)) return StatusOf(Call::CreateTempFile, *fault);
+  return real_.CreateTempFile(folder, prefix, file);
 }
 
-FsStatus FaultEnv::WriteWholeFile(const std::string& path, std::string_view bytes) {
-  if (std::optional<Fault> fault = Next(Call::WriteWholeFile)) {
-    if (*fault != Fault::AccessDenied) {
-      // The file was opened and truncated, half of it written; a failed write then removes it.
-      real_.WriteWholeFile(path, bytes.substr(0, bytes.size() / 2));
-      real_.RemoveFile(path);
-    }
-    return StatusOf(Call::WriteWholeFile, *fault);
+FsStatus FaultEnv::ReadBack(NewFile& file, size_t maxBytes, std::string& bytes) {
+  if (std::optional<Fault> fault = Next(Call::ReadBack)) {
+    bytes.clear();
+    return StatusOf(Call::ReadBack, *fault);
   }
-  return real_.WriteWholeFile(path, bytes);
+  return real_.ReadBack(file, maxBytes, bytes);
 }
 
 FsStatus FaultEnv::RemoveFile(const std::string& path) {

@@ -30,7 +30,7 @@ enum class Call {
   Rename,
   FlushFolder,
   CreateTempFile,
-  WriteWholeFile,
+  ReadBack,
   RemoveFile,
   AnyIo,
 };
@@ -58,9 +58,8 @@ std::ostream& operator<<(std::ostream& out, Fault fault);
 
 // Where a call fails, what it leaves:
 // - Write puts the first half of the bytes down and then fails, as a full disk does;
-// - WriteWholeFile (except for AccessDenied, which is refused at the open and touches nothing)
-//   writes half of the bytes and then leaves what PosixEnv leaves after a failed write: no file;
-// - every other failing call touches nothing (Read answers no bytes, CreateTempFile no path).
+// - every other failing call touches nothing (Read and ReadBack answer no bytes, CreateTempFile
+//   makes no file).
 // The calls that cannot fail (Unlock, Discard, RemoveLeftovers) and every process service (paths,
 // variables, modules, randomness, the clock) pass unchanged and are not counted. The caches
 // attached to this environment are its own, not those of the one it wraps.
@@ -111,8 +110,8 @@ class FaultEnv final : public platform::Env {
   void Discard(platform::NewFile& file) override { real_.Discard(file); }
   FsStatus FlushFolder(const std::string& path) override;
   void RemoveLeftovers(const std::string& target) override { real_.RemoveLeftovers(target); }
-  FsStatus CreateTempFile(const std::string& folder, const std::string& prefix, std::string& path) override;
-  FsStatus WriteWholeFile(const std::string& path, std::string_view bytes) override;
+  FsStatus CreateTempFile(const std::string& folder, const std::string& prefix, platform::NewFile& file) override;
+  FsStatus ReadBack(platform::NewFile& file, size_t maxBytes, std::string& bytes) override;
   FsStatus RemoveFile(const std::string& path) override;
 
   std::string ExecutablePath() override { return real_.ExecutablePath(); }
