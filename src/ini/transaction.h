@@ -9,8 +9,10 @@
 // the engine's lock deadline) until the transaction ends. Commit publishes each changed file once,
 // by the same atomic replacement a single edit uses, in the order the transaction first changed
 // them; when one fails, the files published before it get their old bytes back (a file the
-// transaction made is removed again), so that the transaction fails whole. A process killed between two replacements leaves the files published
-// so far new and the others old. Discarding (or destroying) the transaction writes nothing.
+// transaction made is removed again), so that the transaction fails whole. Two or more
+// replacements are preceded by a journal of them (commit_journal.h): a process killed between two
+// replacements leaves work that the next transaction to lock the first file completes.
+// Discarding (or destroying) the transaction writes nothing.
 #pragma once
 
 #include <functional>
