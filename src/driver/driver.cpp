@@ -14,6 +14,7 @@
 #include "model/host_texts.h"
 #include "model/instance_handle.h"
 #include "model/model_binding.h"
+#include "params/to_xml_stream.h"
 #include "support/numeric_cast.h"
 #include "values/attr_values.h"
 #include "values/string_element.h"
@@ -57,6 +58,9 @@ std::vector<std::string> ToDriver::ConfigurationFiles() const {
       orv::plinth::StringBase file;
       if (sources.GetSetting(setting, file) && !file.empty()) files.push_back(PlgCfg::NativePath(file));
     }
+    // A change that spans it and another file (a script-based store type renamed with its stores)
+    // is completed after a kill only by a transaction that declared every file it names.
+    if (!additionalStoreTypesFile_.empty()) files.push_back(additionalStoreTypesFile_);
   } catch (...) {
     // A root without its source manager names no files; the request meets that itself.
   }
@@ -123,6 +127,7 @@ void ToDriver::Initialize(int32_t* status) {
     // A second Initialize must not leak the first root; its handles then fail the check because
     // the check looks instances up in the current root only.
     root_ = std::make_unique<ModelRoot>(env_);
+    additionalStoreTypesFile_ = PlgCfg::NativePath(ToXMLStream(parameters_.view()).Get(u"additional_store_types"));
     DataCache::ConfigureModel(*root_, parameters_.view());
   });
 }

@@ -161,8 +161,9 @@ class ToDriver : public DataCache::ToDriverExDa {
       return code == DataCache::Ok ? result : Result{};
     }
   }
-  // The store-types and stores files of the model root's source manager, in the order
-  // transactions lock them (none before Initialize).
+  // The store-types and stores files of the model root's source manager and the additional
+  // store-types file it was configured with, which transactions lock in one fixed order (none
+  // before Initialize).
   std::vector<std::string> ConfigurationFiles() const;
   // Lists the model's instances anew; failures are dropped.
   void RefreshAfterFailure() noexcept;
@@ -180,6 +181,9 @@ class ToDriver : public DataCache::ToDriverExDa {
   DriverTransaction transaction_;
   // Declared last so that it goes first: the root, its entities and the source manager.
   std::unique_ptr<ModelRoot> root_;
+  // The additional store-types file of the last Initialize's parameters (empty: none), which the
+  // source manager does not give back.
+  std::string additionalStoreTypesFile_;
 };
 
 }  // namespace PLUGIN

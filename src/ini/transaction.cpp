@@ -285,6 +285,9 @@ WriteStatus Transaction::Commit() {
       Release();
       return status;
     }
+    // The new files of journals whose writers were killed before renaming them go as the
+    // configuration files' do (only once the journal is there is it a target to look beside).
+    env.RemoveLeftovers(journal);
   }
   std::vector<Held*> placed;  // the files whose new bytes are in place
   for (const auto& [held, bytes] : replacements) {
