@@ -2,19 +2,12 @@
 # Installs the Debian packages that building and testing need, only those that are missing.
 # Usage: scripts/deps.sh [packaging]   (packaging: also what building and checking the .deb needs)
 set -euo pipefail
+source "$(dirname "$0")/apt.sh"
+# python3 runs the zolcfg benchmark's comparison script (bench/zolcfg); clang only recommends it.
 packages=(cmake ninja-build g++ pkg-config libxerces-c-dev libicu-dev libgtest-dev libgmock-dev
           googletest libbenchmark-dev clang libclang-rt-14-dev icoutils libcli11-dev
-          nlohmann-json3-dev)
+          nlohmann-json3-dev python3)
 if [ "${1:-}" = packaging ]; then
   packages+=(dpkg-dev file lintian man-db)
 fi
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}"
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
-fi
+install_missing "${packages[@]}"

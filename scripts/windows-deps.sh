@@ -9,35 +9,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 cache=$(mkdir -p "${1:-$repo/build-windows/deps}" && cd "${1:-$repo/build-windows/deps}" && pwd)
 toolchain=$repo/cmake/mingw-w64-x86_64.cmake
 jobs=$(nproc)
-SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
-
-# Runs apt-get, waiting while another apt or dpkg holds its lock.
-apt_get() {
-  local log tries=0
-  log=$(mktemp)
-  until $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=120 "$@" 2>"$log"
-  do
-    if ! grep -qiE 'could not get lock|unable to (lock|acquire)' "$log" || ((++tries >= 30)); then
-      cat "$log" >&2; rm -f "$log"; return 1
-    fi
-    echo "apt is busy, retrying in 10 s" >&2
-    sleep 10
-  done
-  grep -v '^W: Download is performed unsandboxed' "$log" >&2 || true
-  rm -f "$log"
-}
-
-install_missing() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
-      missing+=("$p")
-  done
-  ((${#missing[@]})) || return 0
-  echo "installing: ${missing[*]}"
-  apt_get update -qq
-  apt_get install -y -qq --no-install-recommends "${missing[@]}"
-}
+source "$repo/scripts/apt.sh"
 
 # The apt source lists that apt reads: the main list and the .list/.sources files of its parts dir.
 source_files() {
@@ -209,8 +181,8 @@ run_probe() {
 }
 
 started=$SECONDS
-install_missing g++-mingw-w64-x86-64-posix wine64 dpkg-dev cmake ninja-build libcli11-dev \
-  nlohmann-json3-dev
+install_missing --no-install-recommends g++-mingw-w64-x86-64-posix wine64 dpkg-dev cmake \
+  ninja-build libcli11-dev nlohmann-json3-dev
 ensure_deb_src
 xerces_version=$(source_version xerces-c)
 gtest_version=$(source_version googletest)
