@@ -6,6 +6,14 @@
 if(NOT CMAKE_INSTALL_DOCDIR)
   set(CMAKE_INSTALL_DOCDIR share/doc/zolconfiguration)
 endif()
+# On Debian and its derivatives the libraries go in the multiarch folder (lib/<triplet>) under every
+# prefix, not only under /usr: the Debian package, which installs under /usr whatever the build's
+# prefix, then has Debian's layout from any build folder, and the system's loader, pkg-config and
+# CMake look in <prefix>/lib/<triplet> as well.
+if(NOT DEFINED CMAKE_INSTALL_LIBDIR AND NOT CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE
+   AND CMAKE_SYSTEM_NAME STREQUAL Linux AND EXISTS /etc/debian_version)
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries (lib)")
+endif()
 include(GNUInstallDirs)
 
 # The driver library and the modules it looks for in its own folder (ombra.dll, the sample

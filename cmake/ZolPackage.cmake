@@ -20,15 +20,32 @@ install(FILES ${PROJECT_BINARY_DIR}/package/zolConfigurationConfig.cmake
               ${PROJECT_BINARY_DIR}/package/zolConfigurationConfigVersion.cmake
         DESTINATION ${ZOL_INSTALL_CMAKEDIR})
 
-# The pkg-config files hold the prefix as an absolute path (a path to /usr/include that pkg-config
-# does not recognise as the system's would reach the compiler), and `cmake --install --prefix`
-# only tells it at install time: the prefix is filled in then.
-set(ZOL_PKGCONFIG_PREFIX @CMAKE_INSTALL_PREFIX@)
+# The pkg-config files find the installation from their own folder (${pcfiledir}), so that the
+# same files serve the prefix of the build, a `cmake --install --prefix` and the Debian package,
+# which installs under /usr whatever the build's prefix. A folder given as an absolute path stays
+# that path. Under /usr, pkg-config passes the system's folders on in that spelling
+# (-I/usr/lib/<triplet>/pkgconfig/../../../include), which GCC and clang recognise as their own
+# system folder and drop, and -L the folder the linker searches anyway.
+if(IS_ABSOLUTE ${ZOL_INSTALL_PKGCONFIGDIR})
+  set(ZOL_PKGCONFIG_PREFIX ${CMAKE_INSTALL_PREFIX})
+else()
+  file(RELATIVE_PATH ZOL_PKGCONFIG_PREFIX /${ZOL_INSTALL_PKGCONFIGDIR} /)
+  string(REGEX REPLACE "/$" "" ZOL_PKGCONFIG_PREFIX "\${pcfiledir}/${ZOL_PKGCONFIG_PREFIX}")
+endif()
+# A folder as the pkg-config files name it: below ${prefix}, or as given when absolute.
+function(zol_pkgconfig_folder variable folder)
+  if(IS_ABSOLUTE ${folder})
+    set(${variable} ${folder} PARENT_SCOPE)
+  else()
+    set(${variable} "\${prefix}/${folder}" PARENT_SCOPE)
+  endif()
+endfunction()
+zol_pkgconfig_folder(ZOL_PKGCONFIG_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
+zol_pkgconfig_folder(ZOL_PKGCONFIG_LIBDIR ${CMAKE_INSTALL_LIBDIR})
+zol_pkgconfig_folder(ZOL_PKGCONFIG_MODULEDIR ${ZOL_INSTALL_MODULEDIR})
 foreach(file zolconfiguration zolconfiguration-host)
-  set(pc ${PROJECT_BINARY_DIR}/package/${file}.pc)
-  configure_file(cmake/${file}.pc.in ${pc}.in @ONLY)
-  install(CODE "configure_file(\"${pc}.in\" \"${pc}\" @ONLY)")
-  install(FILES ${pc} DESTINATION ${ZOL_INSTALL_PKGCONFIGDIR})
+  configure_file(cmake/${file}.pc.in ${PROJECT_BINARY_DIR}/package/${file}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/package/${file}.pc DESTINATION ${ZOL_INSTALL_PKGCONFIGDIR})
 endforeach()
 
 # The Debian package: one binary package with the driver, its modules, the tools, the host kit and
@@ -59,7 +76,8 @@ as a data store kept in INI files.
 The package also holds the default store-types module ombra.dll with the
 sample plug-in modules, the command-line tools zolcfg and zolini, the host
 kit libzolhost and the headers and build files a host compiles against.]])
-set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+# A Debian package installs under /usr, whatever prefix the build folder was configured with.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
