@@ -3,11 +3,12 @@
 # and warnings not errors, in a build folder configured without a prefix, as the README has users
 # do; installs it into a scratch prefix, builds the separate host project tests/consumer against
 # it twice (CMake package, pkg-config) and runs both against the installed driver: they must list
-# the default store types that the installed ombra.dll carries. Then makes the Debian package in
-# that build folder (everything under /usr, whatever the build's prefix), has lintian check it (no
-# errors allowed), unpacks it into a scratch root with dpkg -x, builds the host project against
-# the unpacked package both ways again (its package files find the installation from where they
-# are) and runs the tools, the manual pages and the bash completion from there.
+# the default store types that the installed ombra.dll carries. Then makes the Debian packages in
+# that build folder (everything under /usr, whatever the build's prefix), has lintian check them
+# (no errors, no warnings but the ones the README explains), unpacks the runtime package into a
+# scratch root with dpkg -x and runs the tools, the manual pages and the bash completion from
+# there, then unpacks the -dev package beside it and builds the host project against the two both
+# ways again (their package files find the installation from where they are).
 # Usage: scripts/consumer.sh [build-dir]   (JOBS=n limits the parallel build jobs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -82,22 +83,31 @@ check_consumers() {
 }
 check_consumers "$prefix" "$libdir"
 
-step "Debian package"
-rm -f "$dir"/zolconfiguration_*.deb
+step "Debian packages"
+rm -f "$dir"/zolconfiguration_*.deb "$dir"/zolconfiguration-dev_*.deb
 (cd "$dir" && cpack -G DEB) >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log"; fail "cpack failed"; }
 deb=$(ls "$dir"/zolconfiguration_*.deb)
-dpkg-deb --field "$deb" Package Version Depends
-misplaced=$(dpkg-deb --contents "$deb" |
-  awk '$6 != "./" && ($6 !~ /^\.\/usr\// || $6 ~ /^\.\/usr\/local\//) { print $6 }')
-[ -z "$misplaced" ] || fail "the package installs outside /usr or into /usr/local: $misplaced"
-lintian --fail-on error "$deb" || fail "lintian reports errors"
+devdeb=$(ls "$dir"/zolconfiguration-dev_*.deb)
+for package in "$deb" "$devdeb"; do
+  dpkg-deb --field "$package" Package Version Depends
+  misplaced=$(dpkg-deb --contents "$package" |
+    awk '$6 != "./" && ($6 !~ /^\.\/usr\// || $6 ~ /^\.\/usr\/local\//) { print $6 }')
+  [ -z "$misplaced" ] || fail "$package installs outside /usr or into /usr/local: $misplaced"
+done
+# No error and no warning but those the README explains (Debian packages): they follow from the
+# driver's unversioned SONAME in the public library folder and from the one runtime package.
+explained=shared-library-lacks-version,lacks-unversioned-link-to-shared-library
+explained+=,package-name-doesnt-match-sonames
+lintian --fail-on error,warning --suppress-tags "$explained" "$deb" "$devdeb" ||
+  fail "lintian reports errors or warnings"
 
-step "the package unpacked into a scratch root"
+step "the runtime package unpacked into a scratch root"
 root=$scratch/root
 dpkg -x "$deb" "$root"
 rootlib=$(find "$root/usr" -name libzolConfiguration.so -printf '%h\n')
 [ -n "$rootlib" ] || fail "the package holds no libzolConfiguration.so"
-check_consumers "$root/usr" "$rootlib"
+[ -z "$(find "$root" -name '*.h' -o -name '*.pc' -o -name libzolhost.so)" ] ||
+  fail "the runtime package holds files for building hosts"
 export LD_LIBRARY_PATH=$rootlib  # for libzolhost.so.1, which the system does not have
 mkdir "$scratch/config-deb"
 # zolcfg must load the unpacked driver (the loader's log names what dlopen loaded), which writes
@@ -125,4 +135,9 @@ offered=$(bash -c 'source "$1"; COMP_WORDS=("$2" --dir "$3" show storetype C); C
   _zolcfg; printf "%s\n" "${COMPREPLY[@]}"' - "$root/usr/share/bash-completion/completions/zolcfg" \
   "$root/usr/bin/zolcfg" "$scratch/config-deb")
 grep -qx CSV <<<"$offered" || fail "the unpacked completion offers \"$offered\" for show storetype C"
+unset LD_LIBRARY_PATH
+
+step "the -dev package unpacked beside it"
+dpkg -x "$devdeb" "$root"
+check_consumers "$root/usr" "$rootlib"
 echo "consumer check passed"
