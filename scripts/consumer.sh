@@ -1,26 +1,34 @@
 #!/usr/bin/env bash
 # Checks what others get from an installation. Builds the library with the distribution's flags
 # and warnings not errors, in a build folder configured without a prefix, as the README has users
-# do; installs it into a scratch prefix, builds the separate host project tests/consumer against
-# it twice (CMake package, pkg-config) and runs both against the installed driver: they must list
-# the default store types that the installed ombra.dll carries. Then makes the Debian packages in
-# that build folder (everything under /usr, whatever the build's prefix), has lintian check them
-# (no errors, no warnings but the ones the README explains), unpacks the runtime package into a
-# scratch root with dpkg -x and runs the tools, the manual pages and the bash completion from
-# there, then unpacks the -dev package beside it and builds the host project against the two both
-# ways again (their package files find the installation from where they are).
-# Usage: scripts/consumer.sh [build-dir]   (JOBS=n limits the parallel build jobs)
+# do, or takes a build folder that is built already (--built); installs it into a scratch prefix,
+# builds the separate host project tests/consumer against it twice (CMake package, pkg-config)
+# and runs both against the installed driver: they must list the default store types that the
+# installed ombra.dll carries. Then makes the Debian packages in that build folder (everything
+# under /usr, whatever the build's prefix), has lintian check them (no errors, no warnings but
+# the ones the README explains), unpacks the runtime package into a scratch root with dpkg -x and
+# runs the tools, the manual pages and the bash completion from there, then unpacks the -dev
+# package beside it and builds the host project against the two both ways again (their package
+# files find the installation from where they are).
+# Usage: scripts/consumer.sh [build-dir]           (JOBS=n limits the parallel build jobs)
+#        scripts/consumer.sh --built build-dir     (checked as it is built, not rebuilt)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+fail() { echo "consumer check: $*" >&2; exit 1; }
+step() { echo "== $*"; }
+
+built=false
+if [ "${1:-}" = --built ]; then
+  built=true
+  shift
+  [ -f "${1:-}/CMakeCache.txt" ] || fail "--built needs a configured build folder"
+fi
 scripts/deps.sh packaging
 dir=${1:-build-package}
 jobs=${JOBS:-$(nproc)}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 unset LD_LIBRARY_PATH  # modules must be found beside the driver, nowhere else
-
-fail() { echo "consumer check: $*" >&2; exit 1; }
-step() { echo "== $*"; }
 
 # The store types a fresh configuration shows (IndexService needs a search product to be installed).
 expected=(ATFX CSV DAT FILES TabularText)
@@ -35,16 +43,17 @@ check_store_types() {
   done
 }
 
-step "packager build in $dir"
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
-export CFLAGS CXXFLAGS LDFLAGS
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None \
-  -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF -DZOL_TESTS=OFF -DZOL_BENCH=OFF >/dev/null
-cmake --build "$dir" -j "$jobs" >/dev/null
-unset CFLAGS CXXFLAGS LDFLAGS
+if $built; then
+  step "the build in $dir, as it is"
+  # Up to date already; this only makes sure of it.
+  cmake --build "$dir" -j "$jobs" >/dev/null
+else
+  step "packager build in $dir"
+  (source scripts/buildflags.sh
+   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None \
+     -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF -DZOL_TESTS=OFF -DZOL_BENCH=OFF >/dev/null)
+  cmake --build "$dir" -j "$jobs" >/dev/null
+fi
 
 step "install into a scratch prefix"
 prefix=$scratch/prefix
