@@ -1,10 +1,22 @@
 # Where an installation puts things, and the parts of it that belong to no single target: the
 # public headers (target zol_headers, exported as zolConfiguration::headers), the documentation,
 # the manual pages and the shell completion. The targets install themselves where they are defined.
+# What a host's build needs (headers, link, package files) is the component "dev", everything else
+# "runtime".
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME runtime)
 
 # The documentation folder carries the package's own (lower-case) name, as Debian expects.
 if(NOT CMAKE_INSTALL_DOCDIR)
   set(CMAKE_INSTALL_DOCDIR share/doc/zolconfiguration)
+endif()
+# On Debian and its derivatives the libraries go in the multiarch folder (lib/<triplet>) under every
+# prefix, not only under /usr: the Debian package, which installs under /usr whatever the build's
+# prefix, then has Debian's layout from any build folder, and the system's loader, pkg-config and
+# CMake look in <prefix>/lib/<triplet> as well.
+if(NOT DEFINED CMAKE_INSTALL_LIBDIR AND NOT CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE
+   AND CMAKE_SYSTEM_NAME STREQUAL Linux AND EXISTS /etc/debian_version)
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE}
+      CACHE PATH "Object code libraries (lib)")
 endif()
 include(GNUInstallDirs)
 
@@ -22,7 +34,7 @@ target_include_directories(zol_headers INTERFACE
 # String buffers cross the boundary on the COM task allocator on Windows (zol/task_memory.h).
 target_link_libraries(zol_headers INTERFACE $<$<PLATFORM_ID:Windows>:ole32>)
 install(TARGETS zol_headers EXPORT zolConfigurationTargets)
-install(DIRECTORY include/zol DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY include/zol DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.md"

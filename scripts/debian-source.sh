@@ -1,34 +1,8 @@
 # Shell functions that fetch Debian source packages, sourced by the scripts that build a
-# dependency from its Debian source (windows-deps.sh, xerces.sh). The sourcing script sets SUDO
-# ("" or sudo) and cache (the folder that holds sources/).
+# dependency from its Debian source (windows-deps.sh, xerces.sh), with apt.sh's apt_get and
+# install_missing. The sourcing script sets cache (the folder that holds sources/).
 
-# Runs apt-get, waiting while another apt or dpkg holds its lock.
-apt_get() {
-  local log tries=0
-  log=$(mktemp)
-  until $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=120 "$@" 2>"$log"
-  do
-    if ! grep -qiE 'could not get lock|unable to (lock|acquire)' "$log" || ((++tries >= 30)); then
-      cat "$log" >&2; rm -f "$log"; return 1
-    fi
-    echo "apt is busy, retrying in 10 s" >&2
-    sleep 10
-  done
-  grep -v '^W: Download is performed unsandboxed' "$log" >&2 || true
-  rm -f "$log"
-}
-
-install_missing() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
-      missing+=("$p")
-  done
-  ((${#missing[@]})) || return 0
-  echo "installing: ${missing[*]}"
-  apt_get update -qq
-  apt_get install -y -qq --no-install-recommends "${missing[@]}"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/apt.sh"
 
 # The apt source lists that apt reads: the main list and the .list/.sources files of its parts dir.
 source_files() {

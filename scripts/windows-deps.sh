@@ -9,7 +9,6 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 cache=$(mkdir -p "${1:-$repo/build-windows/deps}" && cd "${1:-$repo/build-windows/deps}" && pwd)
 toolchain=$repo/cmake/mingw-w64-x86_64.cmake
 jobs=$(nproc)
-SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
 . "$repo/scripts/debian-source.sh"
 
 # Configures, builds one target of and installs one directory of a CMake project into the prefix.
@@ -79,8 +78,8 @@ run_probe() {
 }
 
 started=$SECONDS
-install_missing g++-mingw-w64-x86-64-posix wine64 dpkg-dev cmake ninja-build libcli11-dev \
-  nlohmann-json3-dev
+install_missing --no-install-recommends g++-mingw-w64-x86-64-posix wine64 dpkg-dev cmake \
+  ninja-build libcli11-dev nlohmann-json3-dev
 ensure_deb_src xerces-c googletest
 xerces_version=$(source_version xerces-c)
 gtest_version=$(source_version googletest)

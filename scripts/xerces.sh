@@ -12,7 +12,6 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 default_cache=${ZOL_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zolConfiguration}/xerces-c
 cache=$(mkdir -p "${1:-$default_cache}" && cd "${1:-$default_cache}" && pwd)
-SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
 . "$repo/scripts/debian-source.sh"
 
 # The library alone, from its own directory (no samples, no tests): ICU transcodes, as in Debian's
@@ -32,7 +31,7 @@ build_xerces() {
 }
 
 started=$SECONDS
-install_missing dpkg-dev cmake ninja-build g++ libicu-dev
+install_missing --no-install-recommends dpkg-dev cmake ninja-build g++ libicu-dev
 ensure_deb_src xerces-c
 version=$(source_version xerces-c)
 case $version in 3.2.*) ;; *) echo "xerces-c $version is not 3.2" >&2; exit 1 ;; esac
