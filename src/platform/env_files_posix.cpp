@@ -229,14 +229,15 @@ FsStatus ProbeWritable(const std::string& path) {
 // program opened it up). AccessDenied otherwise; NotFound when the folder above it is missing.
 FsStatus OpenUserFolder(const std::string& path, int& folder) {
   if (::mkdir(path.c_str(), S_IRWXU) != 0 && errno != EEXIST) return StatusOf(errno);
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-      (st.st_mode & 07777) != S_IRWXU)
-    ::fchmodat(AT_FDCWD, path.c_str(), S_IRWXU, AT_SYMLINK_NOFOLLOW);
   folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folder < 0) return errno == ELOOP || errno == ENOTDIR ? FsStatus::AccessDenied : StatusOf(errno);
-  const bool sound = ::fstat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-                     (st.st_mode & 07777) == S_IRWXU;
+  struct stat st {};
+  const auto own = [&] { return ::fstat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid(); };
+  // The bits are set through the folder that was opened, so that nothing put at its name since is
+  // touched; a change that fails leaves bits that the check below refuses.
+  bool sound = own();
+  if (sound && (st.st_mode & 07777) != S_IRWXU) sound = ::fchmod(folder, S_IRWXU) == 0 && own();
+  sound = sound && (st.st_mode & 07777) == S_IRWXU;
   if (!sound) CloseHandle(folder);
   return sound ? FsStatus::Ok : FsStatus::AccessDenied;
 }
