@@ -622,6 +622,16 @@ TEST_F(ZolcfgTest, ImportRefusesAMalformedDocumentWholeBeforeWriting) {
         "/stores/0/storetype: must be one store type"}},
       // Checked against the configuration: store types that are not there, one that --prune
       // deletes, a store that would change its store type, a default filter the store type lacks.
+      // New names and filters the driver would refuse when it creates them.
+      {R"({"storetypes": [{"name": "A.B", "filepath": "zlpCsv.dll"}, {"name": "excel"},
+                          {"name": "CSV", "filefilters": [{"description": "x|y", "extension": "a.b"}]}],
+           "stores": [{"name": "S]", "storetype": "CSV"}]})",
+       {"/storetypes/0/name: a new store type's name cannot hold any of / ' . ; = + < > | [ ] \" \\",
+        "/storetypes/1/name: \"Excel\" is kept for the framework",
+        "/storetypes/2/filefilters/0/extension: a new file filter's extension must be given and hold none of "
+        "| ; . \\ / :",
+        "/storetypes/2/filefilters/0/description: a new file filter's description cannot hold \"|\"",
+        "/stores/0/name: a new store's name cannot hold \"]\" or \"</store_definition>\""}},
       {R"({"storetypes": [{"name": "CSV", "defaultfilefilter": {"description": "No", "extension": "no"}}],
            "stores": [{"name": "S", "storetype": ["Nope"]}, {"name": "T"}, {"name": "U", "storetype": "DAT"},
                       {"name": "OLD", "storetype": "CSV"}]})",
@@ -720,15 +730,7 @@ TEST_F(ZolcfgTest, AStepRefusedPartWayLeavesBothFilesAsTheyWere) {
   const std::string storeTypes = ReadBytes(StoreTypesFile());
   const std::string stores = ReadBytes(StoresFile());
   const fs::path file = root_ / "document.json";
-  // The driver refuses the name only when the store type is created, after the changes before it.
-  WriteBytes(file, R"({"storetypes": [{"name": "CSV", "alias": "changed"}, {"name": "Bad]Name"}],
-                       "stores": [{"name": "New", "storetype": "CSV"}]})");
-  Result refused = Run({"--env", "import", "--prune", file.string()});
-  EXPECT_EQ(refused.exit, 1);
-  EXPECT_EQ(refused.err, "zolcfg: importing: creating store type \"Bad]Name\" was refused: "
-                         "ErrNotAllowed (69); nothing was changed\n");
-  EXPECT_TRUE(ReadBytes(StoreTypesFile()) == storeTypes);
-  EXPECT_TRUE(ReadBytes(StoresFile()) == stores);
+  Result refused;
 #ifndef _WIN32
   // A stores file that cannot be written refuses the store after the store type's change.
   WriteBytes(file, R"({"storetypes": [{"name": "CSV", "alias": "changed"}],

@@ -169,6 +169,13 @@ void ImportPlan::PlanStoreType(const StoreTypeEntry& entry, Problems& problems) 
   std::vector<std::pair<Json, Handle>> filters;
   if (handle == nullptr) {
     if (!context_.env) problems.Add(entry.pointer, "creating store type " + Quoted(entry.name) + " needs --env");
+    // The names the driver takes for a new store type: a section name of none of these, and none
+    // of the names kept for the framework's own.
+    if (entry.name.find_first_of(u"/'.;=+<>|[]\"\\") != std::u16string::npos)
+      problems.Add(entry.pointer + "/name", "a new store type's name cannot hold any of / ' . ; = + < > | [ ] \" \\");
+    for (std::u16string_view reserved : {u"RM8x", u"asciiFilter", u"Excel"}) {
+      if (SameName(entry.name, reserved)) problems.Add(entry.pointer + "/name", Quoted(reserved) + " is kept for the framework");
+    }
     PlanStep create{Action::Create, Target::StoreType, entry.name};
     for (const AttributeEntry& value : entry.attributes) {
       if (value.attribute->name == u"filepath") create.to = Json{{"filepath", Narrow(value.text)}};
@@ -199,10 +206,15 @@ void ImportPlan::PlanStoreType(const StoreTypeEntry& entry, Problems& problems) 
       const bool there = std::any_of(filters.begin(), filters.end(),
                                      [&](const auto& f) { return SameFilterAndFlag(f.first, filter); });
       if (there) continue;
+      const std::string where = entry.pointer + "/filefilters/" + std::to_string(i);
       if (!context_.env)
-        problems.Add(entry.pointer + "/filefilters/" + std::to_string(i),
-                     "creating file filter " + FilterText(filter) + " of store type " + Quoted(entry.name) +
-                         " needs --env");
+        problems.Add(where, "creating file filter " + FilterText(filter) + " of store type " + Quoted(entry.name) +
+                                " needs --env");
+      // The filter text separates its fields and patterns with these.
+      if (filter.extension.empty() || filter.extension.find_first_of(u"|;.\\/:") != std::u16string::npos)
+        problems.Add(where + "/extension", "a new file filter's extension must be given and hold none of | ; . \\ / :");
+      if (filter.description.find(u'|') != std::u16string::npos)
+        problems.Add(where + "/description", "a new file filter's description cannot hold \"|\"");
       PlanStep create{Action::Create, Target::Filter, entry.name};
       create.filter = filter;
       create.to = FilterJson(filter);
@@ -260,6 +272,9 @@ void ImportPlan::PlanStore(const StoreEntry& entry, Problems& problems) {
       problems.Add(entry.pointer, "a new store needs its \"storetype\"");
       return;
     }
+    // A store is a section of the stores file, and its name travels in tagged texts.
+    if (entry.name.find(u']') != std::u16string::npos || entry.name.find(u"</store_definition>") != std::u16string::npos)
+      problems.Add(entry.pointer + "/name", "a new store's name cannot hold \"]\" or \"</store_definition>\"");
     PlanStep create{Action::Create, Target::Store, entry.name};
     create.storeType = *entry.storeType;
     create.parameter = entry.parameter.value_or(u"");
