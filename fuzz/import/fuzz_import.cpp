@@ -1,18 +1,37 @@
-// zolcfg's import document: bytes read and checked as the document `import` is given.
-// What must hold: nothing escapes but a refusal; a refused document's message names at least one
-// problem on a line of its own, by its JSON pointer or as the document's; an accepted document's
-// entries all have names and pointers into the arrays they came from, and every attribute value
-// its pointer and attribute.
+// zolcfg's import: document bytes read and checked as the document `import` is given, and an
+// accepted document planned and carried out against a fixed configuration, with the driver built
+// into the target. What must hold: nothing escapes but a refusal; a refused document's message
+// names at least one problem on a line of its own, by its JSON pointer or as the document's; an
+// accepted document's entries all have names and pointers into the arrays they came from, and
+// every attribute value its pointer and attribute; its plan applies without a refusal, since the
+// check and the plan refuse beforehand whatever the driver would.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
+#include "catalog.h"
+#include "commands.h"
+#include "configuration.h"
+#include "driver_transaction.h"
 #include "fuzz_require.h"
+#include "fuzz_scratch.h"
 #include "import_document.h"
+#include "import_plan.h"
 #include "refusal.h"
+#include "session.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+fs::path scratch;
+std::string storeTypes;  // the fixed configuration's files
+const std::string kStores =
+    "\xFF\xFE" + std::string("[\0S\0]\0\r\0\n\0T\0y\0p\0e\0=\0C\0S\0V\0\r\0\n\0", 26);
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -40,14 +59,63 @@ void CheckAccepted(const zolcfg::ImportDocument& document) {
   }
 }
 
+void Write(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Plans the document against the fixed configuration and carries the plan out, as
+// `zolcfg --env import [--prune]` does. A refusal of the plan is the check's; one of a step is a
+// problem that neither the check nor the plan saw.
+void PlanAndApply(const zolcfg::ImportDocument& document, bool prune) {
+  Write(scratch / "sources.ini", storeTypes);
+  Write(scratch / "kvrods.ini", kStores);
+  zolcfg::Configuration configuration;
+  configuration.storeTypes = scratch / "sources.ini";
+  configuration.stores = scratch / "kvrods.ini";
+  configuration.bin = scratch;
+  configuration.env = true;  // the driver built in: an empty path loads this program
+  zolcfg::Session session(configuration);
+  zolcfg::Catalog catalog(session);
+  zolcfg::DriverTransaction transaction(session);
+  zolcfg::Context context{catalog, false, true, transaction};
+  std::optional<zolcfg::ImportPlan> plan;
+  try {
+    plan.emplace(context, document, prune, "document.json");
+  } catch (const zolcfg::Refusal& refused) {
+    Require(NamesAProblem(refused.what()));
+    return;
+  }
+  try {
+    plan->Apply();
+  } catch (const zolcfg::Refusal& refused) {
+    std::fprintf(stderr, "a step was refused: %s\n", refused.Line().c_str());
+    Require(false);
+  }
+  transaction.Commit();
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  scratch = MakeScratchFolder("import");
+  std::ifstream in(ZOL_DEFAULT_STORE_TYPES, std::ios::binary);
+  storeTypes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  Require(!storeTypes.empty());
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::optional<zolcfg::ImportDocument> document;
   try {
-    CheckAccepted(zolcfg::CheckImportDocument(bytes, "document.json"));
+    document = zolcfg::CheckImportDocument(bytes, "document.json");
   } catch (const zolcfg::Refusal& refused) {
     Require(NamesAProblem(refused.what()));
+    return 0;
   }
+  CheckAccepted(*document);
+  // The last byte chooses --prune, so that deletions are planned and carried out too.
+  PlanAndApply(*document, size > 0 && (data[size - 1] & 1) != 0);
   return 0;
 }

@@ -18,6 +18,13 @@ std::string Reason(DWORD error) {
 }  // namespace
 
 void* OpenModule(const std::string& path) {
+  if (path.empty()) {
+    // This program, counted like a loaded library so that closing it balances.
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExW(0, nullptr, &self))
+      throw std::runtime_error("cannot open this program: " + Reason(GetLastError()));
+    return self;
+  }
   const std::wstring widePath = zol::platform::WideFromUtf8(path);
   if (widePath.empty()) throw std::runtime_error("the path " + path + " is not UTF-8");
   HMODULE module = LoadLibraryW(widePath.c_str());

@@ -13,8 +13,9 @@ namespace zolhost {
 // a member of the same name without the ZOL_102_ prefix (for example `DriverInit`).
 class ZOLHOST_API DriverLibrary {
  public:
-  // Loads the library at `path` and resolves all 31 exports; throws std::runtime_error naming the
-  // library or the first missing export.
+  // Loads the library at `path` (empty: this program itself, for a host that has the driver built
+  // in) and resolves all 31 exports; throws std::runtime_error naming the library or the first
+  // missing export.
   explicit DriverLibrary(const std::string& path);
   DriverLibrary(const DriverLibrary&) = delete;
   DriverLibrary& operator=(const DriverLibrary&) = delete;
