@@ -53,7 +53,7 @@ constexpr std::u16string_view kNames[] = {
     u"ab",
     u"a\u00ADb",                 // soft hyphen, ignorable
     u"a\u200Db",                 // zero width joiner, ignorable
-    u"a\u0000b",
+    u"a\tb",
     u"AB\u0301",                 // combining accent on B
 };
 
