@@ -167,6 +167,12 @@ class I_STORE_TYPE_ZOL final : public InstElem {
   void InsertInChannel(zol::AppAttribute* attribute, uint32_t* position, uint32_t count) override;
 
  private:
+  // One attribute: its name and what reading, counting and writing it do. The table of them, in
+  // store_type_attributes.cpp, is the one place that says what each attribute does.
+  struct Attribute;
+  // The attribute called `name` (any letter case); ErrUnknownAttribute (35) for any other name.
+  static const Attribute& AttributeNamed(const String& name);
+
   E_STORE_TYPE_ZOL& StoreTypes() const;
   // Loads the parameterization of an easy plug-in.
   void LoadParameterization();
@@ -176,6 +182,8 @@ class I_STORE_TYPE_ZOL final : public InstElem {
   // Clears the default file filter; 65 on a stale store type or when the write does not land.
   void ClearDefaultFileFilter();
   void WriteIcon(AttrValuesDa& request);
+  // Renames the store type to the request's first text and moves its key to the new name.
+  void WriteName(AttrValuesDa& request);
 
   PlgCfg::iSourceType* record_;
   I_DATA_STORE_MANAGER* manager_;

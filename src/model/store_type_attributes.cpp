@@ -18,78 +18,6 @@ namespace DataCache {
 
 namespace {
 
-enum class Attribute {
-  Name,
-  Version,
-  Description,
-  DefaultFileFilter,
-  FileFilters,
-  StoreDefinitions,
-  Alias,
-  EasyPluginParam,
-  ImportSupported,
-  ExportSupported,
-  FilePath,
-  HelpFile,
-  HelpId,
-  DefaultConfiguration,
-  Caching,
-  FilterCaseSensitive,
-  GuiFilePath,
-  GuiProgId,
-  GuiClsid,
-  Manager,
-  System,
-  RefCount,
-  Model,
-  Type,
-  IconFile,
-  Icon,
-  ScriptFile,
-  Protected,
-  EditMode,
-  InstanceAttributes,
-};
-
-using AttributeEntry = NamedAttribute<Attribute>;
-
-constexpr AttributeEntry kAttributes[] = {
-    {u"name", Attribute::Name},
-    {u"version", Attribute::Version},
-    {u"description", Attribute::Description},
-    {u"defaultfilefilter", Attribute::DefaultFileFilter},
-    {u"filefilters", Attribute::FileFilters},
-    {u"storedefinitions", Attribute::StoreDefinitions},
-    {u"alias", Attribute::Alias},
-    {u"easypluginparam", Attribute::EasyPluginParam},
-    {u"importsupported", Attribute::ImportSupported},
-    {u"exportsupported", Attribute::ExportSupported},
-    {u"filepath", Attribute::FilePath},
-    {u"helpfile", Attribute::HelpFile},
-    {u"helpid", Attribute::HelpId},
-    {u"defaultconfiguration", Attribute::DefaultConfiguration},
-    {u"caching", Attribute::Caching},
-    {u"filtercasesensitive", Attribute::FilterCaseSensitive},
-    {u"guifilepath", Attribute::GuiFilePath},
-    {u"guiprogid", Attribute::GuiProgId},
-    {u"guiclsid", Attribute::GuiClsid},
-    {u"manager", Attribute::Manager},
-    {u"system", Attribute::System},
-    {u"refcount", Attribute::RefCount},
-    {u"model", Attribute::Model},
-    {u"type", Attribute::Type},
-    {u"iconfile", Attribute::IconFile},
-    {u"icon", Attribute::Icon},
-    {u"scriptfile", Attribute::ScriptFile},
-    {u"protected", Attribute::Protected},
-    {u"editmode", Attribute::EditMode},
-    {u"instance_attributes", Attribute::InstanceAttributes},
-};
-
-Attribute Find(const orv::plinth::StringBase& name) {
-  return FindAttribute(kAttributes, name).attribute;
-}
-
 constexpr std::u16string_view kModelDynamic = u"Dynamic";
 constexpr std::u16string_view kModelPqm = u"PQM_1_0";
 
@@ -140,6 +68,63 @@ const uint8_t* IconBytes(PlgCfg::iSourceType& record, uint32_t& size) {
   return bytes;
 }
 
+using Record = PlgCfg::iSourceType;
+using Text = orv::plinth::StringBase;
+
+// Every attribute that writes the record asks this first. Without its section (an empty name)
+// the write would bring the section back, bare, and it would list as a store type of its own.
+void RequireLive(I_STORE_TYPE_ZOL& storeType) {
+  if (storeType.IsStale()) throw ErrInvalidState;
+}
+
+// The readings, counts and writes that the attribute table is made of.
+
+template <Text (Record::*Getter)()>
+void ReadText(I_STORE_TYPE_ZOL& storeType, AttrValuesDa& request) {
+  request.GetSequence().AssignString((storeType.Record().*Getter)().view());
+}
+
+template <bool (Record::*Getter)()>
+void ReadFlag(I_STORE_TYPE_ZOL& storeType, AttrValuesDa& request) {
+  request.GetSequence().AssignString(Flag((storeType.Record().*Getter)()));
+}
+
+void ReadNothing(I_STORE_TYPE_ZOL&, AttrValuesDa&) {}
+
+int32_t CountOne(I_STORE_TYPE_ZOL&) { return 1; }
+
+template <std::vector<InstElem*> (I_STORE_TYPE_ZOL::*Related)()>
+int32_t CountRelated(I_STORE_TYPE_ZOL& storeType) {
+  return orv::plinth::NumericCast<int32_t>((storeType.*Related)().size());
+}
+
+template <cErrCodeDa Status>
+int32_t CountRefused(I_STORE_TYPE_ZOL&) {
+  throw Status;
+}
+
+template <PlgCfg::WriteResult (Record::*Setter)(const Text&)>
+void WriteText(I_STORE_TYPE_ZOL& storeType, AttrValuesDa& request) {
+  RequireLive(storeType);
+  Check((storeType.Record().*Setter)(request.GetSequence().GetFirstString()));
+}
+
+// A flag is set by "1" (any case of it), cleared by any other text.
+template <PlgCfg::WriteResult (Record::*Setter)(bool)>
+void WriteFlag(I_STORE_TYPE_ZOL& storeType, AttrValuesDa& request) {
+  RequireLive(storeType);
+  Check((storeType.Record().*Setter)(Equals(request.GetSequence().GetFirstString(), u"1")));
+}
+
+// Attributes that follow from others (or relations kept elsewhere) take a write and keep their
+// value.
+void WriteNothing(I_STORE_TYPE_ZOL&, AttrValuesDa&) {}
+
+template <cErrCodeDa Status>
+void WriteRefused(I_STORE_TYPE_ZOL&, AttrValuesDa&) {
+  throw Status;
+}
+
 }  // namespace
 
 void I_STORE_TYPE_ZOL::LoadParameterization() {
@@ -174,95 +159,6 @@ void I_STORE_TYPE_ZOL::WriteIcon(AttrValuesDa& request) {
   request.GetSequence().Assign(DT_BYTE, bytes + start, static_cast<int32_t>(written));
 }
 
-void I_STORE_TYPE_ZOL::GetValues(AttrValuesDa& request) {
-  ValueSeqDa& values = request.GetSequence();
-  switch (Find(request.GetAttributeName())) {
-    case Attribute::Name:
-      return values.AssignString(GetName().view());
-    case Attribute::Version:
-      return values.AssignString(VersionText().view());
-    case Attribute::Description:
-      return values.AssignString(record_->GetDescription().view());
-    case Attribute::DefaultFileFilter:
-      return FillRelationValues(DefaultFileFilters(), request);
-    case Attribute::FileFilters:
-      return FillRelationValues(FileFilters(), request);
-    case Attribute::StoreDefinitions:
-      return FillRelationValues(StoreDefinitions(), request);
-    case Attribute::Alias:
-      return values.AssignString(record_->GetAlias().view());
-    case Attribute::EasyPluginParam:
-      return values.AssignString(record_->GetEasyPluginParam().view());
-    case Attribute::ImportSupported:
-      return values.AssignString(Flag(true));
-    case Attribute::ExportSupported:
-      return values.AssignString(Flag(!record_->IsReadOnly()));
-    case Attribute::FilePath:
-      return values.AssignString(record_->GetPlugInPath().view());
-    case Attribute::HelpFile:
-      return values.AssignString(record_->GetHelpFile().view());
-    case Attribute::HelpId:
-      return values.AssignString(record_->GetHelpIdText().view());
-    case Attribute::DefaultConfiguration:
-      return values.AssignString(record_->GetDefaultCfg().view());
-    case Attribute::Caching:
-      return values.AssignString(Flag(record_->IsCaching()));
-    case Attribute::FilterCaseSensitive:
-      return values.AssignString(Flag(record_->IsFilterCaseSensitive()));
-    case Attribute::GuiFilePath:
-      return values.AssignString(record_->GetGuiComponentFile().view());
-    case Attribute::GuiProgId:
-      return values.AssignString(record_->GetProgId().view());
-    case Attribute::GuiClsid:
-      return values.AssignString(record_->GetClsidText().view());
-    case Attribute::Manager:
-      if (manager_ == nullptr) throw ErrInvalidState;
-      return AssignHandle(values, *manager_);
-    case Attribute::System:
-      return values.AssignString(Flag(record_->IsSystem()));
-    case Attribute::RefCount:
-      return values.AssignLong(static_cast<int32_t>(record_->GetRefCount()));
-    case Attribute::Model:
-      return values.AssignString(ModelText(record_->GetModelType()));
-    case Attribute::Type:
-      return values.AssignString(PlugInKind().view());
-    case Attribute::IconFile:
-      return values.AssignString(record_->GetIcon().view());
-    case Attribute::Icon:
-      return WriteIcon(request);
-    case Attribute::ScriptFile:
-      return values.AssignString(parameterization_.GetProgramFileName().view());
-    case Attribute::Protected:
-      return values.AssignString(Flag(record_->IsProtected()));
-    case Attribute::EditMode:
-      return values.AssignString(Flag(record_->GetEditMode()));
-    case Attribute::InstanceAttributes:
-      return;
-  }
-}
-
-int32_t I_STORE_TYPE_ZOL::CountValues(zol::AppAttribute* attribute) {
-  switch (Find(AttributeName(attribute))) {
-    case Attribute::DefaultFileFilter:
-      return static_cast<int32_t>(DefaultFileFilters().size());
-    case Attribute::FileFilters:
-      return orv::plinth::NumericCast<int32_t>(FileFilters().size());
-    case Attribute::StoreDefinitions:
-      return orv::plinth::NumericCast<int32_t>(StoreDefinitions().size());
-    case Attribute::Icon: {
-      uint32_t size = 0;
-      IconBytes(*record_, size);
-      return orv::plinth::NumericCast<int32_t>(size);
-    }
-    case Attribute::ScriptFile:
-      throw ErrUnknownAttribute;
-    case Attribute::InstanceAttributes:
-      return 0;
-    default:
-      return 1;
-  }
-}
-
 void I_STORE_TYPE_ZOL::WriteDefaultFileFilter(AttrValuesDa& request) {
   const std::vector<InstElem*> filters = InstancesFromHandles(GetEntity().GetModelRoot(), request);
   if (filters.empty()) return;
@@ -278,95 +174,136 @@ void I_STORE_TYPE_ZOL::ClearDefaultFileFilter() {
   if (IsStale() || !WriteDefaultFilterPattern(String())) throw ErrInvalidState;
 }
 
-void I_STORE_TYPE_ZOL::SetValues(AttrValuesDa& request) {
-  const Attribute attribute = Find(request.GetAttributeName());
-  const ValueSeqDa& values = request.GetSequence();
-  switch (attribute) {
-    case Attribute::FileFilters:
-    case Attribute::StoreDefinitions:
-    case Attribute::ImportSupported:
-    case Attribute::Manager:
-    case Attribute::Type:
-      return;
-    case Attribute::Icon:
-      throw ErrInvalidState;
-    case Attribute::ScriptFile:
-      throw ErrUnknownAttribute;
-    case Attribute::InstanceAttributes:
-      throw ErrNotAllowed;
-    default:
-      break;
-  }
-  // Every attribute left writes the record. Without its section (an empty name) the write would
-  // bring the section back, bare, and it would list as a store type of its own.
-  if (IsStale()) throw ErrInvalidState;
-  switch (attribute) {
-    case Attribute::DefaultFileFilter:
-      return WriteDefaultFileFilter(request);
-    case Attribute::RefCount: {
-      const auto count = static_cast<uint32_t>(values.GetFirstInt32());
-      return Check(record_->SetRefCount(count));
-    }
-    case Attribute::Protected:
-      if (request.GetCount() <= 0) return Check(record_->SetProtected(false));
-      break;
-    default:
-      break;
-  }
-  const String value = values.GetFirstString();
-  switch (attribute) {
-    case Attribute::Name: {
-      // The store-types file keeps a section name without blanks around it: the store type would
-      // come back under another name, and lose its instance and key at the next refresh.
-      const std::u16string_view name = value.view();
-      if (!name.empty() && (IsBlank(name.front()) || IsBlank(name.back()))) throw ErrInvalidState;
-      if (record_->RenameType(value) != PlgCfg::RenameDone) throw ErrInvalidState;
-      StoreTypes().RenameKey(listedName_, value);
-      listedName_ = value;
-      return;
-    }
-    case Attribute::Version:
-      return Check(record_->SetVersion(value));
-    case Attribute::Description:
-      return Check(record_->SetDescription(value));
-    case Attribute::Alias:
-      return Check(record_->SetAlias(value));
-    case Attribute::EasyPluginParam:
-      return Check(record_->SetEasyPluginParam(value));
-    case Attribute::ExportSupported:
-      return Check(record_->SetReadOnly(Equals(value, u"0")));
-    case Attribute::FilePath:
-      return Check(record_->SetPlugIn(value));
-    case Attribute::HelpFile:
-      return Check(record_->SetHelpFile(value));
-    case Attribute::HelpId:
-      return Check(record_->SetHelpIdText(value));
-    case Attribute::DefaultConfiguration:
-      return Check(record_->SetDefaultCfg(value));
-    case Attribute::Caching:
-      return Check(record_->SetCaching(Equals(value, u"1")));
-    case Attribute::FilterCaseSensitive:
-      return Check(record_->SetFilterCaseSensitive(Equals(value, u"1")));
-    case Attribute::GuiFilePath:
-      return Check(record_->SetGuiComponentFile(value));
-    case Attribute::GuiProgId:
-      return Check(record_->SetProgId(value));
-    case Attribute::GuiClsid:
-      return Check(record_->SetClsidText(value));
-    case Attribute::System:
-      return Check(record_->SetSystem(Equals(value, u"1")));
-    case Attribute::Model:
-      return Check(record_->SetModelType(ModelOf(value)));
-    case Attribute::IconFile:
+// One attribute: its name and what reading, counting and writing it do.
+struct I_STORE_TYPE_ZOL::Attribute {
+  std::u16string_view name;
+  void (*read)(I_STORE_TYPE_ZOL& storeType, AttrValuesDa& request);
+  int32_t (*count)(I_STORE_TYPE_ZOL& storeType);
+  void (*write)(I_STORE_TYPE_ZOL& storeType, AttrValuesDa& request);
+};
+
+const I_STORE_TYPE_ZOL::Attribute& I_STORE_TYPE_ZOL::AttributeNamed(const String& name) {
+  using Self = I_STORE_TYPE_ZOL;
+  static constexpr Attribute kAttributes[] = {
+      {u"name", [](Self& self, AttrValuesDa& request) { request.GetSequence().AssignString(self.GetName().view()); },
+       CountOne, [](Self& self, AttrValuesDa& request) { self.WriteName(request); }},
+      {u"version",
+       [](Self& self, AttrValuesDa& request) { request.GetSequence().AssignString(self.VersionText().view()); },
+       CountOne, WriteText<&Record::SetVersion>},
+      {u"description", ReadText<&Record::GetDescription>, CountOne, WriteText<&Record::SetDescription>},
+      {u"defaultfilefilter",
+       [](Self& self, AttrValuesDa& request) { FillRelationValues(self.DefaultFileFilters(), request); },
+       CountRelated<&Self::DefaultFileFilters>,
+       [](Self& self, AttrValuesDa& request) {
+         RequireLive(self);
+         self.WriteDefaultFileFilter(request);
+       }},
+      {u"filefilters", [](Self& self, AttrValuesDa& request) { FillRelationValues(self.FileFilters(), request); },
+       CountRelated<&Self::FileFilters>, WriteNothing},
+      {u"storedefinitions",
+       [](Self& self, AttrValuesDa& request) { FillRelationValues(self.StoreDefinitions(), request); },
+       CountRelated<&Self::StoreDefinitions>, WriteNothing},
+      {u"alias", ReadText<&Record::GetAlias>, CountOne, WriteText<&Record::SetAlias>},
+      {u"easypluginparam", ReadText<&Record::GetEasyPluginParam>, CountOne, WriteText<&Record::SetEasyPluginParam>},
+      {u"importsupported", [](Self&, AttrValuesDa& request) { request.GetSequence().AssignString(Flag(true)); },
+       CountOne, WriteNothing},
+      // Export is supported unless the record is read-only: "0" makes it read-only.
+      {u"exportsupported",
+       [](Self& self, AttrValuesDa& request) {
+         request.GetSequence().AssignString(Flag(!self.Record().IsReadOnly()));
+       },
+       CountOne,
+       [](Self& self, AttrValuesDa& request) {
+         RequireLive(self);
+         Check(self.Record().SetReadOnly(Equals(request.GetSequence().GetFirstString(), u"0")));
+       }},
+      {u"filepath", ReadText<&Record::GetPlugInPath>, CountOne, WriteText<&Record::SetPlugIn>},
+      {u"helpfile", ReadText<&Record::GetHelpFile>, CountOne, WriteText<&Record::SetHelpFile>},
+      {u"helpid", ReadText<&Record::GetHelpIdText>, CountOne, WriteText<&Record::SetHelpIdText>},
+      {u"defaultconfiguration", ReadText<&Record::GetDefaultCfg>, CountOne, WriteText<&Record::SetDefaultCfg>},
+      {u"caching", ReadFlag<&Record::IsCaching>, CountOne, WriteFlag<&Record::SetCaching>},
+      {u"filtercasesensitive", ReadFlag<&Record::IsFilterCaseSensitive>, CountOne,
+       WriteFlag<&Record::SetFilterCaseSensitive>},
+      {u"guifilepath", ReadText<&Record::GetGuiComponentFile>, CountOne, WriteText<&Record::SetGuiComponentFile>},
+      {u"guiprogid", ReadText<&Record::GetProgId>, CountOne, WriteText<&Record::SetProgId>},
+      {u"guiclsid", ReadText<&Record::GetClsidText>, CountOne, WriteText<&Record::SetClsidText>},
+      {u"manager",
+       [](Self& self, AttrValuesDa& request) {
+         if (self.manager_ == nullptr) throw ErrInvalidState;
+         AssignHandle(request.GetSequence(), *self.manager_);
+       },
+       CountOne, WriteNothing},
+      {u"system", ReadFlag<&Record::IsSystem>, CountOne, WriteFlag<&Record::SetSystem>},
+      {u"refcount",
+       [](Self& self, AttrValuesDa& request) {
+         request.GetSequence().AssignLong(static_cast<int32_t>(self.Record().GetRefCount()));
+       },
+       CountOne,
+       [](Self& self, AttrValuesDa& request) {
+         RequireLive(self);
+         Check(self.Record().SetRefCount(static_cast<uint32_t>(request.GetSequence().GetFirstInt32())));
+       }},
+      {u"model",
+       [](Self& self, AttrValuesDa& request) {
+         request.GetSequence().AssignString(ModelText(self.Record().GetModelType()));
+       },
+       CountOne,
+       [](Self& self, AttrValuesDa& request) {
+         RequireLive(self);
+         Check(self.Record().SetModelType(ModelOf(request.GetSequence().GetFirstString())));
+       }},
+      {u"type", [](Self& self, AttrValuesDa& request) { request.GetSequence().AssignString(self.PlugInKind().view()); },
+       CountOne, WriteNothing},
       // The reference is stored as given; whether it names an icon shows when it is read.
-      return Check(record_->SetIcon(value));
-    case Attribute::Protected:
-      return Check(record_->SetProtected(Equals(value, u"1")));
-    case Attribute::EditMode:
-      return Check(record_->SetEditMode(Equals(value, u"1")));
-    default:
-      return;
-  }
+      {u"iconfile", ReadText<&Record::GetIcon>, CountOne, WriteText<&Record::SetIcon>},
+      {u"icon", [](Self& self, AttrValuesDa& request) { self.WriteIcon(request); },
+       [](Self& self) {
+         uint32_t size = 0;
+         IconBytes(self.Record(), size);
+         return orv::plinth::NumericCast<int32_t>(size);
+       },
+       WriteRefused<ErrInvalidState>},
+      // The program file of the parameterization the last reading of "version" or "type" loaded.
+      {u"scriptfile",
+       [](Self& self, AttrValuesDa& request) {
+         request.GetSequence().AssignString(self.parameterization_.GetProgramFileName().view());
+       },
+       CountRefused<ErrUnknownAttribute>, WriteRefused<ErrUnknownAttribute>},
+      // A request without values clears the protection.
+      {u"protected", ReadFlag<&Record::IsProtected>, CountOne,
+       [](Self& self, AttrValuesDa& request) {
+         RequireLive(self);
+         if (request.GetCount() <= 0) return Check(self.Record().SetProtected(false));
+         Check(self.Record().SetProtected(Equals(request.GetSequence().GetFirstString(), u"1")));
+       }},
+      {u"editmode", ReadFlag<&Record::GetEditMode>, CountOne, WriteFlag<&Record::SetEditMode>},
+      {u"instance_attributes", ReadNothing, [](Self&) { return 0; }, WriteRefused<ErrNotAllowed>},
+  };
+  return FindAttribute(kAttributes, name);
+}
+
+void I_STORE_TYPE_ZOL::WriteName(AttrValuesDa& request) {
+  RequireLive(*this);
+  const String value = request.GetSequence().GetFirstString();
+  // The store-types file keeps a section name without blanks around it: the store type would
+  // come back under another name, and lose its instance and key at the next refresh.
+  const std::u16string_view name = value.view();
+  if (!name.empty() && (IsBlank(name.front()) || IsBlank(name.back()))) throw ErrInvalidState;
+  if (record_->RenameType(value) != PlgCfg::RenameDone) throw ErrInvalidState;
+  StoreTypes().RenameKey(listedName_, value);
+  listedName_ = value;
+}
+
+void I_STORE_TYPE_ZOL::GetValues(AttrValuesDa& request) {
+  AttributeNamed(request.GetAttributeName()).read(*this, request);
+}
+
+int32_t I_STORE_TYPE_ZOL::CountValues(zol::AppAttribute* attribute) {
+  return AttributeNamed(AttributeName(attribute)).count(*this);
+}
+
+void I_STORE_TYPE_ZOL::SetValues(AttrValuesDa& request) {
+  AttributeNamed(request.GetAttributeName()).write(*this, request);
 }
 
 void I_STORE_TYPE_ZOL::SetChannelLength(zol::AppAttribute* attribute, uint32_t* length) {

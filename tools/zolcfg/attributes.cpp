@@ -1,6 +1,10 @@
 #include "attributes.h"
 
+#include <zolhost/app_model.h>
 #include <zolhost/strings.h>
+
+#include <cstddef>
+#include <iterator>
 
 namespace zolcfg {
 
@@ -9,47 +13,47 @@ namespace {
 // "scriptfile" reports what the last reading of "version" or "type" loaded, so it comes after
 // them.
 constexpr AttributeInfo kStoreType[] = {
-    {u"name", Shape::Text},
-    {u"version", Shape::Text},
+    {u"name", Shape::Text, Import::First},
+    {u"version", Shape::Text, Import::Then},
     {u"type", Shape::Text},
-    {u"description", Shape::Text},
-    {u"alias", Shape::Text},
-    {u"filepath", Shape::Text},
-    {u"defaultconfiguration", Shape::Text},
-    {u"iconfile", Shape::Text},
+    {u"description", Shape::Text, Import::Then},
+    {u"alias", Shape::Text, Import::Then},
+    {u"filepath", Shape::Text, Import::First},
+    {u"defaultconfiguration", Shape::Text, Import::Then},
+    {u"iconfile", Shape::Text, Import::Then},
     {u"icon", Shape::Bytes},
-    {u"helpfile", Shape::Text},
-    {u"helpid", Shape::Text},
-    {u"guifilepath", Shape::Text},
-    {u"guiprogid", Shape::Text},
-    {u"guiclsid", Shape::Text},
-    {u"easypluginparam", Shape::Text},
+    {u"helpfile", Shape::Text, Import::Then},
+    {u"helpid", Shape::Text, Import::Then},
+    {u"guifilepath", Shape::Text, Import::Then},
+    {u"guiprogid", Shape::Text, Import::Then},
+    {u"guiclsid", Shape::Text, Import::Then},
+    {u"easypluginparam", Shape::Text, Import::First},
     {u"scriptfile", Shape::Text},
     {u"importsupported", Shape::Text},
-    {u"exportsupported", Shape::Text},
-    {u"caching", Shape::Text},
-    {u"filtercasesensitive", Shape::Text},
-    {u"system", Shape::Text},
-    {u"protected", Shape::Text},
-    {u"editmode", Shape::Text},
-    {u"refcount", Shape::Number},
-    {u"model", Shape::Text},
-    {u"manager", Shape::Relation, true},
+    {u"exportsupported", Shape::Text, Import::Then},
+    {u"caching", Shape::Text, Import::Then},
+    {u"filtercasesensitive", Shape::Text, Import::Then},
+    {u"system", Shape::Text, Import::Then},
+    {u"protected", Shape::Text, Import::Last},
+    {u"editmode", Shape::Text, Import::Then},
+    {u"refcount", Shape::Number, Import::Then},
+    {u"model", Shape::Text, Import::Then},
+    {u"manager", Shape::Relation, Import::Never, true},
     {u"filefilters", Shape::Relation},
-    {u"defaultfilefilter", Shape::Relation, true},
+    {u"defaultfilefilter", Shape::Relation, Import::Never, true},
     {u"storedefinitions", Shape::Relation},
 };
 
 constexpr AttributeInfo kStore[] = {
     {u"name", Shape::Text},
-    {u"storetype", Shape::Relation, true},
+    {u"storetype", Shape::Relation, Import::Never, true},
     {u"parameter", Shape::Text},
     {u"protected", Shape::Text},
 };
 
 constexpr AttributeInfo kFilter[] = {
     {u"description", Shape::Text}, {u"extension", Shape::Text},     {u"userdefined", Shape::Text},
-    {u"protected", Shape::Text},   {u"storetype", Shape::Relation, true},
+    {u"protected", Shape::Text},   {u"storetype", Shape::Relation, Import::Never, true},
 };
 
 constexpr AttributeInfo kManager[] = {
@@ -59,20 +63,33 @@ constexpr AttributeInfo kManager[] = {
     {u"storetypes", Shape::Relation},
 };
 
+constexpr EntityInfo kEntities[] = {
+    {Entity::StoreType, zolhost::kStoreType, "storetype", "store type", kStoreType},
+    {Entity::Store, zolhost::kStoreDefinition, "store", "store", kStore},
+    {Entity::Filter, zolhost::kFileFilter, "filter", "file filter", kFilter},
+    {Entity::Manager, zolhost::kDataStoreManager, "manager", "data store manager", kManager},
+};
+
+// InfoOf finds an entity's entry by the entity's value.
+constexpr bool InEntityOrder() {
+  for (std::size_t i = 0; i < std::size(kEntities); ++i) {
+    if (static_cast<std::size_t>(kEntities[i].entity) != i) return false;
+  }
+  return true;
+}
+static_assert(InEntityOrder(), "kEntities lists every entity at the index of its value");
+
 }  // namespace
 
-std::span<const AttributeInfo> AttributesOf(Entity entity) noexcept {
-  switch (entity) {
-    case Entity::StoreType:
-      return kStoreType;
-    case Entity::Store:
-      return kStore;
-    case Entity::Filter:
-      return kFilter;
-    case Entity::Manager:
-      return kManager;
+std::span<const EntityInfo> Entities() noexcept { return kEntities; }
+
+const EntityInfo& InfoOf(Entity entity) noexcept { return kEntities[static_cast<std::size_t>(entity)]; }
+
+std::optional<Entity> EntitySpelled(std::string_view word) noexcept {
+  for (const EntityInfo& info : kEntities) {
+    if (word == info.word) return info.entity;
   }
-  return {};
+  return std::nullopt;
 }
 
 const AttributeInfo* FindAttribute(Entity entity, std::u16string_view name) noexcept {

@@ -18,47 +18,8 @@ namespace {
 
 using WayOut = std::function<std::string(int32_t status)>;
 
-Entity EntityOf(Kind kind) {
-  switch (kind) {
-    case Kind::StoreType:
-      return Entity::StoreType;
-    case Kind::Store:
-      return Entity::Store;
-    case Kind::Filter:
-      return Entity::Filter;
-    case Kind::Manager:
-      break;
-  }
-  return Entity::Manager;
-}
-
-const char* Noun(Kind kind) {
-  switch (kind) {
-    case Kind::StoreType:
-      return "store type";
-    case Kind::Store:
-      return "store";
-    case Kind::Filter:
-      return "file filter";
-    case Kind::Manager:
-      break;
-  }
-  return "data store manager";
-}
-
-const char* Word(Kind kind) {
-  switch (kind) {
-    case Kind::StoreType:
-      return "storetype";
-    case Kind::Store:
-      return "store";
-    case Kind::Filter:
-      return "filter";
-    case Kind::Manager:
-      break;
-  }
-  return "manager";
-}
+const char* Noun(Entity kind) { return InfoOf(kind).noun; }
+const char* Word(Entity kind) { return InfoOf(kind).word; }
 
 // Runs one step against the driver; a refusal becomes a Refusal saying what was refused and,
 // where `wayOut` knows one for the status, the way out.
@@ -82,7 +43,7 @@ void Expect(bool ok, const std::string& usage) {
 
 // The instance a command names, with the words that named it.
 struct Target {
-  Kind kind;
+  Entity kind;
   Handle handle;
   std::u16string name;   // the name it was found by
   std::string label;     // `store type "CSV"`, `data store manager`, ...
@@ -90,27 +51,27 @@ struct Target {
   std::size_t used = 0;  // arguments taken
 };
 
-Target Find(Context& context, Kind kind, const std::vector<std::string>& arguments,
+Target Find(Context& context, Entity kind, const std::vector<std::string>& arguments,
             const std::string& usage) {
   Catalog& catalog = context.catalog;
   Target target{kind, {}, {}, Noun(kind), {}, 0};
   switch (kind) {
-    case Kind::Manager:
+    case Entity::Manager:
       target.handle = catalog.Manager();
       target.showLine = "zolcfg show manager";
       break;
-    case Kind::StoreType:
-    case Kind::Store: {
+    case Entity::StoreType:
+    case Entity::Store: {
       Expect(!arguments.empty(), usage);
       const std::u16string name = Wide(arguments[0], "the name");
-      target.handle = kind == Kind::StoreType ? catalog.StoreType(name) : catalog.Store(name);
+      target.handle = kind == Entity::StoreType ? catalog.StoreType(name) : catalog.Store(name);
       target.name = name;
       target.label = std::string(Noun(kind)) + " " + Quoted(name);
       target.showLine = std::string("zolcfg show ") + Word(kind) + " " + arguments[0];
       target.used = 1;
       break;
     }
-    case Kind::Filter: {
+    case Entity::Filter: {
       Expect(arguments.size() >= 2, usage);
       const std::u16string storeTypeName = Wide(arguments[0], "the store type");
       const Handle storeType = catalog.StoreType(storeTypeName);
@@ -128,11 +89,11 @@ Target Find(Context& context, Kind kind, const std::vector<std::string>& argumen
 
 // The attribute as zolcfg knows it; a name it does not know is passed on as a text attribute and
 // the driver decides. Such an attribute refers to `name`, which must outlive it.
-AttributeInfo AttributeNamed(Kind kind, const std::u16string& name) {
-  const AttributeInfo* known = FindAttribute(EntityOf(kind), name);
+AttributeInfo AttributeNamed(Entity kind, const std::u16string& name) {
+  const AttributeInfo* known = FindAttribute(kind, name);
   return known != nullptr ? *known : AttributeInfo{name, Shape::Text};
 }
-AttributeInfo AttributeNamed(Kind kind, std::u16string&& name) = delete;
+AttributeInfo AttributeNamed(Entity kind, std::u16string&& name) = delete;
 
 // The driver answers 65 for a store type's icon that is there but could not be copied out of the
 // plug-in module, which goes through a temporary file; reading a store type without an icon
@@ -279,12 +240,11 @@ void ListFilters(Context& context, const std::optional<std::string>& storeType) 
 
 }  // namespace
 
-Kind ParseKind(const std::string& word) {
-  if (word == "storetype") return Kind::StoreType;
-  if (word == "store") return Kind::Store;
-  if (word == "filter") return Kind::Filter;
-  if (word == "manager") return Kind::Manager;
-  throw UsageError("\"" + word + "\" is none of storetype, store, filter, manager");
+Entity ParseKind(const std::string& word) {
+  if (const std::optional<Entity> entity = EntitySpelled(word)) return *entity;
+  std::string words;
+  for (const EntityInfo& info : Entities()) words += (words.empty() ? "" : ", ") + std::string(info.word);
+  throw UsageError("\"" + word + "\" is none of " + words);
 }
 
 void List(Context& context, const std::string& what, const std::optional<std::string>& storeType) {
@@ -295,15 +255,15 @@ void List(Context& context, const std::string& what, const std::optional<std::st
   throw UsageError("\"" + what + "\" is none of storetypes, stores, filters");
 }
 
-void Show(Context& context, Kind kind, const std::vector<std::string>& names) {
+void Show(Context& context, Entity kind, const std::vector<std::string>& names) {
   const std::string usage =
-      std::string("show ") + Word(kind) + (kind == Kind::Manager ? "" : " NAME");
-  Expect(kind != Kind::Filter, "show storetype|store NAME, or show manager");
+      std::string("show ") + Word(kind) + (kind == Entity::Manager ? "" : " NAME");
+  Expect(kind != Entity::Filter, "show storetype|store NAME, or show manager");
   const Target target = Find(context, kind, names, usage);
   Expect(target.used == names.size(), usage);
   Json shown = Json::object();
   std::vector<std::vector<std::string>> rows;
-  for (const Reading& reading : context.catalog.ReadAll(target.handle, EntityOf(kind))) {
+  for (const Reading& reading : context.catalog.ReadAll(target.handle, kind)) {
     const std::string name = Narrow(reading.attribute->name);
     shown[name] = reading.value;
     rows.push_back(
@@ -314,10 +274,10 @@ void Show(Context& context, Kind kind, const std::vector<std::string>& names) {
   PrintTable({"ATTRIBUTE", "VALUE"}, rows);
 }
 
-void Get(Context& context, Kind kind, const std::vector<std::string>& arguments) {
+void Get(Context& context, Entity kind, const std::vector<std::string>& arguments) {
   const std::string usage = std::string("get ") + Word(kind) +
-                            (kind == Kind::Manager  ? ""
-                             : kind == Kind::Filter ? " STORETYPE EXTENSION"
+                            (kind == Entity::Manager  ? ""
+                             : kind == Entity::Filter ? " STORETYPE EXTENSION"
                                                     : " NAME") +
                             " ATTRIBUTE";
   const Target target = Find(context, kind, arguments, usage);
@@ -334,10 +294,10 @@ void Get(Context& context, Kind kind, const std::vector<std::string>& arguments)
   PrintValue(context, value);
 }
 
-void Set(Context& context, Kind kind, const std::vector<std::string>& arguments) {
+void Set(Context& context, Entity kind, const std::vector<std::string>& arguments) {
   const std::string usage = std::string("set ") + Word(kind) +
-                            (kind == Kind::Manager  ? ""
-                             : kind == Kind::Filter ? " STORETYPE EXTENSION"
+                            (kind == Entity::Manager  ? ""
+                             : kind == Entity::Filter ? " STORETYPE EXTENSION"
                                                     : " NAME") +
                             " ATTRIBUTE VALUE";
   const Target target = Find(context, kind, arguments, usage);
@@ -355,9 +315,9 @@ void Set(Context& context, Kind kind, const std::vector<std::string>& arguments)
       return attribute.name == u"name" ? "names cannot hold line breaks"
                                        : "values cannot hold line breaks";
     if (status == DataCache::ErrNotAllowed) {
-      if (kind == Kind::Store && attribute.name == u"storetype")
+      if (kind == Entity::Store && attribute.name == u"storetype")
         return "a store keeps its store type: delete it and create it again with --type";
-      if (kind == Kind::Manager) return "the data store manager cannot be changed";
+      if (kind == Entity::Manager) return "the data store manager cannot be changed";
       if (attribute.name == u"name") return "the new name may be taken or not allowed";
       return name + " of a " + Noun(kind) + " cannot be changed";
     }
@@ -374,7 +334,7 @@ void Set(Context& context, Kind kind, const std::vector<std::string>& arguments)
       what, [&] { session.Set(target.handle, value); }, wayOut);
 }
 
-void Create(Context& context, Kind kind, const std::vector<std::string>& arguments,
+void Create(Context& context, Entity kind, const std::vector<std::string>& arguments,
             const CreateOptions& options) {
   Session& session = context.catalog.session();
   std::vector<InitialValue> values;
@@ -397,7 +357,7 @@ void Create(Context& context, Kind kind, const std::vector<std::string>& argumen
   std::u16string name;
   WayOut wayOut;
   switch (kind) {
-    case Kind::StoreType: {
+    case Entity::StoreType: {
       const std::string usage = "create storetype NAME --plugin FILE [ATTRIBUTE=VALUE...]";
       Expect(!arguments.empty() && !options.plugin.empty() && options.type.empty() && !options.user,
              usage);
@@ -422,7 +382,7 @@ void Create(Context& context, Kind kind, const std::vector<std::string>& argumen
       };
       break;
     }
-    case Kind::Store: {
+    case Entity::Store: {
       Expect(
           arguments.size() == 1 && !options.type.empty() && options.plugin.empty() && !options.user,
           "create store NAME --type STORETYPE [--parameter TEXT]");
@@ -437,7 +397,7 @@ void Create(Context& context, Kind kind, const std::vector<std::string>& argumen
       };
       break;
     }
-    case Kind::Filter: {
+    case Entity::Filter: {
       Expect(arguments.size() == 3 && options.plugin.empty() && options.type.empty(),
              "create filter STORETYPE EXTENSION DESCRIPTION [--user]");
       values.push_back(storeTypeValue(arguments[0]));
@@ -451,20 +411,20 @@ void Create(Context& context, Kind kind, const std::vector<std::string>& argumen
       };
       break;
     }
-    case Kind::Manager:
+    case Entity::Manager:
       throw UsageError("there is one data store manager; it cannot be created");
   }
   what = std::string("creating ") + Noun(kind) + " " + Quoted(name) + " was refused";
   Asking(
-      what, [&] { session.Create(EntityOf(kind), values); }, wayOut);
+      what, [&] { session.Create(kind, values); }, wayOut);
 }
 
-void Delete(Context& context, Kind kind, const std::vector<std::string>& arguments) {
-  if (kind == Kind::Manager) throw UsageError("the data store manager cannot be deleted");
+void Delete(Context& context, Entity kind, const std::vector<std::string>& arguments) {
+  if (kind == Entity::Manager) throw UsageError("the data store manager cannot be deleted");
   const std::string usage = std::string("delete ") + Word(kind) +
-                            (kind == Kind::Filter ? " STORETYPE EXTENSION [DESCRIPTION]" : " NAME");
+                            (kind == Entity::Filter ? " STORETYPE EXTENSION [DESCRIPTION]" : " NAME");
   Target target;
-  if (kind == Kind::Filter && arguments.size() == 3) {
+  if (kind == Entity::Filter && arguments.size() == 3) {
     const std::u16string storeTypeName = Wide(arguments[0], "the store type");
     const Handle storeType = context.catalog.StoreType(storeTypeName);
     const std::u16string extension = Wide(arguments[1], "the extension");
@@ -481,14 +441,14 @@ void Delete(Context& context, Kind kind, const std::vector<std::string>& argumen
       "deleting " + target.label + " was refused",
       [&] { context.catalog.session().Delete(target.handle); },
       [&](int32_t status) -> std::string {
-        if (status == DataCache::ErrNotAllowed && kind == Kind::StoreType && !context.env)
+        if (status == DataCache::ErrNotAllowed && kind == Entity::StoreType && !context.env)
           return "deleting store types needs --env";
         return {};
       });
 }
 
-void Rename(Context& context, Kind kind, const std::string& oldName, const std::string& newName) {
-  Expect(kind == Kind::StoreType || kind == Kind::Store, "rename storetype|store OLD NEW");
+void Rename(Context& context, Entity kind, const std::string& oldName, const std::string& newName) {
+  Expect(kind == Entity::StoreType || kind == Entity::Store, "rename storetype|store OLD NEW");
   const Target target =
       Find(context, kind, {oldName}, std::string("rename ") + Word(kind) + " OLD NEW");
   InitialValue value;

@@ -21,25 +21,24 @@ struct Context {
   DriverTransaction& transaction;
 };
 
-// What a command works on, spelled as on the command line.
-enum class Kind { StoreType, Store, Filter, Manager };
-// "storetype", "store", "filter" or "manager"; UsageError for any other word.
-Kind ParseKind(const std::string& word);
+// The entity a command works on, spelled as on the command line: "storetype", "store", "filter"
+// or "manager"; UsageError for any other word.
+Entity ParseKind(const std::string& word);
 
 void List(Context& context, const std::string& what, const std::optional<std::string>& storeType);
-void Show(Context& context, Kind kind, const std::vector<std::string>& names);
-void Get(Context& context, Kind kind, const std::vector<std::string>& arguments);
-void Set(Context& context, Kind kind, const std::vector<std::string>& arguments);
+void Show(Context& context, Entity kind, const std::vector<std::string>& names);
+void Get(Context& context, Entity kind, const std::vector<std::string>& arguments);
+void Set(Context& context, Entity kind, const std::vector<std::string>& arguments);
 struct CreateOptions {
   std::string plugin;
   std::string type;
   std::string parameter;
   bool user = false;
 };
-void Create(Context& context, Kind kind, const std::vector<std::string>& arguments,
+void Create(Context& context, Entity kind, const std::vector<std::string>& arguments,
             const CreateOptions& options);
-void Delete(Context& context, Kind kind, const std::vector<std::string>& arguments);
-void Rename(Context& context, Kind kind, const std::string& oldName, const std::string& newName);
+void Delete(Context& context, Entity kind, const std::vector<std::string>& arguments);
+void Rename(Context& context, Entity kind, const std::string& oldName, const std::string& newName);
 void Icon(Context& context, const std::string& storeType, const std::string& file);
 void Call(Context& context, const std::string& method, const std::string& parameters);
 

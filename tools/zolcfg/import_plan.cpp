@@ -15,16 +15,16 @@ namespace {
 using Action = PlanStep::Action;
 using Target = PlanStep::Target;
 
-// The store-type attributes import writes, in this order: the plug-in and its parameterization
-// first, since the version and type of a script-based store type follow from them, and the
-// protection last.
-constexpr std::u16string_view kWritten[] = {
-    u"name",          u"filepath",    u"easypluginparam", u"version",           u"description",
-    u"alias",         u"defaultconfiguration", u"iconfile", u"helpfile",        u"helpid",
-    u"guifilepath",   u"guiprogid",   u"guiclsid",        u"exportsupported",   u"caching",
-    u"filtercasesensitive", u"system", u"editmode",       u"refcount",          u"model",
-    u"protected",
-};
+// The store-type attributes import writes, in the order their Import step gives.
+std::vector<const AttributeInfo*> WrittenInOrder() {
+  std::vector<const AttributeInfo*> written;
+  for (const Import step : {Import::First, Import::Then, Import::Last}) {
+    for (const AttributeInfo& attribute : AttributesOf(Entity::StoreType)) {
+      if (attribute.import == step) written.push_back(&attribute);
+    }
+  }
+  return written;
+}
 constexpr AttributeInfo kDefaultFilter = {u"defaultfilefilter", Shape::Relation};
 constexpr AttributeInfo kStoreName = {u"name", Shape::Text};
 constexpr AttributeInfo kParameter = {u"parameter", Shape::Text};
@@ -187,7 +187,8 @@ void ImportPlan::PlanStoreType(const StoreTypeEntry& entry, Problems& problems) 
       current[Narrow(reading.attribute->name)] = std::move(reading.value);
     filters = catalog.Filters(*handle);
   }
-  for (std::u16string_view name : kWritten) {
+  for (const AttributeInfo* written : WrittenInOrder()) {
+    const std::u16string_view name = written->name;
     for (const AttributeEntry& value : entry.attributes) {
       if (value.attribute->name != name) continue;
       if (handle == nullptr && name == u"filepath") continue;  // the creation writes it

@@ -31,20 +31,6 @@ zolhost::DriverLibrary Load(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::u16string_view EntityName(Entity entity) noexcept {
-  switch (entity) {
-    case Entity::Manager:
-      return zolhost::kDataStoreManager;
-    case Entity::StoreType:
-      return zolhost::kStoreType;
-    case Entity::Store:
-      return zolhost::kStoreDefinition;
-    case Entity::Filter:
-      return zolhost::kFileFilter;
-  }
-  return {};
-}
-
 std::u16string Handle::EntityName() const {
   zolhost::OwnedString name;
   handle_->GetEntityName(name.get());

@@ -16,13 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "attributes.h"
 #include "configuration.h"
 
 namespace zolcfg {
-
-// The four entities, by the names the driver binds.
-enum class Entity { Manager, StoreType, Store, Filter };
-std::u16string_view EntityName(Entity entity) noexcept;
 
 // An instance handle this program holds: released when it goes away.
 class Handle {
