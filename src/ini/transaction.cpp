@@ -58,6 +58,14 @@ void Transaction::Order(std::vector<std::string> paths) {
 }
 
 Transaction::Held* Transaction::Touch(const std::string& path, WriteStatus& status, bool forWrite) {
+  // A journal beside a configuration file is a killed commit's work: reads then lock too, so that
+  // the lock completes it before anything is read, and no reader sees one file new and the other
+  // old. Looked for once, at the first read.
+  if (!lockReads_ && !journalsLookedFor_) {
+    journalsLookedFor_ = true;
+    lockReads_ = std::any_of(orderedTargets_.begin(), orderedTargets_.end(),
+                             [&](const std::string& target) { return JournalBeside(target); });
+  }
   const bool lock = lockReads_ || forWrite;
   if (const auto known = byPath_.find(path); known != byPath_.end()) {
     Held* held = known->second;
@@ -94,6 +102,11 @@ Transaction::Held* Transaction::Touch(const std::string& path, WriteStatus& stat
   byPath_.emplace(path, touched);
   held_.push_back(std::move(held));
   return touched;
+}
+
+bool Transaction::JournalBeside(const std::string& target) {
+  platform::FileStamp stamp;
+  return files_.env_.Stat(JournalPathOf(target), stamp) == FsStatus::Ok;
 }
 
 bool Transaction::LockPredecessors(const std::string& path, WriteStatus& status) {
@@ -137,10 +150,16 @@ bool Transaction::Lock(Held& held, WriteStatus& status) {
       return false;
     }
     held.locked = true;
-    if (CompleteJournal(held)) {
+    const JournalState journal = CompleteJournal(held);
+    if (journal != JournalState::None) {
       env.Unlock(held.lock);  // the file was replaced: lock the one that is there now
       held.locked = false;
-      continue;
+      if (journal == JournalState::Completed) continue;
+      // Work a killed commit left that cannot be completed now: nothing may be read or written
+      // on top of the half-done files, which a later commit would otherwise make its base.
+      status = WriteStatus::Busy;
+      held.shared = true;
+      return false;
     }
     FsStatus failure = FsStatus::IoError;
     Snapshot snapshot;
@@ -341,17 +360,17 @@ WriteStatus Transaction::Commit() {
   return status;
 }
 
-bool Transaction::CompleteJournal(const Held& held) {
+Transaction::JournalState Transaction::CompleteJournal(const Held& held) {
   Env& env = files_.env_;
   const std::string journal = JournalPathOf(held.target);
   FileStamp stamp;
-  if (env.Stat(journal, stamp) != FsStatus::Ok || !stamp.regular) return false;
+  if (env.Stat(journal, stamp) != FsStatus::Ok || !stamp.regular) return JournalState::None;
   // Only what the file's own writers can have left is taken: a journal of the file's owner that
   // names none but this transaction's configuration files.
   std::string bytes;
   if (stamp.owner != held.lock.stamp.owner ||
       env.Read(journal, std::size_t{2} * files_.options_.maxFileBytes + 4096, bytes, stamp) != FsStatus::Ok)
-    return false;
+    return JournalState::None;
   const std::optional<std::vector<JournalEntry>> entries = DecodeJournal(bytes);
   const auto known = [&](const std::string& target) {
     return target == held.target ||
@@ -359,7 +378,7 @@ bool Transaction::CompleteJournal(const Held& held) {
   };
   if (!entries || !std::all_of(entries->begin(), entries->end(),
                                [&](const JournalEntry& e) { return known(e.target); }))
-    return false;
+    return JournalState::None;
   // The others come after this file in the locking order: their locks are taken as any
   // transaction takes them.
   const auto deadline = env.Now() + files_.options_.lockTimeout;
@@ -386,12 +405,12 @@ bool Transaction::CompleteJournal(const Held& held) {
   for (auto& [entry, lock] : locked) {
     if (entry->target != held.target && lock.handle >= 0) env.Unlock(lock);
   }
-  if (!complete) return false;
+  if (!complete) return JournalState::Pending;
   env.RemoveFile(journal);
   env.FlushFolder(journal);
   std::lock_guard<std::mutex> guard(files_.mutex_);
   files_.cache_.clear();
-  return true;
+  return JournalState::Completed;
 }
 
 void Transaction::Discard() { Release(); }

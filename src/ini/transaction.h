@@ -108,15 +108,19 @@ class Transaction {
   // transaction that reads without locks); null with `status` set when its lock could not be
   // taken.
   Held* Touch(const std::string& path, WriteStatus& status, bool forWrite);
+  // Whether a journal lies beside the file `target`.
+  bool JournalBeside(const std::string& target);
   // Locks the declared files that come before `path` in the locking order.
   bool LockPredecessors(const std::string& path, WriteStatus& status);
   // Takes the held file's lock and reads it under the lock.
   bool Lock(Held& held, WriteStatus& status);
   bool Exists(const Held& held) const;
   // Completes the journal a killed transaction left beside the held (locked) file: every file it
-  // names gets the bytes it holds, and it goes. Answers whether it did so (the held file was then
-  // replaced).
-  bool CompleteJournal(const Held& held);
+  // names gets the bytes it holds, and it goes (Completed: the held file was then replaced).
+  // Pending when it is one to complete but that cannot be now (another file's lock, a failed
+  // replacement); None when there is none, or only one this transaction does not take.
+  enum class JournalState { None, Completed, Pending };
+  JournalState CompleteJournal(const Held& held);
   // Lets go of a file that was not locked, so that the next touch looks at it anew.
   void Forget(const Held& held);
   void Release();
@@ -142,6 +146,7 @@ class Transaction {
   std::unordered_set<std::string> createdHere_;  // files CreateFile made, by target
   size_t changes_ = 0;
   bool lockReads_ = true;
+  bool journalsLookedFor_ = false;
   bool ended_ = false;
   std::string failedPath_;
 };
