@@ -6,7 +6,6 @@
 #include <string>
 #include <type_traits>
 #include <vector>
-#include <utility>
 
 #include "driver/dispatch.h"
 #include "driver/status_guard.h"
