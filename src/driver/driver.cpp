@@ -33,18 +33,20 @@ ToDriver::ToDriver(zol::platform::Env& env, void*, int32_t* status) : env_(env) 
 
 ToDriver::~ToDriver() = default;
 
-void ToDriver::SetParameter(const zol::WideString* parameters, int32_t* status) {
+void ToDriver::SetParameter(const zol::WideString* parameters, int32_t* status) noexcept {
   ReadRequest(status, [&] {
     parameters_ = DataCache::HostString(parameters);
   });
 }
 
-int32_t ToDriver::GetParameter(zol::WideString* request, int32_t* status) {
+int32_t ToDriver::GetParameter(zol::WideString* request, int32_t* status) noexcept {
   if (request == nullptr || !DataCache::IsWellFormedString(*request)) {
     DataCache::ReportStatus(status, DataCache::ErrNullPointer);
     return 0;
   }
-  return dispatch_.HandleRequest(orv::plinth::StringBase::fromHost(*request), status) ? 1 : 0;
+  return DataCache::Guard(status, [&] {
+    return dispatch_.HandleRequest(orv::plinth::StringBase::fromHost(*request), status) ? 1 : 0;
+  });
 }
 
 int32_t ToDriver::NiceDescriptionGet(orv::plinth::StringBase& text) { return WriteNiceDescription(text); }
@@ -65,6 +67,16 @@ std::vector<std::string> ToDriver::ConfigurationFiles() const {
     // A root without its source manager names no files; the request meets that itself.
   }
   return files;
+}
+
+void ToDriver::Publish(zol::ini::Transaction& own) {
+  if (own.Commit() == zol::ini::WriteStatus::Ok) return;
+  TakeBack(own);
+  throw DataCache::ErrInvalidState;
+}
+
+void ToDriver::TakeBack(const zol::ini::Transaction& own) noexcept {
+  if (own.changed()) RefreshAfterFailure();
 }
 
 void ToDriver::RefreshAfterFailure() noexcept {
@@ -91,7 +103,7 @@ int32_t ToDriver::TransactionDiscard(orv::plinth::StringBase& text) {
   return code;
 }
 
-int32_t ToDriver::DetermineSupportedFunctions(int32_t function) {
+int32_t ToDriver::DetermineSupportedFunctions(int32_t function) noexcept {
   switch (function) {
     case 0:
     case 1:
@@ -122,7 +134,7 @@ DataCache::InstElem& ToDriver::CheckedInstance(Handle* handle) {
   return *instance;
 }
 
-void ToDriver::Initialize(int32_t* status) {
+void ToDriver::Initialize(int32_t* status) noexcept {
   Request(status, [&] {
     // A second Initialize must not leak the first root; its handles then fail the check because
     // the check looks instances up in the current root only.
@@ -132,13 +144,13 @@ void ToDriver::Initialize(int32_t* status) {
   });
 }
 
-void ToDriver::LoadModel(zol::AppModel* model, void*, int32_t mode, int32_t* status) {
+void ToDriver::LoadModel(zol::AppModel* model, void*, int32_t mode, int32_t* status) noexcept {
   ReadRequest(status, [&] {
     if (mode == 1) DataCache::BindModel(Root(), model);
   });
 }
 
-void ToDriver::SaveModel(void*, void*, int32_t mode, int32_t* status) {
+void ToDriver::SaveModel(void*, void*, int32_t mode, int32_t* status) noexcept {
   ReadRequest(status, [&] {
     if (mode == 0) Root();
     if (mode == 1) throw DataCache::ErrNotAvailable;
@@ -146,7 +158,7 @@ void ToDriver::SaveModel(void*, void*, int32_t mode, int32_t* status) {
 }
 
 void ToDriver::CountInstances(zol::AppElement* element, zol::Selection* selection, int32_t* count,
-                              int32_t* status) {
+                              int32_t* status) noexcept {
   ReadRequest(status, [&] {
     if (count == nullptr) throw DataCache::ErrNullPointer;
     DataCache::EntityElem& entity = Root().LookupEntityOf(element);
@@ -156,7 +168,7 @@ void ToDriver::CountInstances(zol::AppElement* element, zol::Selection* selectio
 
 void ToDriver::GetInstance(zol::AppElement* element, zol::Selection* selection, int32_t start,
                            int32_t maxCount, int32_t* position, zol::ValueSeq* handles,
-                           int32_t* status) {
+                           int32_t* status) noexcept {
   ReadRequest(status, [&] {
     if (position == nullptr || handles == nullptr) throw DataCache::ErrNullPointer;
     DataCache::EntityElem& entity = Root().LookupEntityOf(element);
@@ -179,7 +191,7 @@ void ToDriver::GetInstance(zol::AppElement* element, zol::Selection* selection, 
 }
 
 void ToDriver::CreateInstance(Handle** out, void*, zol::AppElement* element,
-                              zol::InitialValues* initialValues, int32_t* status) {
+                              zol::InitialValues* initialValues, int32_t* status) noexcept {
   Request(status, [&] {
     if (out == nullptr) throw DataCache::ErrNullPointer;
     DataCache::EntityElem& entity = Root().LookupEntityOf(element);
@@ -187,12 +199,12 @@ void ToDriver::CreateInstance(Handle** out, void*, zol::AppElement* element,
   });
 }
 
-void ToDriver::MakeExtern(Handle* handle, zol::ValueIterator* iterator, int32_t* status) {
+void ToDriver::MakeExtern(Handle* handle, zol::ValueIterator* iterator, int32_t* status) noexcept {
   ReadRequest(status, [&] { CheckedInstance(handle).MakeExtern(iterator); });
 }
 
 void ToDriver::MakeIntern(Handle* handle, int32_t count, zol::AttrValues** requests,
-                          int32_t* status) {
+                          int32_t* status) noexcept {
   ReadRequest(status, [&] {
     if (count < 0) throw DataCache::ErrOutOfRange;
     if (count > 0 && requests == nullptr) throw DataCache::ErrNullPointer;
@@ -201,7 +213,7 @@ void ToDriver::MakeIntern(Handle* handle, int32_t count, zol::AttrValues** reque
   });
 }
 
-void ToDriver::DeleteInstance(Handle* handle, int32_t* status) {
+void ToDriver::DeleteInstance(Handle* handle, int32_t* status) noexcept {
   Request(status, [&] {
     // The check found the instance in the entity its handle names, which is its own entity.
     DataCache::InstElem& instance = CheckedInstance(handle);
@@ -209,11 +221,11 @@ void ToDriver::DeleteInstance(Handle* handle, int32_t* status) {
   });
 }
 
-int32_t ToDriver::IsInstanceIdValid(Handle* handle) {
+int32_t ToDriver::IsInstanceIdValid(Handle* handle) noexcept {
   return LiveInstance(handle) != nullptr ? 1 : 0;
 }
 
-void ToDriver::GetValues(Handle* handle, zol::AttrValues* values, int32_t* status) {
+void ToDriver::GetValues(Handle* handle, zol::AttrValues* values, int32_t* status) noexcept {
   ReadRequest(status, [&] {
     DataCache::InstElem& instance = CheckedInstance(handle);
     if (values == nullptr) throw DataCache::ErrNullPointer;
@@ -221,7 +233,7 @@ void ToDriver::GetValues(Handle* handle, zol::AttrValues* values, int32_t* statu
   });
 }
 
-void ToDriver::SetValues(Handle* handle, zol::AttrValues* values, int32_t* status) {
+void ToDriver::SetValues(Handle* handle, zol::AttrValues* values, int32_t* status) noexcept {
   Request(status, [&] {
     DataCache::InstElem& instance = CheckedInstance(handle);
     if (values == nullptr) throw DataCache::ErrNullPointer;
@@ -230,7 +242,7 @@ void ToDriver::SetValues(Handle* handle, zol::AttrValues* values, int32_t* statu
 }
 
 void ToDriver::CountValues(Handle* handle, zol::AppAttribute* attribute, int32_t* count,
-                           int32_t* status) {
+                           int32_t* status) noexcept {
   ReadRequest(status, [&] {
     DataCache::InstElem& instance = CheckedInstance(handle);
     if (count == nullptr) throw DataCache::ErrNullPointer;
@@ -239,25 +251,25 @@ void ToDriver::CountValues(Handle* handle, zol::AppAttribute* attribute, int32_t
 }
 
 void ToDriver::SetChannelLength(Handle* handle, zol::AppAttribute* attribute, uint32_t length,
-                                int32_t* status) {
+                                int32_t* status) noexcept {
   Request(status, [&] { CheckedInstance(handle).SetChannelLength(attribute, &length); });
 }
 
 void ToDriver::InsertInChannel(Handle* handle, zol::AppAttribute* attribute, uint32_t position,
-                               uint32_t count, int32_t* status) {
+                               uint32_t count, int32_t* status) noexcept {
   Request(status, [&] { CheckedInstance(handle).InsertInChannel(attribute, &position, count); });
 }
 
 void ToDriver::DeleteInChannel(Handle* handle, zol::AppAttribute* attribute, uint32_t position,
-                               uint32_t count, int32_t* status) {
+                               uint32_t count, int32_t* status) noexcept {
   Request(status, [&] { CheckedInstance(handle).DeleteInChannel(attribute, &position, &count); });
 }
 
-void ToDriver::Refresh() {
+void ToDriver::Refresh() noexcept {
   ReadRequest(nullptr, [&] { Root().Refresh(); });
 }
 
-void ToDriver::GetPersistentInstanceKey(Handle* handle, zol::WideString* key, int32_t* status) {
+void ToDriver::GetPersistentInstanceKey(Handle* handle, zol::WideString* key, int32_t* status) noexcept {
   ReadRequest(status, [&] {
     DataCache::InstElem& instance = CheckedInstance(handle);
     orv::plinth::StringBase& out = DataCache::HostString(key);
@@ -268,7 +280,7 @@ void ToDriver::GetPersistentInstanceKey(Handle* handle, zol::WideString* key, in
 }
 
 void ToDriver::GetInstanceByPersistentInstanceKey(const zol::WideString* key, Handle** out,
-                                                  int32_t* status) {
+                                                  int32_t* status) noexcept {
   ReadRequest(status, [&] {
     if (key == nullptr) throw DataCache::ErrNotFound;
     const orv::plinth::StringBase& text = DataCache::HostString(key);

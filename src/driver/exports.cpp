@@ -1,28 +1,28 @@
-// The library's exported functions: each forwards to one operation of the driver object inside
-// the status handler, so that no exception ever leaves an export.
+// The library's exported functions: each checks the driver pointer and forwards to one operation
+// of the driver object, which reports its own failures (no exception leaves an operation).
 #include <zol/exports.h>
 
-#include <memory>
+#include <type_traits>
 
-#include "driver/driver.h"
 #include "driver/driver_init.h"
-#include "driver/status_guard.h"
+#include "driver/driver_object.h"
+#include "driver/report_status.h"
 
 namespace {
 
-using DataCache::Guard;
 using DataCache::IPluginInterfaceDa;
 using DataCache::ReportStatus;
 using Handle = DataCache::IPluginInstanceDa;
 
-// Runs `call` on the driver object behind `driver` and answers its result. Any failure, a null
-// driver pointer (65: there is no object to run on) included, ends in *st.
+// Runs `call` on the driver object behind `driver` and answers its result. A null driver pointer
+// is 65 (there is no object to run on), with a value-initialised result.
 template <class Call>
 auto Forward(zol::Driver* driver, int32_t* st, Call&& call) noexcept {
-  return Guard(st, [&] {
-    if (driver == nullptr) throw DataCache::ErrInvalidState;
-    return call(*reinterpret_cast<IPluginInterfaceDa*>(driver));
-  });
+  if (driver == nullptr) {
+    ReportStatus(st, DataCache::ErrInvalidState);
+    return std::invoke_result_t<Call, IPluginInterfaceDa&>();
+  }
+  return call(*reinterpret_cast<IPluginInterfaceDa*>(driver));
 }
 
 }  // namespace
@@ -38,15 +38,7 @@ void ZOL_102_CreateDriverObject(zol::Driver** out, int32_t* st) {
     ReportStatus(st, DataCache::ErrNullPointer);
     return;
   }
-  *out = nullptr;
-  Guard(st, [&] {
-    int32_t constructed = DataCache::Ok;
-    auto object =
-        std::make_unique<PLUGIN::ToDriver>(zol::platform::Env::Default(), nullptr, &constructed);
-    if (constructed != DataCache::Ok) throw static_cast<DataCache::cErrCodeDa>(constructed);
-    *out = reinterpret_cast<zol::Driver*>(static_cast<IPluginInterfaceDa*>(object.release()));
-    ReportStatus(st, DataCache::Ok);
-  });
+  *out = reinterpret_cast<zol::Driver*>(DataCache::NewDriverObject(zol::platform::Env::Default(), st));
 }
 
 void ZOL_102_DeleteDriverObject(zol::Driver* driver) {
@@ -78,7 +70,10 @@ void ZOL_102_SaveModel(zol::Driver* driver, void* ignored1, void* ignored2, int3
 void ZOL_102_DetermineSupportedFilterOp(zol::Driver* driver, const int32_t* operation,
                                         int32_t* supported, int32_t* st) {
   Forward(driver, st, [&](IPluginInterfaceDa& d) {
-    if (operation == nullptr || supported == nullptr) throw DataCache::ErrNullPointer;
+    if (operation == nullptr || supported == nullptr) {
+      ReportStatus(st, DataCache::ErrNullPointer);
+      return;
+    }
     *supported = d.DetermineSupportedFilterOp(*operation);
     ReportStatus(st, DataCache::Ok);
   });
@@ -87,7 +82,10 @@ void ZOL_102_DetermineSupportedFilterOp(zol::Driver* driver, const int32_t* oper
 void ZOL_102_DetermineSupportedFunctions(zol::Driver* driver, const int32_t* function,
                                          int32_t* supported, int32_t* st) {
   Forward(driver, st, [&](IPluginInterfaceDa& d) {
-    if (function == nullptr || supported == nullptr) throw DataCache::ErrNullPointer;
+    if (function == nullptr || supported == nullptr) {
+      ReportStatus(st, DataCache::ErrNullPointer);
+      return;
+    }
     *supported = d.DetermineSupportedFunctions(*function);
     ReportStatus(st, DataCache::Ok);
   });

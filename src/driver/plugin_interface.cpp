@@ -6,11 +6,11 @@ namespace DataCache {
 
 IPluginInterfaceDa::~IPluginInterfaceDa() = default;
 
-void IPluginInterfaceDa::GetPluginDescription(void*, void*, int32_t* status) {
+void IPluginInterfaceDa::GetPluginDescription(void*, void*, int32_t* status) noexcept {
   ReportStatus(status, ErrNotAvailable);
 }
 
-void IPluginInterfaceDa::GetPluginFullFilePath(void*, int32_t* status) {
+void IPluginInterfaceDa::GetPluginFullFilePath(void*, int32_t* status) noexcept {
   ReportStatus(status, ErrNotAvailable);
 }
 

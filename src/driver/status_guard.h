@@ -1,20 +1,14 @@
 // Turning failures into the caller's status.
 #pragma once
 
-#include <zol/status.h>
-
 #include <cstdint>
 #include <type_traits>
 #include <utility>
 
+#include "driver/report_status.h"
 #include "ini/request_scope.h"
 
 namespace DataCache {
-
-// Writes `code` into the caller's status; a null status pointer is skipped.
-inline void ReportStatus(int32_t* status, int32_t code) noexcept {
-  if (status != nullptr) *status = code;
-}
 
 // The status code for the exception being handled; call only from inside a catch handler.
 // A thrown cErrCodeDa is its own code; std::bad_alloc and the XML parser's out-of-memory

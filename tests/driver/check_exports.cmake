@@ -1,8 +1,11 @@
 # Checks that the lists of the driver's exports agree: the names include/zol/exports.h declares,
-# the names ZOL_FOR_EACH_EXPORT there yields, and the module-definition file the Windows DLL is
-# linked with. Given -DDLL=<zolConfiguration.dll> and -DOBJDUMP=<objdump>, also checks that the
-# DLL's export table holds exactly those names.
-# Usage: cmake -DSOURCE_DIR=<repo> [-DDLL=... -DOBJDUMP=...] -P check_exports.cmake
+# the names ZOL_FOR_EACH_EXPORT there yields, and the module-definition file the build wrote from
+# that list for the Windows DLL. Given -DDLL=<zolConfiguration.dll> and -DOBJDUMP=<objdump>, also
+# checks that the DLL's export table holds exactly those names.
+# Usage: cmake -DSOURCE_DIR=<repo> -DDEF=<build>/exports.def [-DDLL=... -DOBJDUMP=...]
+#        -P check_exports.cmake
+
+include(${SOURCE_DIR}/cmake/ZolExports.cmake)
 
 function(fail message)
   message(FATAL_ERROR "${message}")
@@ -36,22 +39,10 @@ if(NOT count EQUAL 31)
   fail("include/zol/exports.h declares ${count} exports, not 31")
 endif()
 
-# The macro runs from its #define to the first line that does not end in a backslash.
-string(FIND "${header}" "#define ZOL_FOR_EACH_EXPORT(X)" start)
-if(start EQUAL -1)
-  fail("include/zol/exports.h defines no ZOL_FOR_EACH_EXPORT")
-endif()
-string(SUBSTRING "${header}" ${start} -1 macro)
-string(REGEX REPLACE "([^\\])\n.*" "\\1" macro "${macro}")
-string(REGEX MATCHALL "X\\([A-Za-z]+\\)" entries "${macro}")
-set(listed)
-foreach(entry ${entries})
-  string(REGEX REPLACE "X\\(([A-Za-z]+)\\)" "ZOL_102_\\1" name "${entry}")
-  list(APPEND listed ${name})
-endforeach()
+zol_export_names(${SOURCE_DIR}/include/zol/exports.h listed)
 compare("ZOL_FOR_EACH_EXPORT" "${declared}" "${listed}")
 
-file(STRINGS ${SOURCE_DIR}/src/driver/exports.def def_lines)
+file(STRINGS ${DEF} def_lines)
 set(defined)
 set(in_exports FALSE)
 foreach(line ${def_lines})
@@ -62,12 +53,12 @@ foreach(line ${def_lines})
     set(in_exports TRUE)
   elseif(in_exports)
     if(NOT line MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
-      fail("src/driver/exports.def: \"${line}\" is not a bare export name")
+      fail("${DEF}: \"${line}\" is not a bare export name")
     endif()
     list(APPEND defined ${line})
   endif()
 endforeach()
-compare("src/driver/exports.def" "${declared}" "${defined}")
+compare("${DEF}" "${declared}" "${defined}")
 
 if(DLL)
   execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE result)

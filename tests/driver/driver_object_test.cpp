@@ -28,18 +28,18 @@ TEST(DriverObject, SetParameterKeepsOnlyTheLastText) {
 // A driver that implements nothing of its own, to see the base class answer.
 class BareDriver : public DataCache::ToDriverExDa {
  public:
-  void Initialize(int32_t*) override {}
-  void SetParameter(const zol::WideString*, int32_t*) override {}
-  void LoadModel(zol::AppModel*, void*, int32_t, int32_t*) override {}
-  int32_t DetermineSupportedFunctions(int32_t) override { return 0; }
-  void CountInstances(zol::AppElement*, zol::Selection*, int32_t*, int32_t*) override {}
+  void Initialize(int32_t*) noexcept override {}
+  void SetParameter(const zol::WideString*, int32_t*) noexcept override {}
+  void LoadModel(zol::AppModel*, void*, int32_t, int32_t*) noexcept override {}
+  int32_t DetermineSupportedFunctions(int32_t) noexcept override { return 0; }
+  void CountInstances(zol::AppElement*, zol::Selection*, int32_t*, int32_t*) noexcept override {}
   void GetInstance(zol::AppElement*, zol::Selection*, int32_t, int32_t, int32_t*, zol::ValueSeq*,
-                   int32_t*) override {}
-  int32_t IsInstanceIdValid(Handle*) override { return 0; }
-  void GetValues(Handle*, zol::AttrValues*, int32_t*) override {}
-  void CountValues(Handle*, zol::AppAttribute*, int32_t*, int32_t*) override {}
-  void GetPersistentInstanceKey(Handle*, zol::WideString*, int32_t*) override {}
-  void GetInstanceByPersistentInstanceKey(const zol::WideString*, Handle**, int32_t*) override {}
+                   int32_t*) noexcept override {}
+  int32_t IsInstanceIdValid(Handle*) noexcept override { return 0; }
+  void GetValues(Handle*, zol::AttrValues*, int32_t*) noexcept override {}
+  void CountValues(Handle*, zol::AppAttribute*, int32_t*, int32_t*) noexcept override {}
+  void GetPersistentInstanceKey(Handle*, zol::WideString*, int32_t*) noexcept override {}
+  void GetInstanceByPersistentInstanceKey(const zol::WideString*, Handle**, int32_t*) noexcept override {}
 };
 
 TEST(DriverBase, GetParameterEmptiesTheRequestAndReportsNotImplemented) {
