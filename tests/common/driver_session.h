@@ -48,6 +48,7 @@ class DriverSession {
 
   bool ready() const { return driver() != nullptr && status_ == DataCache::Ok; }
   int32_t status() const { return status_; }
+  // The bound model; only while there is a driver object (driver() not null), as the calls below.
   zolhost::Model& model() { return session_->model(); }
   zol::Driver* driver() const { return session_ ? session_->driver() : nullptr; }
 
