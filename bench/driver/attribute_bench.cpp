@@ -56,7 +56,7 @@ class Configuration {
     library_.DriverInit(host_.get(), 0, &st);
     if (st != DataCache::Ok) throw std::runtime_error("DriverInit failed");
     session_ = std::make_unique<DriverSession>(
-        zoltest::ExportsOf(library_),
+        zolhost::ExportsOf(library_),
         zoltest::Tagged(u"store_types", (folder_ / "types.ini").u16string()) +
             zoltest::Tagged(u"stores", (folder_ / "stores.ini").u16string()));
     if (!session_->ready()) throw std::runtime_error("the driver did not start");

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "driver_session.h"
+#include "linked_exports.h"
 #include "ini/ini_files.h"
 #include "platform/env.h"
 #include "support/utf8.h"
@@ -104,7 +105,7 @@ constexpr const char* kOutsideWrites[] = {
     "",
 };
 
-zoltest::Exports exports;
+zolhost::Exports exports;
 zolhost::ModuleHandle* host = nullptr;
 fs::path scratch;
 std::string defaultStoreTypes;
@@ -361,9 +362,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // whoever started it; the target leaves its own variables alone.
   std::ifstream in(ZOL_DEFAULT_STORE_TYPES, std::ios::binary);
   defaultStoreTypes.assign(std::istreambuf_iterator<char>(in), {});
-#define FUZZ_EXPORT(Name) exports.Name = &::ZOL_102_##Name;
-  ZOL_FOR_EACH_EXPORT(FUZZ_EXPORT)
-#undef FUZZ_EXPORT
+  exports = zoltest::LinkedExports();
   host = new zolhost::ModuleHandle(zolhost::ModuleHandle::SubstituteHost());
   int32_t st = DataCache::Ok;
   exports.DriverInit(host->get(), 0, &st);

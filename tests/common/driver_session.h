@@ -7,12 +7,14 @@
 #include <zolhost/app_model.h>
 #include <zolhost/driver_library.h>
 #include <zolhost/requests.h>
+#include <zolhost/session.h>
 #include <zolhost/strings.h>
 
 #include "initial_values.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,59 +23,41 @@ namespace zoltest {
 
 using Handle = DataCache::IPluginInstanceDa;
 
-// The 31 exports, as a loaded library has them or as a program linking them has them.
-struct Exports {
-#define ZOLTEST_EXPORT_MEMBER(Name) zol::Name##Fn Name = nullptr;
-  ZOL_FOR_EACH_EXPORT(ZOLTEST_EXPORT_MEMBER)
-#undef ZOLTEST_EXPORT_MEMBER
-};
-
-inline Exports ExportsOf(const zolhost::DriverLibrary& library) {
-  Exports exports;
-#define ZOLTEST_EXPORT_COPY(Name) exports.Name = library.Name;
-  ZOL_FOR_EACH_EXPORT(ZOLTEST_EXPORT_COPY)
-#undef ZOLTEST_EXPORT_COPY
-  return exports;
-}
-
 // `<tag>text</tag>`, one initialisation parameter.
 inline std::u16string Tagged(std::u16string_view tag, std::u16string_view text) {
   return u"<" + std::u16string(tag) + u">" + std::u16string(text) + u"</" + std::u16string(tag) +
          u">";
 }
 
+// The calls a host makes on a zolhost::Session on a library whose driver the caller initialised
+// (several sessions share one library), each answering the status the export reported.
 class DriverSession {
  public:
   // Creates a driver object, hands it `parameters`, initialises it and binds the model; `status()`
   // tells the first step that failed (the session is then unusable, `ready()` false).
-  DriverSession(const Exports& exports, std::u16string_view parameters) : x_(exports) {
-    zolhost::OwnedString text(parameters);
-    if ((status_ = Call([&](int32_t* st) { x_.CreateDriverObject(&driver_, st); })) !=
-        DataCache::Ok)
-      return;
-    if ((status_ = Call([&](int32_t* st) { x_.SetParameter(driver_, text.get(), st); })) !=
-        DataCache::Ok)
-      return;
-    if ((status_ = Call([&](int32_t* st) { x_.Initialize(driver_, st); })) != DataCache::Ok) return;
-    status_ = Call([&](int32_t* st) { x_.LoadModel(driver_, &model_, nullptr, 1, st); });
+  DriverSession(const zolhost::Exports& exports, std::u16string_view parameters) : x_(exports) {
+    try {
+      session_.emplace(exports, zolhost::SessionOptions{.initializeDriver = false});
+      session_->Start(parameters);
+    } catch (const zolhost::StatusError& failed) {
+      status_ = failed.status();
+    }
   }
   DriverSession(const DriverSession&) = delete;
   DriverSession& operator=(const DriverSession&) = delete;
-  ~DriverSession() {
-    if (driver_ != nullptr) x_.DeleteDriverObject(driver_);
-  }
 
-  bool ready() const { return driver_ != nullptr && status_ == DataCache::Ok; }
+  bool ready() const { return driver() != nullptr && status_ == DataCache::Ok; }
   int32_t status() const { return status_; }
-  zolhost::Model& model() { return model_; }
-  zol::Driver* driver() { return driver_; }
+  // The bound model; only while there is a driver object (driver() not null), as the calls below.
+  zolhost::Model& model() { return session_->model(); }
+  zol::Driver* driver() const { return session_ ? session_->driver() : nullptr; }
 
   // Every instance of `entity` from the 0-based `start`, at most `max`; the caller releases them.
   int32_t List(std::u16string_view entity, int32_t start, int32_t max, std::vector<Handle*>& out) {
     zolhost::Request list;
     int32_t position = -1;
     const int32_t status = Call([&](int32_t* st) {
-      x_.GetInstance(driver_, model_.element(entity), nullptr, start, max, &position,
+      x_.GetInstance(driver(), model().element(entity), nullptr, start, max, &position,
                      &list.get()->values, st);
     });
     out = list.handles();
@@ -82,7 +66,7 @@ class DriverSession {
   }
   int32_t Count(std::u16string_view entity, int32_t& count) {
     return Call([&](int32_t* st) {
-      x_.CountInstances(driver_, model_.element(entity), nullptr, &count, st);
+      x_.CountInstances(driver(), model().element(entity), nullptr, &count, st);
     });
   }
   // The values of `attribute` from the 1-based `start`: texts, or handles the caller releases.
@@ -91,7 +75,7 @@ class DriverSession {
     zolhost::Attribute named(attribute);
     zolhost::Request request(&named, start, count);
     const int32_t status =
-        Call([&](int32_t* st) { x_.GetValues(driver_, handle, request.get(), st); });
+        Call([&](int32_t* st) { x_.GetValues(driver(), handle, request.get(), st); });
     if (texts != nullptr) *texts = request.strings();
     std::vector<Handle*> got = request.handles();
     request.Clear();
@@ -112,17 +96,17 @@ class DriverSession {
     zolhost::Attribute named(attribute);
     zolhost::Request request(&named);
     request.SetStrings({text});
-    return Call([&](int32_t* st) { x_.SetValues(driver_, handle, request.get(), st); });
+    return Call([&](int32_t* st) { x_.SetValues(driver(), handle, request.get(), st); });
   }
   int32_t SetHandle(Handle* handle, std::u16string_view attribute, Handle* value) {
     zolhost::Attribute named(attribute);
     zolhost::Request request(&named);
     request.SetHandles({value});
-    return Call([&](int32_t* st) { x_.SetValues(driver_, handle, request.get(), st); });
+    return Call([&](int32_t* st) { x_.SetValues(driver(), handle, request.get(), st); });
   }
   int32_t CountValues(Handle* handle, std::u16string_view attribute, int32_t& count) {
     zolhost::Attribute named(attribute);
-    return Call([&](int32_t* st) { x_.CountValues(driver_, handle, &named, &count, st); });
+    return Call([&](int32_t* st) { x_.CountValues(driver(), handle, &named, &count, st); });
   }
   // A new instance of `entity`; the caller releases it.
   int32_t Create(std::u16string_view entity, const std::vector<InitialValue>& values,
@@ -130,20 +114,20 @@ class DriverSession {
     out = nullptr;
     InitialValueRequests requests(values);
     return Call([&](int32_t* st) {
-      x_.CreateInstance(driver_, &out, nullptr, model_.element(entity), &requests.set(), st);
+      x_.CreateInstance(driver(), &out, nullptr, model().element(entity), &requests.set(), st);
     });
   }
   int32_t Delete(Handle* handle) {
-    return Call([&](int32_t* st) { x_.DeleteInstance(driver_, handle, st); });
+    return Call([&](int32_t* st) { x_.DeleteInstance(driver(), handle, st); });
   }
   int32_t IsValid(Handle* handle) {
-    return Call([&](int32_t* st) { x_.IsInstanceIdValid(driver_, handle, st); });
+    return Call([&](int32_t* st) { x_.IsInstanceIdValid(driver(), handle, st); });
   }
-  void Refresh() { x_.Refresh(driver_); }
+  void Refresh() { x_.Refresh(driver()); }
   int32_t Key(Handle* handle, std::u16string& key) {
     zolhost::OwnedString text;
     const int32_t status =
-        Call([&](int32_t* st) { x_.GetPersistentInstanceKey(driver_, handle, text.get(), st); });
+        Call([&](int32_t* st) { x_.GetPersistentInstanceKey(driver(), handle, text.get(), st); });
     key = text.view();
     return status;
   }
@@ -151,13 +135,14 @@ class DriverSession {
   int32_t ByKey(std::u16string_view key, Handle*& out) {
     out = nullptr;
     zolhost::OwnedString text(key);
-    return Call(
-        [&](int32_t* st) { x_.GetInstanceByPersistentInstanceKey(driver_, text.get(), &out, st); });
+    return Call([&](int32_t* st) {
+      x_.GetInstanceByPersistentInstanceKey(driver(), text.get(), &out, st);
+    });
   }
   // GetParameter with `request`, which the driver may replace by its answer.
   int32_t Parameter(std::u16string_view request, std::u16string& answer) {
     zolhost::OwnedString text(request);
-    const int32_t status = Call([&](int32_t* st) { x_.GetParameter(driver_, text.get(), st); });
+    const int32_t status = Call([&](int32_t* st) { x_.GetParameter(driver(), text.get(), st); });
     answer = text.view();
     return status;
   }
@@ -165,14 +150,11 @@ class DriverSession {
  private:
   template <class Fn>
   static int32_t Call(Fn&& call) {
-    int32_t status = DataCache::Ok;
-    call(&status);
-    return status;
+    return zolhost::StatusOf(call);
   }
 
-  Exports x_;
-  zolhost::Model model_;  // declared before the driver object it must outlive
-  zol::Driver* driver_ = nullptr;
+  zolhost::Exports x_;
+  std::optional<zolhost::Session> session_;
   int32_t status_ = DataCache::Ok;
 };
 

@@ -7,6 +7,7 @@
 #include <zolhost/app_model.h>
 #include <zolhost/driver_library.h>
 #include <zolhost/requests.h>
+#include <zolhost/session.h>
 #include <zolhost/status_names.h>
 #include <zolhost/strings.h>
 
@@ -21,69 +22,48 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Thrown when the driver refuses a call: the call's name and the status it left.
-struct Refused {
-  const char* call;
-  int32_t status;
-};
-
-void Check(const char* call, int32_t status) {
-  if (status != DataCache::Ok) throw Refused{call, status};
-}
-
 std::u16string Tagged(std::u16string_view tag, const fs::path& path) {
   return u"<" + std::u16string(tag) + u">" + path.u16string() + u"</" + std::u16string(tag) + u">";
 }
 
-// The store types the driver lists, by name; the driver object is deleted on the way out.
+// The store types the driver lists, by name; the session ends the driver on the way out.
 std::vector<std::string> StoreTypeNames(zolhost::DriverLibrary& lib, const fs::path& folder) {
-  zolhost::ModuleHandle host = zolhost::ModuleHandle::SubstituteHost();
-  zolhost::Model model;  // outlives the driver object, which holds its elements
-  int32_t st = DataCache::Ok;
-  lib.DriverInit(host.get(), 0, &st);
-  Check("DriverInit", st);
-  zol::Driver* driver = nullptr;
-  lib.CreateDriverObject(&driver, &st);
-  Check("CreateDriverObject", st);
-  std::vector<std::string> names;
-  try {
-    // Plug-in modules are looked for beside the driver library, where the installation puts them.
-    zolhost::OwnedString parameters(
-        Tagged(u"store_types", folder / "sources.ini") + Tagged(u"stores", folder / "kvrods.ini") +
-        Tagged(u"binpath", fs::absolute(lib.path()).parent_path()) +
-        u"<major>1</major><minor>1</minor><update>0</update>");
-    lib.SetParameter(driver, parameters.get(), &st);
-    Check("SetParameter", st);
-    lib.Initialize(driver, &st);
-    Check("Initialize", st);
-    lib.LoadModel(driver, &model, nullptr, 1, &st);
-    Check("LoadModel", st);
-
-    zol::AppElement* storeType = model.element(zolhost::kStoreType);
-    int32_t count = 0;
-    lib.CountInstances(driver, storeType, nullptr, &count, &st);
-    Check("CountInstances store_type", st);
-    zolhost::Request listed;
-    int32_t position = 0;
-    if (count > 0) {
-      lib.GetInstance(driver, storeType, nullptr, 0, count, &position, &listed.get()->values, &st);
-      Check("GetInstance store_type", st);
-    }
-    zolhost::Attribute name(u"name");
-    for (DataCache::IPluginInstanceDa* handle : listed.handles()) {
-      zolhost::Request request(&name);
-      lib.GetValues(driver, handle, request.get(), &st);
-      handle->Release();
-      Check("GetValues name", st);
-      for (const std::u16string& text : request.strings()) names.push_back(zolhost::ToUtf8(text));
-    }
-  } catch (...) {
-    lib.DeleteDriverObject(driver);
-    throw;
+  zolhost::Session session(zolhost::ExportsOf(lib));
+  // Plug-in modules are looked for beside the driver library, where the installation puts them.
+  session.Start(Tagged(u"store_types", folder / "sources.ini") +
+                Tagged(u"stores", folder / "kvrods.ini") +
+                Tagged(u"binpath", fs::absolute(lib.path()).parent_path()) +
+                u"<major>1</major><minor>1</minor><update>0</update>");
+  const zolhost::Exports& x = session.exports();
+  zol::Driver* driver = session.driver();
+  zol::AppElement* storeType = session.element(zolhost::kStoreType);
+  int32_t count = 0;
+  session.Run("CountInstances store_type",
+              [&](int32_t* st) { x.CountInstances(driver, storeType, nullptr, &count, st); });
+  zolhost::Request listed;
+  int32_t position = 0;
+  if (count > 0) {
+    session.Run("GetInstance store_type", [&](int32_t* st) {
+      x.GetInstance(driver, storeType, nullptr, 0, count, &position, &listed.get()->values, st);
+    });
   }
-  lib.DeleteDriverObject(driver);
-  lib.DriverInit(host.get(), 1, &st);
-  Check("DriverInit mode 1", st);
+  std::vector<DataCache::IPluginInstanceDa*> handles = listed.handles();
+  listed.Clear();
+  std::vector<std::string> names;
+  zolhost::Attribute name(u"name");
+  for (std::size_t i = 0; i < handles.size(); ++i) {
+    zolhost::Request request(&name);
+    const int32_t status =
+        session.Status([&](int32_t* st) { x.GetValues(driver, handles[i], request.get(), st); });
+    if (status != DataCache::Ok) {
+      for (std::size_t j = i; j < handles.size(); ++j) handles[j]->Release();
+      throw zolhost::StatusError("GetValues name", status);
+    }
+    handles[i]->Release();
+    for (const std::u16string& text : request.strings()) names.push_back(zolhost::ToUtf8(text));
+  }
+  const int32_t shutDown = session.Close();
+  if (shutDown != DataCache::Ok) throw zolhost::StatusError("DriverInit mode 1", shutDown);
   return names;
 }
 
@@ -99,9 +79,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "driver %s\n", lib.path().c_str());
     for (const std::string& name : StoreTypeNames(lib, argv[1])) std::printf("%s\n", name.c_str());
     return 0;
-  } catch (const Refused& refused) {
-    std::fprintf(stderr, "zolconsumer: %s refused: %s\n", refused.call,
-                 zolhost::StatusName(refused.status).c_str());
+  } catch (const zolhost::StatusError& refused) {
+    std::fprintf(stderr, "zolconsumer: %s refused: %s\n", refused.step().c_str(),
+                 zolhost::StatusName(refused.status()).c_str());
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zolconsumer: %s\n", e.what());

@@ -6,34 +6,27 @@
 #include <zol/zol.h>
 #include <zolhost/allocator.h>
 #include <zolhost/driver_library.h>
+#include <zolhost/session.h>
 
 #include <cstdint>
 
 // The status a test presets to see whether an export writes it.
 inline constexpr int32_t kUntouched = 0x5A5A;
 
+// The host kit's session opens the driver (DriverInit and CreateDriverObject) for each test and
+// closes it at the end. Tests call the exports on `driver`, which a test may point at another
+// driver object of its own for a while; one that ends the session's object itself does so
+// through the session (EndDriverObject).
 class DriverTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    int32_t st = kUntouched;
-    lib.DriverInit(host.get(), 0, &st);
-    ASSERT_EQ(st, DataCache::Ok);
-    st = kUntouched;
-    lib.CreateDriverObject(&driver, &st);
-    ASSERT_EQ(st, DataCache::Ok);
-    ASSERT_NE(driver, nullptr);
-  }
-
   void TearDown() override {
-    lib.DeleteDriverObject(driver);
-    int32_t st = kUntouched;
-    lib.DriverInit(host.get(), 1, &st);
-    EXPECT_EQ(st, DataCache::Ok);
+    EXPECT_EQ(session.Close(), DataCache::Ok);
     EXPECT_EQ(zolhost::LiveAllocations(), 0u) << "host arrays leaked";
     EXPECT_EQ(zolhost::BadReleases(), 0);
   }
 
   zolhost::DriverLibrary lib{ZOL_DRIVER_PATH};
-  zolhost::ModuleHandle host = zolhost::ModuleHandle::SubstituteHost();
-  zol::Driver* driver = nullptr;
+  zolhost::Session session{zolhost::ExportsOf(lib),
+                           zolhost::SessionOptions{.untouched = kUntouched}};
+  zol::Driver* driver = session.driver();
 };

@@ -36,7 +36,7 @@ TEST(RelativeLoad, DriverLoadedByARelativePathListsTheDefaultStoreTypes) {
   ASSERT_EQ(st, DataCache::Ok);
   {
     zoltest::DriverSession session(
-        zoltest::ExportsOf(library),
+        zolhost::ExportsOf(library),
         zoltest::Tagged(u"store_types", (folder / "types.ini").u16string()) +
             zoltest::Tagged(u"stores", (folder / "stores.ini").u16string()));
     ASSERT_TRUE(session.ready()) << "status " << session.status();

@@ -69,7 +69,7 @@ class DriverTransactionTest : public testing::Test {
   DriverSession& Session() {
     const std::u16string parameters = zoltest::Tagged(u"store_types", types().u16string()) +
                                       zoltest::Tagged(u"stores", stores().u16string());
-    sessions_.push_back(std::make_unique<DriverSession>(zoltest::ExportsOf(Library()), parameters));
+    sessions_.push_back(std::make_unique<DriverSession>(zolhost::ExportsOf(Library()), parameters));
     EXPECT_TRUE(sessions_.back()->ready()) << sessions_.back()->status();
     return *sessions_.back();
   }
@@ -191,7 +191,7 @@ TEST_F(DriverTransactionTest, MethodsOutOfTurnAreRefused) {
 }
 
 TEST_F(DriverTransactionTest, BeginBeforeInitializeIsRefused) {
-  const zoltest::Exports exports = zoltest::ExportsOf(Library());
+  const zolhost::Exports exports = zolhost::ExportsOf(Library());
   zol::Driver* driver = nullptr;
   int32_t status = DataCache::Ok;
   exports.CreateDriverObject(&driver, &status);

@@ -5,24 +5,29 @@
 
 #include <memory>
 
+#include "driver/driver.h"
+#include "linked_exports.h"
+
 namespace faults {
 
 namespace {
-
-template <class Fn>
-int32_t StatusOf(Fn&& call) {
-  int32_t status = DataCache::Ok;
-  call(&status);
-  return status;
-}
 
 std::u16string Utf16(const std::string& ascii) {
   return std::u16string(ascii.begin(), ascii.end());
 }
 
+// A driver object on `env`, as the exports know driver objects.
+zol::Driver* MakeDriver(zol::platform::Env& env, int32_t& constructed) {
+  auto* object = new PLUGIN::ToDriver(env, nullptr, &constructed);
+  return reinterpret_cast<zol::Driver*>(static_cast<DataCache::IPluginInterfaceDa*>(object));
+}
+
 }  // namespace
 
-DriverHost::DriverHost(zol::platform::Env& env) : driver_(env, nullptr, &constructed_) {}
+DriverHost::DriverHost(zol::platform::Env& env)
+    : session_(zoltest::LinkedExports(),
+               zolhost::SessionOptions{.initializeDriver = false,
+                                       .driver = MakeDriver(env, constructed_)}) {}
 
 DriverHost::~DriverHost() {
   for (Handle* handle : kept_) handle->Release();
@@ -34,22 +39,23 @@ Handle* DriverHost::Keep(Handle* handle) {
 }
 
 int32_t DriverHost::Start(const std::string& folder) {
-  zolhost::OwnedString parameters(
-      Utf16("<store_types>" + folder + "/types.ini</store_types><stores>" + folder +
-            "/stores.ini</stores><binpath>" + folder + "</binpath><major>2</major><env>97</env>"));
-  int32_t status = StatusOf([&](int32_t* st) { driver_.SetParameter(parameters.get(), st); });
-  if (status == DataCache::Ok) status = StatusOf([&](int32_t* st) { driver_.Initialize(st); });
-  if (status == DataCache::Ok)
-    status = StatusOf([&](int32_t* st) { driver_.LoadModel(&model_, nullptr, 1, st); });
-  return status;
+  if (constructed_ != DataCache::Ok) return constructed_;
+  try {
+    session_.Start(Utf16("<store_types>" + folder + "/types.ini</store_types><stores>" + folder +
+                         "/stores.ini</stores><binpath>" + folder +
+                         "</binpath><major>2</major><env>97</env>"));
+  } catch (const zolhost::StatusError& failed) {
+    return failed.status();
+  }
+  return DataCache::Ok;
 }
 
 int32_t DriverHost::List(std::u16string_view entity, std::vector<Handle*>& out) {
   zolhost::Request list;
   int32_t position = -1;
-  const int32_t status = StatusOf([&](int32_t* st) {
-    driver_.GetInstance(model_.element(entity), nullptr, 0, 1000, &position, &list.get()->values,
-                        st);
+  const int32_t status = session_.Status([&](int32_t* st) {
+    session_.exports().GetInstance(session_.driver(), Element(entity), nullptr, 0, 1000, &position,
+                                   &list.get()->values, st);
   });
   out = list.handles();
   list.Clear();
@@ -60,8 +66,9 @@ int32_t DriverHost::List(std::u16string_view entity, std::vector<Handle*>& out) 
 int32_t DriverHost::Text(Handle* handle, std::u16string_view attribute, std::u16string& text) {
   zolhost::Attribute named(attribute);
   zolhost::Request request(&named);
-  const int32_t status =
-      StatusOf([&](int32_t* st) { driver_.GetValues(handle, request.get(), st); });
+  const int32_t status = session_.Status([&](int32_t* st) {
+    session_.exports().GetValues(session_.driver(), handle, request.get(), st);
+  });
   const std::vector<std::u16string> texts = request.strings();
   text = texts.empty() ? std::u16string() : texts.front();
   return status;
@@ -70,8 +77,9 @@ int32_t DriverHost::Text(Handle* handle, std::u16string_view attribute, std::u16
 int32_t DriverHost::Related(Handle* handle, std::u16string_view attribute, Handle*& out) {
   zolhost::Attribute named(attribute);
   zolhost::Request request(&named);
-  const int32_t status =
-      StatusOf([&](int32_t* st) { driver_.GetValues(handle, request.get(), st); });
+  const int32_t status = session_.Status([&](int32_t* st) {
+    session_.exports().GetValues(session_.driver(), handle, request.get(), st);
+  });
   const std::vector<Handle*> handles = request.handles();
   request.Clear();
   out = nullptr;
@@ -87,22 +95,26 @@ int32_t DriverHost::SetText(Handle* handle, std::u16string_view attribute,
   zolhost::Attribute named(attribute);
   zolhost::Request request(&named);
   request.SetStrings({text});
-  return StatusOf([&](int32_t* st) { driver_.SetValues(handle, request.get(), st); });
+  return session_.Status([&](int32_t* st) {
+    session_.exports().SetValues(session_.driver(), handle, request.get(), st);
+  });
 }
 
 int32_t DriverHost::Create(std::u16string_view entity, const std::vector<InitialValue>& values,
                            Handle*& out) {
   out = nullptr;
   zoltest::InitialValueRequests requests(values);
-  const int32_t status = StatusOf([&](int32_t* st) {
-    driver_.CreateInstance(&out, nullptr, model_.element(entity), &requests.set(), st);
+  const int32_t status = session_.Status([&](int32_t* st) {
+    session_.exports().CreateInstance(session_.driver(), &out, nullptr, Element(entity),
+                                      &requests.set(), st);
   });
   Keep(out);
   return status;
 }
 
 int32_t DriverHost::Delete(Handle* handle) {
-  return StatusOf([&](int32_t* st) { driver_.DeleteInstance(handle, st); });
+  return session_.Status(
+      [&](int32_t* st) { session_.exports().DeleteInstance(session_.driver(), handle, st); });
 }
 
 Handle* DriverHost::Find(std::u16string_view entity, std::u16string_view attribute,

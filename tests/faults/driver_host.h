@@ -1,17 +1,18 @@
 // A host session on one driver object in this process: the driver made on a given environment,
-// started on a configuration folder and bound to the substitute host's model, and the calls a
-// host makes, each answering the status the driver reported.
+// driven through the exports compiled into the test and the host kit's session, started on a
+// configuration folder and bound to the substitute host's model, and the calls a host makes,
+// each answering the status the driver reported.
 #pragma once
 
 #include <zol/status.h>
 #include <zolhost/app_model.h>
+#include <zolhost/session.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "driver/driver.h"
 #include "initial_values.h"
 #include "platform/env.h"
 
@@ -30,8 +31,10 @@ class DriverHost {
   // Releases every handle the session was given, then the driver object.
   ~DriverHost();
 
-  // SetParameter with the configuration files "types.ini" and "stores.ini" of `folder` (which
-  // is also the bin path; store types may be created and deleted), Initialize and LoadModel.
+  // The driver object's construction status when that failed; else SetParameter with the
+  // configuration files "types.ini" and "stores.ini" of `folder` (which is also the bin path;
+  // store types may be created and deleted), Initialize and LoadModel, answering the first
+  // failure's status.
   int32_t Start(const std::string& folder);
 
   // Every instance of `entity`; the session releases the handles.
@@ -50,10 +53,10 @@ class DriverHost {
 
  private:
   Handle* Keep(Handle* handle);
+  zol::AppElement* Element(std::u16string_view entity) { return session_.element(entity); }
 
-  zolhost::Model model_;  // declared before the driver object it must outlive
-  int32_t constructed_ = DataCache::Ok;
-  PLUGIN::ToDriver driver_;
+  int32_t constructed_ = DataCache::Ok;  // what the driver object's constructor reported
+  zolhost::Session session_;
   std::vector<Handle*> kept_;
 };
 

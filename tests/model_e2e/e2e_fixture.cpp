@@ -216,12 +216,6 @@ std::u16string ExportsTest::Parameters(const Settings& settings) const {
   return Utf16(text);
 }
 
-int32_t ExportsTest::StatusOf(const std::function<void(int32_t*)>& call) {
-  int32_t st = kUntouched;
-  call(&st);
-  return st;
-}
-
 void ExportsTest::Initialize(const Settings& settings) {
   zolhost::OwnedString text(Parameters(settings));
   ASSERT_EQ(StatusOf([&](int32_t* st) { lib.SetParameter(driver, text.get(), st); }), kUntouched);

@@ -133,7 +133,7 @@ class ExportsTest : public DriverTest {
   // Initialisation parameters naming the configuration files in the test's own folder.
   std::u16string Parameters(const Settings& settings = {}) const;
   // Runs `call` with a status preset to kUntouched and answers the status it left.
-  int32_t StatusOf(const std::function<void(int32_t*)>& call);
+  int32_t StatusOf(const std::function<void(int32_t*)>& call) { return session.Status(call); }
   void Initialize(const Settings& settings = {});
   void Bind();
   // Initialize and Bind.
@@ -191,7 +191,7 @@ class ExportsTest : public DriverTest {
   Handle* Keep(Handle* handle);
 
   std::filesystem::path folder;
-  zolhost::Model model;
+  zolhost::Model& model = session.model();
 
  private:
   std::vector<Handle*> kept_;

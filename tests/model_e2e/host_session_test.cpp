@@ -82,7 +82,7 @@ TEST_F(HostSession, CreatesChangesAndDeletesEveryKindOfInstance) {
   ReadHandles(kept, u"storedefinitions");
   Query keptIcon(u"icon", 1, 1000);
   EXPECT_EQ(Get(kept, keptIcon), kUntouched);
-  lib.DeleteDriverObject(driver);
+  session.EndDriverObject();
   driver = nullptr;
   for (const auto& element : model.elements()) {
     EXPECT_EQ(element->references(), 0u) << Utf8(element->name());

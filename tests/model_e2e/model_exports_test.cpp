@@ -270,7 +270,7 @@ TEST_F(ModelExports, WholeSessionLeavesNothingBehind) {
   EXPECT_EQ(StatusOf([&](int32_t* st) { lib.IsInstanceIdValid(driver, handles[1], st); }),
             DataCache::Ok);
 
-  lib.DeleteDriverObject(driver);
+  session.EndDriverObject();
   driver = nullptr;
   for (const auto& element : model.elements()) {
     EXPECT_EQ(element->references(), 0u);

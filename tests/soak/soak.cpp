@@ -315,7 +315,7 @@ int RunWorker(const Options& options, int id, const fs::path& folder) {
     long residentAtWarmUp = 0;
     const long warmUp = options.operations / 10;
     {
-      DriverSession session(zoltest::ExportsOf(library), Parameters(folder));
+      DriverSession session(zolhost::ExportsOf(library), Parameters(folder));
       if (!session.ready())
         throw std::runtime_error("start-up answered " + zolhost::StatusName(session.status()));
       Worker worker(session, id, options.seed);
@@ -355,7 +355,7 @@ int Check(const Options& options, const fs::path& folder) {
   library.DriverInit(host.get(), 0, &st);
   int failures = 0;
   {
-    DriverSession session(zoltest::ExportsOf(library), Parameters(folder));
+    DriverSession session(zolhost::ExportsOf(library), Parameters(folder));
     if (!session.ready()) {
       std::fprintf(stderr, "check: start-up answered %s\n",
                    zolhost::StatusName(session.status()).c_str());

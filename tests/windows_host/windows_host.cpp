@@ -8,12 +8,14 @@
 #include <zolhost/allocator.h>
 #include <zolhost/app_model.h>
 #include <zolhost/requests.h>
+#include <zolhost/session.h>
 #include <zolhost/strings.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,23 +36,16 @@ void Check(bool ok, const char* what) {
   if (!ok) ++failures;
 }
 
-// The driver's exports, resolved by name like any Windows host does it.
-struct Driver {
-#define WINDOWS_HOST_MEMBER(Name) zol::Name##Fn Name = nullptr;
-  ZOL_FOR_EACH_EXPORT(WINDOWS_HOST_MEMBER)
-#undef WINDOWS_HOST_MEMBER
-
-  bool Resolve(void* module) {
-    bool all = true;
-#define WINDOWS_HOST_RESOLVE(Name)                                                                 \
-  Name = reinterpret_cast<zol::Name##Fn>(                                                          \
-      ProcAddress(module, "ZOL_102_" #Name));                                                      \
-  all = all && Name != nullptr;
-    ZOL_FOR_EACH_EXPORT(WINDOWS_HOST_RESOLVE)
+// The driver's exports, resolved by name like any Windows host does it; false when one is missing.
+bool Resolve(zolhost::Exports& x, void* module) {
+  bool all = true;
+#define WINDOWS_HOST_RESOLVE(Name)                                                         \
+  x.Name = reinterpret_cast<zol::Name##Fn>(ProcAddress(module, "ZOL_102_" #Name));        \
+  all = all && x.Name != nullptr;
+  ZOL_FOR_EACH_EXPORT(WINDOWS_HOST_RESOLVE)
 #undef WINDOWS_HOST_RESOLVE
-    return all;
-  }
-};
+  return all;
+}
 
 std::u16string Tagged(std::u16string_view tag, std::u16string_view text) {
   return u"<" + std::u16string(tag) + u">" + std::u16string(text) + u"</" + std::u16string(tag) +
@@ -99,38 +94,29 @@ int Run(const fs::path& scratch) {
   void* library = LoadLibraryByName(L"zolConfiguration.dll");
   Check(library != nullptr, "LoadLibraryW(\"zolConfiguration.dll\")");
   if (library == nullptr) return 1;
-  Driver x;
-  Check(x.Resolve(library), "GetProcAddress finds all 31 exports");
+  zolhost::Exports x;
+  const bool resolved = Resolve(x, library);
+  Check(resolved, "GetProcAddress finds all 31 exports");
+  if (!resolved) return 1;
 
   const fs::path driverFolder = fs::path(ModuleFileName(library)).parent_path();
-
-  void* hostModule = LoadedModule(L"zolhost.dll");
-  int32_t st = 0;
-  x.DriverInit(&hostModule, 0, &st);
-  Check(st == DataCache::Ok, "DriverInit with the module that exports DaNew and DaDelete");
-
-  zolhost::Model model;
-  zol::Driver* driver = nullptr;
-  st = 0;
-  x.CreateDriverObject(&driver, &st);
-  Check(st == DataCache::Ok && driver != nullptr, "CreateDriverObject");
-  if (driver == nullptr) return 1;
-
   const fs::path storeTypesFile = scratch / "store_types.ini";
-  zolhost::OwnedString parameters(
-      Tagged(u"store_types", storeTypesFile.u16string()) +
-      Tagged(u"stores", (scratch / "stores.ini").u16string()) +
-      Tagged(u"binpath", driverFolder.u16string()) + Tagged(u"major", u"1") +
-      Tagged(u"minor", u"1") + Tagged(u"update", u"0"));
-  st = 0;
-  x.SetParameter(driver, parameters.get(), &st);
-  Check(st == DataCache::Ok, "SetParameter with the scratch folder");
-  st = 0;
-  x.Initialize(driver, &st);
-  Check(st == DataCache::Ok, "Initialize");
-  st = 0;
-  x.LoadModel(driver, &model, nullptr, 1, &st);
-  Check(st == DataCache::Ok, "LoadModel binds the host's model");
+  std::optional<zolhost::Session> session;
+  try {
+    // DriverInit with zolhost.dll, the module that exports DaNew and DaDelete.
+    session.emplace(x);
+    session->Start(Tagged(u"store_types", storeTypesFile.u16string()) +
+                   Tagged(u"stores", (scratch / "stores.ini").u16string()) +
+                   Tagged(u"binpath", driverFolder.u16string()) + Tagged(u"major", u"1") +
+                   Tagged(u"minor", u"1") + Tagged(u"update", u"0"));
+  } catch (const zolhost::StatusError& failed) {
+    Check(false, failed.what());
+    return 1;
+  }
+  Check(true, "DriverInit, CreateDriverObject, SetParameter, Initialize and LoadModel");
+  zolhost::Model& model = session->model();
+  zol::Driver* driver = session->driver();
+  int32_t st = 0;
 
   // The default store types, from ombra.dll beside the driver.
   zolhost::Request list;
@@ -177,10 +163,7 @@ int Run(const fs::path& scratch) {
   }
   for (Handle* storeType : storeTypes) storeType->Release();
 
-  x.DeleteDriverObject(driver);
-  st = 0;
-  x.DriverInit(&hostModule, 1, &st);
-  Check(st == DataCache::Ok, "DriverInit mode 1");
+  Check(session->Close() == DataCache::Ok, "DeleteDriverObject and DriverInit mode 1");
   Check(zolhost::LiveAllocations() == 0, "every DaNew allocation went back through DaDelete");
   FreeLibraryHandle(library);
   return failures == 0 ? 0 : 1;

@@ -19,8 +19,6 @@ std::wstring ModuleFileName(void* module) {
   return path;
 }
 
-void* LoadedModule(const wchar_t* name) { return GetModuleHandleW(name); }
-
 void FreeLibraryHandle(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
 
 bool InitializeCom() { return SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)); }

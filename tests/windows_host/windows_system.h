@@ -13,8 +13,6 @@ void* LoadLibraryByName(const wchar_t* name);
 void* ProcAddress(void* module, const char* name);
 // GetModuleFileNameW; empty when it fails.
 std::wstring ModuleFileName(void* module);
-// GetModuleHandleW(name); null when the module is not loaded.
-void* LoadedModule(const wchar_t* name);
 void FreeLibraryHandle(void* module);
 // CoInitializeEx for this thread (true when it is to be balanced with CoUninitialize).
 bool InitializeCom();

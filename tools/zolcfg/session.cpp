@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstring>
 #include <exception>
-#include <functional>
 
 #include "refusal.h"
 
@@ -39,46 +38,25 @@ std::u16string Handle::EntityName() const {
 
 template <class Step>
 void Session::Run(Step&& step) {
-  int32_t status = DataCache::Ok;
-  step(&status);
+  const int32_t status = host_->Status(step);
   if (status != DataCache::Ok) throw DriverStatus{status};
 }
 
 Session::Session(const Configuration& configuration)
     : configuration_(configuration), library_(Load(configuration.driver)) {
   const std::u16string parameters = configuration_.Parameters();
-  const struct {
-    const char* step;
-    std::function<void(int32_t*)> call;
-  } steps[] = {
-      {"DriverInit", [&](int32_t* st) { library_.DriverInit(host_.get(), 0, st); }},
-      {"CreateDriverObject", [&](int32_t* st) { library_.CreateDriverObject(&driver_, st); }},
-      {"SetParameter",
-       [&](int32_t* st) {
-         zolhost::OwnedString text(parameters);
-         library_.SetParameter(driver_, text.get(), st);
-       }},
-      {"Initialize", [&](int32_t* st) { library_.Initialize(driver_, st); }},
-      {"LoadModel", [&](int32_t* st) { library_.LoadModel(driver_, &model_, nullptr, 1, st); }},
-  };
-  for (const auto& step : steps) {
-    try {
-      Run(step.call);
-    } catch (const DriverStatus& failed) {
-      library_.DeleteDriverObject(driver_);
-      driver_ = nullptr;
-      throw Refusal(std::string("the driver did not start (") + step.step + ")", failed.status);
-    }
+  try {
+    host_.emplace(zolhost::ExportsOf(library_));
+    host_->Start(parameters);
+  } catch (const zolhost::StatusError& failed) {
+    host_.reset();
+    throw Refusal("the driver did not start (" + failed.step() + ")", failed.status());
   }
 }
 
-Session::~Session() {
-  library_.DeleteDriverObject(driver_);
-  int32_t status = DataCache::Ok;
-  library_.DriverInit(host_.get(), 1, &status);
-}
+Session::~Session() = default;
 
-zol::AppElement* Session::Element(Entity entity) { return model_.element(EntityName(entity)); }
+zol::AppElement* Session::Element(Entity entity) { return host_->element(EntityName(entity)); }
 
 zol::AppAttribute* Session::Attribute(std::u16string_view name) {
   auto found = attributes_.find(name);
@@ -91,7 +69,7 @@ zol::AppAttribute* Session::Attribute(std::u16string_view name) {
 std::vector<Handle> Session::List(Entity entity) {
   zol::AppElement* element = Element(entity);
   int32_t count = 0;
-  Run([&](int32_t* st) { library_.CountInstances(driver_, element, nullptr, &count, st); });
+  Run([&](int32_t* st) { library().CountInstances(driver(), element, nullptr, &count, st); });
   std::vector<Handle> handles;
   handles.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
   // The listing is asked for in windows until the driver reports a start at the end, so that
@@ -101,7 +79,7 @@ std::vector<Handle> Session::List(Entity entity) {
     zolhost::Request listed;
     int32_t position = -1;
     Run([&](int32_t* st) {
-      library_.GetInstance(driver_, element, nullptr, start, kWholeWindow, &position,
+      library().GetInstance(driver(), element, nullptr, start, kWholeWindow, &position,
                            &listed.get()->values, st);
     });
     std::vector<Handle> window = std::move(Take(listed).handles);
@@ -150,7 +128,7 @@ Value Session::Take(zolhost::Request& request) {
 
 Value Session::Get(const Handle& handle, std::u16string_view attribute) {
   zolhost::Request request(Attribute(attribute), 1, kWholeWindow);
-  Run([&](int32_t* st) { library_.GetValues(driver_, handle.get(), request.get(), st); });
+  Run([&](int32_t* st) { library().GetValues(driver(), handle.get(), request.get(), st); });
   return Take(request);
 }
 
@@ -168,7 +146,7 @@ std::vector<Value> Session::GetAll(const Handle& handle,
   refused.assign(attributes.size(), DataCache::Ok);
   try {
     Run([&](int32_t* st) {
-      library_.MakeIntern(driver_, handle.get(), static_cast<int32_t>(list.size()), list.data(),
+      library().MakeIntern(driver(), handle.get(), static_cast<int32_t>(list.size()), list.data(),
                           st);
     });
     for (std::size_t i = 0; i < requests.size(); ++i) values[i] = Take(*requests[i]);
@@ -209,13 +187,13 @@ void Session::Set(const Handle& handle, const InitialValue& value) {
   Fill(request, value);
   if (value.kind == Value::Kind::Handles)
     request.get()->count = static_cast<int32_t>(value.handles.size());
-  Run([&](int32_t* st) { library_.SetValues(driver_, handle.get(), request.get(), st); });
+  Run([&](int32_t* st) { library().SetValues(driver(), handle.get(), request.get(), st); });
 }
 
 void Session::SetChannelLength(const Handle& handle, std::u16string_view attribute,
                                uint32_t length) {
   zol::AppAttribute* named = Attribute(attribute);
-  Run([&](int32_t* st) { library_.SetChannelLength(driver_, handle.get(), named, length, st); });
+  Run([&](int32_t* st) { library().SetChannelLength(driver(), handle.get(), named, length, st); });
 }
 
 Handle Session::Create(Entity entity, const std::vector<InitialValue>& values) {
@@ -228,19 +206,19 @@ Handle Session::Create(Entity entity, const std::vector<InitialValue>& values) {
   }
   DataCache::IPluginInstanceDa* created = nullptr;
   Run([&](int32_t* st) {
-    library_.CreateInstance(driver_, &created, nullptr, Element(entity), &initial, st);
+    library().CreateInstance(driver(), &created, nullptr, Element(entity), &initial, st);
   });
   return Handle(created);
 }
 
 void Session::Delete(const Handle& handle) {
-  Run([&](int32_t* st) { library_.DeleteInstance(driver_, handle.get(), st); });
+  Run([&](int32_t* st) { library().DeleteInstance(driver(), handle.get(), st); });
 }
 
 std::pair<bool, std::u16string> Session::Call(std::u16string_view request) {
   zolhost::OwnedString text(request);
   int32_t answered = 0;
-  Run([&](int32_t* st) { answered = library_.GetParameter(driver_, text.get(), st); });
+  Run([&](int32_t* st) { answered = library().GetParameter(driver(), text.get(), st); });
   return {answered == 1, std::u16string(text.view())};
 }
 
@@ -249,7 +227,7 @@ std::u16string Session::Method(std::u16string_view name, int32_t& status) {
   request.append(name).append(u"></").append(name).append(u"></method>");
   zolhost::OwnedString text(request);
   status = DataCache::Ok;
-  const int32_t answered = library_.GetParameter(driver_, text.get(), &status);
+  const int32_t answered = library().GetParameter(driver(), text.get(), &status);
   if (answered != 1 && status == DataCache::Ok) status = DataCache::ErrNotImplemented;
   return std::u16string(text.view());
 }

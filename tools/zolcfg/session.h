@@ -6,10 +6,12 @@
 #include <zolhost/app_model.h>
 #include <zolhost/driver_library.h>
 #include <zolhost/requests.h>
+#include <zolhost/session.h>
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -112,7 +114,7 @@ class Session {
  private:
   zol::AppElement* Element(Entity entity);
   zol::AppAttribute* Attribute(std::u16string_view name);
-  // Runs one export with its status preset to 0 and throws DriverStatus when it wrote another.
+  // Runs one export through the host session and throws DriverStatus when it reports a failure.
   template <class Step>
   void Run(Step&& step);
   static Value Take(zolhost::Request& request);
@@ -120,9 +122,9 @@ class Session {
 
   Configuration configuration_;
   zolhost::DriverLibrary library_;
-  zolhost::ModuleHandle host_ = zolhost::ModuleHandle::SubstituteHost();
-  zolhost::Model model_;  // declared before the driver object it must outlive
-  zol::Driver* driver_ = nullptr;
+  std::optional<zolhost::Session> host_;  // open from the end of the constructor on
+  const zolhost::Exports& library() const noexcept { return host_->exports(); }
+  zol::Driver* driver() const noexcept { return host_->driver(); }
   std::map<std::u16string, std::unique_ptr<zolhost::Attribute>, std::less<>> attributes_;
 };
 
