@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "driver/last_failure_method.h"
 #include "driver/nice_description_method.h"
 #include "driver/status_guard.h"
 #include "sources/paths.h"
@@ -28,6 +29,7 @@ ToDriver::ToDriver(zol::platform::Env& env, void*, int32_t* status) : env_(env) 
   dispatch_.Register(kTransactionBeginMethod, this, &ToDriver::TransactionBegin);
   dispatch_.Register(kTransactionCommitMethod, this, &ToDriver::TransactionCommit);
   dispatch_.Register(kTransactionDiscardMethod, this, &ToDriver::TransactionDiscard);
+  dispatch_.Register(kLastFailureMethod, this, &ToDriver::LastFailureGet);
   DataCache::ReportStatus(status, DataCache::Ok);
 }
 
@@ -48,6 +50,8 @@ int32_t ToDriver::GetParameter(zol::WideString* request, int32_t* status) {
 }
 
 int32_t ToDriver::NiceDescriptionGet(orv::plinth::StringBase& text) { return WriteNiceDescription(text); }
+
+int32_t ToDriver::LastFailureGet(orv::plinth::StringBase& text) { return WriteLastFailure(lastFailure_, text); }
 
 std::vector<std::string> ToDriver::ConfigurationFiles() const {
   std::vector<std::string> files;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "model/inst_elem.h"
 #include "model/model_root.h"
 #include "platform/env.h"
+#include "support/failure_cause.h"
 #include "support/wide_string.h"
 
 namespace PLUGIN {
@@ -105,6 +107,8 @@ class ToDriver : public DataCache::ToDriverExDa {
  private:
   // The method "NiceDescriptionGet": the driver's display names (see WriteNiceDescription).
   int32_t NiceDescriptionGet(orv::plinth::StringBase& text);
+  // The method "LastFailureGet": the cause of the last request's failure (see WriteLastFailure).
+  int32_t LastFailureGet(orv::plinth::StringBase& text);
   // The transaction methods (see DriverTransaction). Begin is 65 before Initialize; it locks the
   // store-types and stores files. A discard or a failed commit takes back the model's instances,
   // which may hold what the files no longer do.
@@ -116,6 +120,8 @@ class ToDriver : public DataCache::ToDriverExDa {
   // transaction of its own that is published when the body succeeds: what a request checks and
   // what it writes, in one or both configuration files, happen under the files' locks, and other
   // programs see all of its writes or none. A failed publication is the request's failure (65).
+  // The cause that the layers below record for a failure is kept for LastFailureGet; every
+  // request starts without one.
   template <class Body>
   auto Request(int32_t* status, Body&& body) noexcept {
     return Run(status, false, std::forward<Body>(body));
@@ -129,17 +135,38 @@ class ToDriver : public DataCache::ToDriverExDa {
   }
   template <class Body>
   auto Run(int32_t* status, bool reads, Body&& body) noexcept {
+    lastFailure_.reset();
+    zol::support::TakeFailure();
     if (zol::ini::Transaction* open = transaction_.active()) {
       const zol::ini::Transaction::Scope active(open);
-      return DataCache::Guard(status, std::forward<Body>(body));
+      int32_t code = DataCache::Ok;
+      const auto keepCause = [&] {
+        if (code == DataCache::Ok) return;
+        lastFailure_ = zol::support::TakeFailure();
+        DataCache::ReportStatus(status, code);
+      };
+      using Result = std::invoke_result_t<Body>;
+      if constexpr (std::is_void_v<Result>) {
+        DataCache::Guard(&code, std::forward<Body>(body));
+        keepCause();
+      } else {
+        Result result = DataCache::Guard(&code, std::forward<Body>(body));
+        keepCause();
+        return result;
+      }
     }
     zol::ini::Transaction own(zol::ini::IniFiles::Of(env_));
     own.Order(ConfigurationFiles());
     if (reads) own.ReadWithoutLocks();
     int32_t code = DataCache::Ok;
     const auto finish = [&] {
-      if (code == DataCache::Ok && own.Commit() != zol::ini::WriteStatus::Ok) code = DataCache::ErrInvalidState;
-      if (code == DataCache::Ok) return;
+      if (code == DataCache::Ok) {
+        const zol::ini::WriteStatus published = own.Commit();
+        if (published == zol::ini::WriteStatus::Ok) return;
+        zol::support::RecordFailure(zol::ini::Describe(published), own.failedPath());
+        code = DataCache::ErrInvalidState;
+      }
+      lastFailure_ = zol::support::TakeFailure();
       // The model may hold what the files do not.
       if (own.changed()) RefreshAfterFailure();
       DataCache::ReportStatus(status, code);
@@ -179,6 +206,8 @@ class ToDriver : public DataCache::ToDriverExDa {
   orv::plinth::StringBase parameters_;
   DcPluginLib::ToDispatch dispatch_;
   DriverTransaction transaction_;
+  // The cause of the last request's failure, when one was recorded.
+  std::optional<zol::support::FailureCause> lastFailure_;
   // Declared last so that it goes first: the root, its entities and the source manager.
   std::unique_ptr<ModelRoot> root_;
   // The additional store-types file of the last Initialize's parameters (empty: none), which the
