@@ -149,6 +149,7 @@ class ToDriver : public DataCache::ToDriverExDa {
       if constexpr (std::is_void_v<Result>) {
         DataCache::Guard(&code, std::forward<Body>(body));
         keepCause();
+        return;
       } else {
         Result result = DataCache::Guard(&code, std::forward<Body>(body));
         keepCause();
