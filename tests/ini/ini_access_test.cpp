@@ -134,10 +134,10 @@ TEST_F(IniAccessTest, StoresFileCreatedAsUtf16StaysUtf16) {
 // A name the file's own matching does not find is looked up by its collation key: the same
 // answer as comparing it with every section, in a file as read and in one a transaction edits.
 TEST_F(IniAccessTest, SectionExistsAgreesWithTheCollationOverEverySection) {
-  const char* sections[] = {"CSV", "caf\xC3\xA9", "a\x01" "b", "\xCE\xA9mega", "\xE6\x97\xA5"};
+  const char* sections[] = {"CSV", "caf\xC3\xA9", "a\001b", "\xCE\xA9mega", "\xE6\x97\xA5"};
   for (const char* section : sections) ASSERT_TRUE(WriteKey(env_, S(section), S("k"), S("v"), file_));
   const char* probes[] = {"csv",  "CAF\xC3\x89", "cafe\xCC\x81", "ab",  "\xCF\x89MEGA",
-                          "Omega", "\xE6\x97\xA5", "missing",       "caf", "a\x01" "b"};
+                          "Omega", "\xE6\x97\xA5", "missing",       "caf", "a\001b"};
   const auto expectAgreement = [&] {
     const std::vector<StringBase> names = SectionNames(env_, file_);
     for (const char* probe : probes) {
