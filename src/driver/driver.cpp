@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "driver/last_failure_method.h"
 #include "driver/nice_description_method.h"
 #include "driver/status_guard.h"
 #include "sources/paths.h"
@@ -28,6 +29,7 @@ ToDriver::ToDriver(zol::platform::Env& env, void*, int32_t* status) : env_(env) 
   dispatch_.Register(kTransactionBeginMethod, this, &ToDriver::TransactionBegin);
   dispatch_.Register(kTransactionCommitMethod, this, &ToDriver::TransactionCommit);
   dispatch_.Register(kTransactionDiscardMethod, this, &ToDriver::TransactionDiscard);
+  dispatch_.Register(kLastFailureMethod, this, &ToDriver::LastFailureGet);
   DataCache::ReportStatus(status, DataCache::Ok);
 }
 
@@ -51,6 +53,8 @@ int32_t ToDriver::GetParameter(zol::WideString* request, int32_t* status) noexce
 
 int32_t ToDriver::NiceDescriptionGet(orv::plinth::StringBase& text) { return WriteNiceDescription(text); }
 
+int32_t ToDriver::LastFailureGet(orv::plinth::StringBase& text) { return WriteLastFailure(lastFailure_, text); }
+
 std::vector<std::string> ToDriver::ConfigurationFiles() const {
   std::vector<std::string> files;
   if (root_ == nullptr) return files;
@@ -70,13 +74,20 @@ std::vector<std::string> ToDriver::ConfigurationFiles() const {
 }
 
 void ToDriver::Publish(zol::ini::Transaction& own) {
-  if (own.Commit() == zol::ini::WriteStatus::Ok) return;
+  const zol::ini::WriteStatus published = own.Commit();
+  if (published == zol::ini::WriteStatus::Ok) return;
+  zol::support::RecordFailure(zol::ini::Describe(published), own.failedPath());
   TakeBack(own);
   throw DataCache::ErrInvalidState;
 }
 
 void ToDriver::TakeBack(const zol::ini::Transaction& own) noexcept {
-  if (own.changed()) RefreshAfterFailure();
+  if (!own.changed()) return;
+  // Listing anew may meet failures of its own; the cause that counts is the request's.
+  std::optional<zol::support::FailureCause> cause = zol::support::TakeFailure();
+  RefreshAfterFailure();
+  zol::support::TakeFailure();
+  if (cause) zol::support::RecordFailure(std::move(cause->cause), std::move(cause->file));
 }
 
 void ToDriver::RefreshAfterFailure() noexcept {

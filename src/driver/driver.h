@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "model/inst_elem.h"
 #include "model/model_root.h"
 #include "platform/env.h"
+#include "support/failure_cause.h"
 #include "support/wide_string.h"
 
 namespace PLUGIN {
@@ -105,6 +107,8 @@ class ToDriver : public DataCache::ToDriverExDa {
  private:
   // The method "NiceDescriptionGet": the driver's display names (see WriteNiceDescription).
   int32_t NiceDescriptionGet(orv::plinth::StringBase& text);
+  // The method "LastFailureGet": the cause of the last request's failure (see WriteLastFailure).
+  int32_t LastFailureGet(orv::plinth::StringBase& text);
   // The transaction methods (see DriverTransaction). Begin is 65 before Initialize; it locks the
   // store-types and stores files. A discard or a failed commit takes back the model's instances,
   // which may hold what the files no longer do.
@@ -116,17 +120,38 @@ class ToDriver : public DataCache::ToDriverExDa {
   // a transaction open, in it; else in a transaction of its own that is published when the body
   // succeeds: what a request checks and what it writes, in one or both configuration files,
   // happen under the files' locks, and other programs see all of its writes or none. A failed
-  // publication is the request's failure (65).
+  // publication is the request's failure (65). The cause that the layers below record for a
+  // failure is kept for LastFailureGet; every request starts without one.
   template <class Body>
   auto Request(int32_t* status, Body&& body) noexcept {
-    return DataCache::Guard(status, [&] { return InTransaction(false, body); });
+    return Guarded(status, false, body);
   }
   // As Request, for a request that reads: outside an open transaction it takes no lock to read
   // (readers never wait for a writer), and the values it writes back are written under the lock
   // of the file, into a section that is still there.
   template <class Body>
   auto ReadRequest(int32_t* status, Body&& body) noexcept {
-    return DataCache::Guard(status, [&] { return InTransaction(true, body); });
+    return Guarded(status, true, body);
+  }
+  // Request and ReadRequest: the status handler around InTransaction, and the failure's cause.
+  template <class Body>
+  auto Guarded(int32_t* status, bool reads, Body& body) noexcept {
+    lastFailure_.reset();
+    zol::support::TakeFailure();
+    int32_t code = DataCache::Ok;
+    const auto keepCause = [&] {
+      if (code == DataCache::Ok) return;
+      lastFailure_ = zol::support::TakeFailure();
+      DataCache::ReportStatus(status, code);
+    };
+    if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
+      DataCache::Guard(&code, [&] { InTransaction(reads, body); });
+      keepCause();
+    } else {
+      auto result = DataCache::Guard(&code, [&] { return InTransaction(reads, body); });
+      keepCause();
+      return result;
+    }
   }
   // The body of Request and ReadRequest: runs `body` in the open transaction or in one of its own
   // (`reads`: without locks to read) and publishes that one; throws what `body` throws, and 65
@@ -161,10 +186,11 @@ class ToDriver : public DataCache::ToDriverExDa {
       throw;
     }
   }
-  // Commits the request's own transaction; a failure takes the model back and throws 65.
+  // Commits the request's own transaction; a failure records its cause, takes the model back and
+  // throws 65.
   void Publish(zol::ini::Transaction& own);
   // The model may hold what the files do not once `own` failed after a change: lists the model's
-  // instances anew then.
+  // instances anew then, keeping the failure's recorded cause.
   void TakeBack(const zol::ini::Transaction& own) noexcept;
   // The store-types and stores files of the model root's source manager and the additional
   // store-types file it was configured with, which transactions lock in one fixed order (none
@@ -184,6 +210,8 @@ class ToDriver : public DataCache::ToDriverExDa {
   orv::plinth::StringBase parameters_;
   DcPluginLib::ToDispatch dispatch_;
   DriverTransaction transaction_;
+  // The cause of the last request's failure, when one was recorded.
+  std::optional<zol::support::FailureCause> lastFailure_;
   // Declared last so that it goes first: the root, its entities and the source manager.
   std::unique_ptr<ModelRoot> root_;
   // The additional store-types file of the last Initialize's parameters (empty: none), which the

@@ -4,20 +4,14 @@
 
 #include <utility>
 
-#include "params/to_xml_stream.h"
-#include "sources/paths.h"
-#include "support/utf8.h"
+#include "driver/last_failure_method.h"
 
 namespace PLUGIN {
 
 using orv::plinth::StringBase;
 
 int32_t DriverTransaction::Refuse(std::string_view cause, StringBase& text, const std::string& path) {
-  // "<failure>cause</failure>[<file>path</file>]".
-  ToXMLStream failure;
-  failure.Add(u"failure", zol::support::DecodeUtf8(cause));
-  if (!path.empty()) failure.Add(u"file", PlgCfg::FromNativePath(path).view());
-  text = failure.ToString();
+  text = FailureText(cause, path);
   return DataCache::ErrInvalidState;
 }
 

@@ -14,7 +14,9 @@
 #include "model/initial_values.h"
 #include "model/model_root.h"
 #include "model/store_type.h"
+#include "sources/store_type_names.h"
 #include "support/compare.h"
+#include "support/failure_cause.h"
 
 namespace DataCache {
 
@@ -83,14 +85,19 @@ std::vector<InstElem*> E_STORE::GetStoresOfType(const String& storeTypeSection) 
 }
 
 bool E_STORE::IsUsableName(const String& name) {
-  if (name.view().find_first_not_of(u" \t") == std::u16string_view::npos) return false;
   // The stores file and the persistent keys both drop blanks around a name: a source named with
   // them would come back under another name, and its instance would end at the next refresh.
   const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
-  if (blank(name.view().front()) || blank(name.view().back())) return false;
+  if (name.view().find_first_not_of(u" \t") == std::u16string_view::npos || blank(name.view().front()) ||
+      blank(name.view().back())) {
+    zol::support::RecordFailure(PlgCfg::kInexactStoreNameCause);
+    return false;
+  }
   String closingTag(u"</");
   closingTag.append(ElementName(*GetApplicationElement())).append(u">");
-  return name.find(closingTag.view()) == String::npos;
+  if (name.find(closingTag.view()) == String::npos) return true;
+  zol::support::RecordFailure("the name holds the closing tag of the persistent keys");
+  return false;
 }
 
 InstElem* E_STORE::CreateInstance(zol::InitialValues* initialValues) {
@@ -104,9 +111,11 @@ InstElem* E_STORE::CreateInstance(zol::InitialValues* initialValues) {
       static_cast<IPluginInstanceDa* const*>(storeTypeRequest.GetSequence().GetData());
   auto* storeType = dynamic_cast<I_STORE_TYPE_ZOL*>(GetModelRoot().LiveInstanceOf(handles[0]));
   // The stores file cannot hold a line break: the section would be left with its first keys.
-  if (storeType == nullptr || !IsUsableName(name) ||
-      parameter.find_first_of(u"\r\n") != String::npos)
+  if (storeType == nullptr || !IsUsableName(name)) throw ErrNotAllowed;
+  if (parameter.find_first_of(u"\r\n") != String::npos) {
+    zol::support::RecordFailure("the parameter holds a line break");
     throw ErrNotAllowed;
+  }
   const String storeTypeName = storeType->LiveSectionName();
   if (storeTypeName.empty()) throw ErrNotAllowed;
   if (GetModelRoot().GetSourceManager().CreateSource(name, storeTypeName, parameter) !=

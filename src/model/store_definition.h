@@ -39,7 +39,8 @@ class E_STORE final : public EntityElem {
   std::vector<InstElem*> GetStoresOfType(const String& storeTypeSection);
   // Whether `name` may name a store definition: not empty, without blanks at either end (which
   // the stores file and the keys drop), and without the closing tag of the persistent keys,
-  // which would end a key early.
+  // which would end a key early. A name it refuses records its cause for the request
+  // (support/failure_cause.h).
   bool IsUsableName(const String& name);
 };
 

@@ -1,6 +1,8 @@
 #include "model/store_type.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <zol/status.h>
 
@@ -11,6 +13,7 @@
 #include "model/model_root.h"
 #include "model/store_definition.h"
 #include "sources/ini_access.h"
+#include "support/failure_cause.h"
 
 namespace DataCache {
 
@@ -201,9 +204,14 @@ InstElem* E_STORE_TYPE_ZOL::CreateInstance(zol::InitialValues* initialValues) {
   const String filePath =
       GetRequiredValue(initialValues, u"filepath", DT_STRING).GetSequence().GetFirstString();
   // The store-types file cannot hold a line break: the section would be left with its first key.
-  if (IsBlank(name) || keysByName_.count(name) != 0 ||
-      filePath.find_first_of(u"\r\n") != String::npos)
+  const char* refused = nullptr;
+  if (IsBlank(name)) refused = "the name is blank";
+  else if (keysByName_.count(name) != 0) refused = "another store type has that name";
+  else if (filePath.find_first_of(u"\r\n") != String::npos) refused = "the plug-in path holds a line break";
+  if (refused != nullptr) {
+    zol::support::RecordFailure(refused);
     throw ErrNotAllowed;
+  }
   PlgCfg::iSourceManager& sources = GetModelRoot().GetSourceManager();
   if (sources.CreateStoreType(name, filePath, String()) != PlgCfg::StoreTypeCreated)
     throw ErrNotAllowed;
@@ -213,7 +221,10 @@ InstElem* E_STORE_TYPE_ZOL::CreateInstance(zol::InitialValues* initialValues) {
     while (zol::AttrValues* request = initialValues->Next())
       instance->SetValues(AttrValuesDa::FromHost(*request));
   } catch (...) {
+    // The cause of the failure is the one kept, whatever taking the section back meets.
+    std::optional<zol::support::FailureCause> cause = zol::support::TakeFailure();
     sources.DeleteStoreType(name);
+    if (cause) zol::support::RecordFailure(std::move(cause->cause), std::move(cause->file));
     if (instance != nullptr) instance->OnDelete();
     // Whatever made a value fail, the creation is refused; storage that ran out stays 81.
     try {

@@ -12,6 +12,7 @@
 #include "model/model_root.h"
 #include "model/store_type.h"
 #include "support/compare.h"
+#include "support/failure_cause.h"
 #include "support/numeric_cast.h"
 
 namespace DataCache {
@@ -262,7 +263,10 @@ const I_STORE_TYPE_ZOL::Attribute& I_STORE_TYPE_ZOL::AttributeNamed(const String
          IconBytes(self.Record(), size);
          return orv::plinth::NumericCast<int32_t>(size);
        },
-       WriteRefused<ErrInvalidState>},
+       [](Self&, AttrValuesDa&) {
+         zol::support::RecordFailure("the icon is read-only: it comes from the plug-in module");
+         throw ErrInvalidState;
+       }},
       // The program file of the parameterization the last reading of "version" or "type" loaded.
       {u"scriptfile",
        [](Self& self, AttrValuesDa& request) {
@@ -288,7 +292,10 @@ void I_STORE_TYPE_ZOL::WriteName(AttrValuesDa& request) {
   // The store-types file keeps a section name without blanks around it: the store type would
   // come back under another name, and lose its instance and key at the next refresh.
   const std::u16string_view name = value.view();
-  if (!name.empty() && (IsBlank(name.front()) || IsBlank(name.back()))) throw ErrInvalidState;
+  if (!name.empty() && (IsBlank(name.front()) || IsBlank(name.back()))) {
+    zol::support::RecordFailure("the name begins or ends with a blank, which the file drops");
+    throw ErrInvalidState;
+  }
   if (record_->RenameType(value) != PlgCfg::RenameDone) throw ErrInvalidState;
   StoreTypes().RenameKey(listedName_, value);
   listedName_ = value;

@@ -7,6 +7,7 @@
 #include "sources/paths.h"
 #include "support/compare.h"
 #include "support/exceptions.h"
+#include "support/failure_cause.h"
 
 namespace PlgCfg::ini {
 namespace {
@@ -23,9 +24,25 @@ std::string PathOf(const StringBase& file) { return PlgCfg::NativePath(file); }
 // that holds nothing, and act on that (list no store types, delete as if nothing referred to one).
 zol::ini::Snapshot Loaded(Env& env, const StringBase& file) {
   zol::ini::Snapshot snapshot = IniFiles::Of(env).Load(PathOf(file));
-  if (snapshot.status != ReadStatus::Ok && snapshot.status != ReadStatus::Missing)
+  if (snapshot.status != ReadStatus::Ok && snapshot.status != ReadStatus::Missing) {
+    zol::support::RecordFailure(zol::ini::Describe(snapshot.status), PathOf(file));
     throw orv::plinth::exception::FileReadFailed();
+  }
   return snapshot;
+}
+
+// Whether the edit of `file` was made; when not, its cause is recorded for the request.
+bool Written(WriteStatus status, const StringBase& file) {
+  if (status == WriteStatus::Ok) return true;
+  zol::support::RecordFailure(zol::ini::Describe(status), PathOf(file));
+  return false;
+}
+
+// Whether `name` may name a section to write; a blank one is refused, and recorded as the cause.
+bool WritableName(const StringBase& name) {
+  if (!IsBlankName(name)) return true;
+  zol::support::RecordFailure("the name is blank");
+  return false;
 }
 
 }  // namespace
@@ -88,15 +105,14 @@ bool IsExactSectionName(const StringBase& name) {
 }
 
 bool WriteKey(Env& env, const StringBase& section, const StringBase& key, const StringBase& value, const StringBase& file) {
-  if (IsBlankName(section)) return false;
-  return IniFiles::Of(env).WriteKey(PathOf(file), section.view(), key.view(), value.view()) == WriteStatus::Ok;
+  return WritableName(section) &&
+         Written(IniFiles::Of(env).WriteKey(PathOf(file), section.view(), key.view(), value.view()), file);
 }
 
 bool WriteExistingKey(Env& env, const StringBase& section, const StringBase& key, const StringBase& value,
                       const StringBase& file) {
-  if (IsBlankName(section)) return false;
-  return IniFiles::Of(env).WriteExistingKey(PathOf(file), section.view(), key.view(), value.view()) ==
-         WriteStatus::Ok;
+  return WritableName(section) &&
+         Written(IniFiles::Of(env).WriteExistingKey(PathOf(file), section.view(), key.view(), value.view()), file);
 }
 
 namespace {
@@ -114,24 +130,20 @@ std::vector<std::pair<std::u16string_view, std::u16string_view>> Lines(
 
 bool WriteKeys(Env& env, const StringBase& section,
                const std::vector<std::pair<const char16_t*, StringBase>>& keys, const StringBase& file) {
-  if (IsBlankName(section)) return false;
-  return IniFiles::Of(env).WriteKeys(PathOf(file), section.view(), Lines(keys)) == WriteStatus::Ok;
+  return WritableName(section) && Written(IniFiles::Of(env).WriteKeys(PathOf(file), section.view(), Lines(keys)), file);
 }
 
 bool DeleteSection(Env& env, const StringBase& section, const StringBase& file) {
-  return IniFiles::Of(env).DeleteSection(PathOf(file), section.view()) == WriteStatus::Ok;
+  return Written(IniFiles::Of(env).DeleteSection(PathOf(file), section.view()), file);
 }
 
 bool RenameSection(Env& env, const StringBase& oldName, const StringBase& newName, const StringBase& file,
                    const std::vector<std::pair<const char16_t*, StringBase>>& keys) {
-  if (IsBlankName(newName)) return false;
-  return IniFiles::Of(env).RenameSection(PathOf(file), oldName.view(), newName.view(), Lines(keys)) ==
-         WriteStatus::Ok;
+  return WritableName(newName) &&
+         Written(IniFiles::Of(env).RenameSection(PathOf(file), oldName.view(), newName.view(), Lines(keys)), file);
 }
 
-bool CanWrite(Env& env, const StringBase& file) {
-  return IniFiles::Of(env).ProbeWrite(PathOf(file)) == WriteStatus::Ok;
-}
+bool CanWrite(Env& env, const StringBase& file) { return Written(IniFiles::Of(env).ProbeWrite(PathOf(file)), file); }
 
 bool FileExists(Env& env, const StringBase& path) {
   const std::string native = PathOf(path);
@@ -141,7 +153,9 @@ bool FileExists(Env& env, const StringBase& path) {
 bool CreateFileWithBytes(Env& env, const StringBase& path, std::string_view bytes, bool* existed) {
   const WriteStatus status = IniFiles::Of(env).CreateFile(PathOf(path), bytes);
   if (existed != nullptr) *existed = status == WriteStatus::Exists;
-  return status == WriteStatus::Ok;
+  // A file that is there already is no failure for every caller (the stores file made on first
+  // use), so only the others are recorded.
+  return status == WriteStatus::Exists ? false : Written(status, path);
 }
 
 }  // namespace PlgCfg::ini

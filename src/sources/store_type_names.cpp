@@ -4,6 +4,7 @@
 
 #include "sources/ini_access.h"
 #include "support/compare.h"
+#include "support/failure_cause.h"
 
 namespace PlgCfg {
 
@@ -23,12 +24,18 @@ bool IsReservedStoreTypeName(const StringBase& name) {
 bool IsEasyPlugInModule(const StringBase& plugIn) { return EqualsNoCase(plugIn.view(), u"zlpEasy.dll"); }
 
 bool ClaimStoreTypeName(zol::platform::Env& env, const StringBase& name, const StringBase& file) {
-  if (IsReservedStoreTypeName(name)) return false;
+  if (IsReservedStoreTypeName(name)) {
+    zol::support::RecordFailure("the name is reserved");
+    return false;
+  }
   if (!ini::SectionExists(env, name, file, false)) return true;
   const bool complete = !ini::ReadKey(env, name, u"type", file).empty() && !ini::ReadKey(env, name, u"PlugIn", file).empty();
-  if (complete) return false;
-  ini::DeleteSection(env, name, file);
-  return !ini::SectionExists(env, name, file, false);
+  if (complete) {
+    zol::support::RecordFailure("another store type has that name");
+    return false;
+  }
+  // A deletion that fails has recorded its own cause.
+  return ini::DeleteSection(env, name, file) && !ini::SectionExists(env, name, file, false);
 }
 
 }  // namespace PlgCfg

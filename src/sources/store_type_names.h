@@ -12,6 +12,14 @@ using orv::plinth::StringBase;
 // it is, and one with outer spaces would land in the section of the trimmed name), and for a name
 // holding any of / ' . ; = + < > | [ ] " \ .
 bool IsValidStoreTypeName(const StringBase& name);
+// The failure cause (support/failure_cause.h) that a name IsValidStoreTypeName refuses records.
+inline constexpr const char* kInvalidStoreTypeNameCause =
+    "the name is blank, begins or ends with a blank, or holds one of / ' . ; = + < > | [ ] \" \\";
+
+// The failure causes that the source manager and the records record for a store definition's
+// name: a blank one, or one with blanks around it, and one another store definition has.
+inline constexpr const char* kInexactStoreNameCause = "the name is blank or begins or ends with a blank";
+inline constexpr const char* kStoreNameTakenCause = "another store has that name";
 
 // Whether `name` is one of the reserved names "RM8x", "asciiFilter", "Excel" (any letter case).
 bool IsReservedStoreTypeName(const StringBase& name);
@@ -22,7 +30,8 @@ bool IsEasyPlugInModule(const StringBase& plugIn);
 
 // Makes `name` free for a new store-type section in `file`: answers false when it is reserved or
 // the file has a complete section of that name (both `type` and `PlugIn` non-empty); an
-// incomplete section of that name is deleted, and false is answered if it is still there.
+// incomplete section of that name is deleted, and false is answered if it is still there. A
+// false answer records its cause for the request (support/failure_cause.h).
 bool ClaimStoreTypeName(zol::platform::Env& env, const StringBase& name, const StringBase& file);
 
 }  // namespace PlgCfg

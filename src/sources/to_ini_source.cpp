@@ -11,6 +11,7 @@
 #include "sources/paths.h"
 #include "sources/store_type_names.h"
 #include "support/compare.h"
+#include "support/failure_cause.h"
 
 namespace PlgCfg {
 
@@ -134,7 +135,10 @@ bool ToIniSource::HasExtractedFile() { return !heldTempFile_.empty(); }
 StringBase ToIniSource::GetType() { return Read(u"type"); }
 
 RenameResult ToIniSource::RenameType(const StringBase& newName) {
-  if (!IsValidStoreTypeName(newName)) return RenameNameInvalid;
+  if (!IsValidStoreTypeName(newName)) {
+    zol::support::RecordFailure(kInvalidStoreTypeNameCause);
+    return RenameNameInvalid;
+  }
   if (EqualsNoCase(newName.view(), storeTypeName_.view())) {
     // The own name renames nothing. A section that lacks its type key reads an empty name, and
     // naming it is how a caller repairs that: the key is written, equal to the section name.
@@ -365,11 +369,15 @@ StringBase ToIniSource::GetParams() { return ReadSource(u"Params"); }
 bool ToIniSource::SetParams(const StringBase& params) { return WriteSource(u"Params", params); }
 
 RenameResult ToIniSource::RenameSource(const StringBase& newName) {
-  if (ini::IsBlankName(newName)) return RenameNameInvalid;
-  if (ini::SectionExists(env_, newName, storesFile_, true)) return RenameNameTaken;
+  if (ini::IsBlankName(newName)) {
+    zol::support::RecordFailure(kInexactStoreNameCause);
+    return RenameNameInvalid;
+  }
   // The profile functions take names that differ only in letter case for one section, so such a
   // name belongs to another source unless it is this source's own.
-  if (!EqualsNoCase(newName.view(), sourceName_.view()) && ini::SectionExists(env_, newName, storesFile_, false)) {
+  if (ini::SectionExists(env_, newName, storesFile_, true) ||
+      (!EqualsNoCase(newName.view(), sourceName_.view()) && ini::SectionExists(env_, newName, storesFile_, false))) {
+    zol::support::RecordFailure(kStoreNameTakenCause);
     return RenameNameTaken;
   }
   if (!ini::RenameSection(env_, sourceName_, newName, storesFile_)) return RenameFailed;

@@ -8,6 +8,7 @@
 #include "sources/store_type_names.h"
 #include "sources/to_ini_source.h"
 #include "support/compare.h"
+#include "support/failure_cause.h"
 #include "support/exceptions.h"
 
 namespace PlgCfg {
@@ -124,8 +125,14 @@ CreateSourceResult ToSourceManager::CreateSource(const StringBase& name,
   if (storesKind_ != StorageKindIniFile) return SourceRefused;
   // A blank name would be written as the unlisted section "[]", and one with outer blanks would
   // not be found under its name, or land in the section of the trimmed name.
-  if (!ini::IsExactSectionName(name)) return SourceRefused;
-  if (ini::SectionExists(env_, name, storesFile_, false)) return SourceNameTaken;
+  if (!ini::IsExactSectionName(name)) {
+    zol::support::RecordFailure(kInexactStoreNameCause);
+    return SourceRefused;
+  }
+  if (ini::SectionExists(env_, name, storesFile_, false)) {
+    zol::support::RecordFailure(kStoreNameTakenCause);
+    return SourceNameTaken;
+  }
   // One replacement of the file: a failure leaves no section with only some of its keys.
   const bool written = ini::WriteKeys(env_, name, {{u"Type", storeType}, {u"Name", name}, {u"Params", params}},
                                       storesFile_);
@@ -136,7 +143,10 @@ CreateStoreTypeResult ToSourceManager::CreateStoreType(const StringBase& name,
                                                        const StringBase& plugInFile,
                                                        const StringBase& defaultCfg) {
   if (storesKind_ != StorageKindIniFile) return StoreTypeRefused;
-  if (!IsValidStoreTypeName(name)) return StoreTypeNameInvalid;
+  if (!IsValidStoreTypeName(name)) {
+    zol::support::RecordFailure(kInvalidStoreTypeNameCause);
+    return StoreTypeNameInvalid;
+  }
   if (!ClaimStoreTypeName(env_, name, storeTypesFile_)) return StoreTypeNameTaken;
   // One replacement of the file: a failure leaves no bare section that would list as a store type.
   const bool written = ini::WriteKeys(env_, name,

@@ -228,4 +228,28 @@ TEST_F(DriverTransactionTest, FailedCommitNamesTheFileAndTakesTheWritesBack) {
 #endif
 }
 
+TEST_F(DriverTransactionTest, LastFailureGetNamesTheCauseOfTheLastRequestOnly) {
+  DriverSession& session = Session();
+  const auto answer = [](std::u16string_view failure) {
+    return u"<method><LastFailureGetresponse>" + std::u16string(failure) + u"</LastFailureGetresponse></method>";
+  };
+  std::u16string cause;
+  EXPECT_EQ(Call(session, u"LastFailureGet", &cause), DataCache::Ok);
+  EXPECT_EQ(cause, answer(u""));
+  fs::permissions(types(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // The status stays what it was; the cause comes only to a host that asks.
+  EXPECT_EQ(SetDescription(session, u"new"), DataCache::ErrInvalidState);
+  EXPECT_EQ(Call(session, u"LastFailureGet", &cause), DataCache::Ok);
+  EXPECT_EQ(cause, answer(u"<failure>the file is read-only</failure><file>" + types().u16string() + u"</file>"));
+  // Asking again answers the same: a method request leaves it as it is.
+  std::u16string again;
+  EXPECT_EQ(Call(session, u"LastFailureGet", &again), DataCache::Ok);
+  EXPECT_EQ(again, cause);
+  // The next request starts without a cause.
+  fs::permissions(types(), fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(SetDescription(session, u"new"), DataCache::Ok);
+  EXPECT_EQ(Call(session, u"LastFailureGet", &cause), DataCache::Ok);
+  EXPECT_EQ(cause, answer(u""));
+}
+
 }  // namespace

@@ -250,7 +250,7 @@ TEST_F(ZolcfgTest, StoreTypesAndFileFiltersWithTheEnvironmentFlag) {
   EXPECT_EQ(NamesOf(JsonOf({"list", "storetypes"})).size(), 5u);
 }
 
-TEST_F(ZolcfgTest, RefusalsSayWhatStatusAndTheWayOut) {
+TEST_F(ZolcfgTest, RefusalsSayWhatStatusTheCauseAndTheWayOut) {
   ASSERT_EQ(Run({"create", "store", "Kept", "--type", "CSV"}).exit, 0);
   const struct {
     std::vector<std::string> arguments;
@@ -276,9 +276,29 @@ TEST_F(ZolcfgTest, RefusalsSayWhatStatusAndTheWayOut) {
        "CSV lists the attributes\n"},
       {{"set", "storetype", "CSV", "icon", "x"},
        1,
-       "zolcfg: setting icon of store type \"CSV\" was refused: ErrInvalidState (65); the "
-       "configuration file was "
-       "not written: check that it is writable\n"},
+       "zolcfg: setting icon of store type \"CSV\" was refused: ErrInvalidState (65): the icon is "
+       "read-only: it comes from the plug-in module\n"},
+      // A name refused by set and by rename is explained the same way.
+      {{"set", "storetype", "CSV", "name", "DAT"},
+       1,
+       "zolcfg: setting name of store type \"CSV\" was refused: ErrInvalidState (65): another store "
+       "type has that name\n"},
+      {{"rename", "storetype", "CSV", "DAT"},
+       1,
+       "zolcfg: renaming store type \"CSV\" to \"DAT\" was refused: ErrInvalidState (65): another "
+       "store type has that name\n"},
+      {{"set", "storetype", "CSV", "name", " CSV2"},
+       1,
+       "zolcfg: setting name of store type \"CSV\" was refused: ErrInvalidState (65): the name "
+       "begins or ends with a blank, which the file drops\n"},
+      {{"rename", "store", "Kept", "  "},
+       1,
+       "zolcfg: renaming store \"Kept\" to \"  \" was refused: ErrNotAllowed (69): the name is "
+       "blank or begins or ends with a blank\n"},
+      {{"set", "store", "Kept", "name", " x"},
+       1,
+       "zolcfg: setting name of store \"Kept\" was refused: ErrNotAllowed (69): the name is blank "
+       "or begins or ends with a blank\n"},
       {{"set", "store", "Kept", "storetype", "DAT"},
        1,
        "zolcfg: setting storetype of store \"Kept\" was refused: ErrNotAllowed (69); a store keeps "
@@ -290,9 +310,8 @@ TEST_F(ZolcfgTest, RefusalsSayWhatStatusAndTheWayOut) {
        "manager cannot be changed\n"},
       {{"create", "store", "Kept", "--type", "CSV"},
        1,
-       "zolcfg: creating store \"Kept\" was refused: ErrNotAllowed (69); a store of that name may "
-       "exist, or the "
-       "stores file cannot be written\n"},
+       "zolcfg: creating store \"Kept\" was refused: ErrNotAllowed (69): another store has that "
+       "name\n"},
       {{"show", "storetype", "Nope"},
        1,
        "zolcfg: no store type named \"Nope\"; zolcfg list storetypes shows them\n"},
@@ -355,18 +374,37 @@ TEST_F(ZolcfgTest, OutputThatCannotBeWrittenIsAFailureThatSaysWhy) {
 }
 #endif
 
-TEST_F(ZolcfgTest, AReadOnlyStoreTypesFileRefusesChanges) {
-  ASSERT_EQ(Run({"list", "storetypes"}).exit, 0);
-  const std::string before = ReadBytes(StoreTypesFile());
+TEST_F(ZolcfgTest, ReadOnlyConfigurationFilesRefuseChangesAndAreNamed) {
+  ASSERT_EQ(Run({"create", "store", "Kept", "--type", "CSV"}).exit, 0);
+  const std::string storeTypes = ReadBytes(StoreTypesFile());
+  const std::string stores = ReadBytes(Folder() / "kvrods.ini");
   // No write permission bit at all: refused for root too.
-  fs::permissions(StoreTypesFile(),
-                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const Result result = Run({"set", "storetype", "CSV", "alias", "Tables"});
-  EXPECT_EQ(result.exit, 1);
-  EXPECT_EQ(result.err,
-            "zolcfg: setting alias of store type \"CSV\" was refused: ErrInvalidState (65); the "
-            "configuration file was not written: check that it is writable\n");
-  EXPECT_TRUE(ReadBytes(StoreTypesFile()) == before);
+  for (const fs::path& file : {StoreTypesFile(), Folder() / "kvrods.ini"})
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string storeTypesReadOnly = "the file is read-only (" + StoreTypesFile().string() + ")";
+  const std::string storesReadOnly = "the file is read-only (" + (Folder() / "kvrods.ini").string() + ")";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"set", "storetype", "CSV", "alias", "Tables"},
+       "setting alias of store type \"CSV\" was refused: ErrInvalidState (65): " + storeTypesReadOnly},
+      // The name is free: the file is what refuses the new store type.
+      {{"--env", "create", "storetype", "New", "--plugin", "x.dll"},
+       "creating store type \"New\" was refused: ErrNotAllowed (69): " + storeTypesReadOnly},
+      {{"--env", "delete", "storetype", "CSV"},
+       "deleting store type \"CSV\" was refused: ErrNotAllowed (69): " + storesReadOnly},
+      {{"delete", "store", "Kept"}, "deleting store \"Kept\" was refused: ErrNotAllowed (69): " + storesReadOnly},
+      {{"create", "store", "Other", "--type", "CSV"},
+       "creating store \"Other\" was refused: ErrNotAllowed (69): " + storesReadOnly},
+  };
+  for (const auto& c : cases) {
+    const Result result = Run(c.arguments);
+    EXPECT_EQ(result.exit, 1) << result.err;
+    EXPECT_EQ(result.err, "zolcfg: " + c.message + "\n");
+  }
+  EXPECT_TRUE(ReadBytes(StoreTypesFile()) == storeTypes);
+  EXPECT_TRUE(ReadBytes(Folder() / "kvrods.ini") == stores);
   EXPECT_EQ(JsonOf({"get", "storetype", "CSV", "alias"}), "Comma separated values");
 }
 

@@ -21,14 +21,21 @@ using WayOut = std::function<std::string(int32_t status)>;
 const char* Noun(Entity kind) { return InfoOf(kind).noun; }
 const char* Word(Entity kind) { return InfoOf(kind).word; }
 
-// Runs one step against the driver; a refusal becomes a Refusal saying what was refused and,
-// where `wayOut` knows one for the status, the way out.
+// The cause the driver gives for the failure of its last request, empty when it knows none.
+std::string LastFailure(Session& session) {
+  int32_t status = DataCache::Ok;
+  const std::u16string failure = session.Method(u"LastFailureGet", status);
+  return status == DataCache::Ok ? FailureCause(failure) : std::string();
+}
+
+// Runs one step against the driver; a refusal becomes a Refusal saying what was refused, the
+// cause the driver gives for it and, where `wayOut` knows one for the status, the way out.
 template <class Step>
-decltype(auto) Asking(const std::string& what, Step&& step, const WayOut& wayOut = {}) {
+decltype(auto) Asking(Session& session, const std::string& what, Step&& step, const WayOut& wayOut = {}) {
   try {
     return step();
   } catch (const DriverStatus& failed) {
-    throw Refusal(what, failed.status, wayOut ? wayOut(failed.status) : std::string());
+    throw Refusal(what, failed.status, wayOut ? wayOut(failed.status) : std::string(), LastFailure(session));
   }
 }
 
@@ -285,6 +292,7 @@ void Get(Context& context, Entity kind, const std::vector<std::string>& argument
   const std::u16string attributeName = Wide(arguments[target.used], "the attribute");
   const AttributeInfo attribute = AttributeNamed(kind, attributeName);
   const Json value = Asking(
+      context.catalog.session(),
       "reading " + arguments[target.used] + " of " + target.label + " was refused",
       [&] { return context.catalog.Read(target.handle, attribute); },
       [&](int32_t status) {
@@ -318,20 +326,20 @@ void Set(Context& context, Entity kind, const std::vector<std::string>& argument
       if (kind == Entity::Store && attribute.name == u"storetype")
         return "a store keeps its store type: delete it and create it again with --type";
       if (kind == Entity::Manager) return "the data store manager cannot be changed";
-      if (attribute.name == u"name") return "the new name may be taken or not allowed";
+      // The driver's cause says why a name or a value was not taken.
+      if (attribute.name == u"name") return {};
       return name + " of a " + Noun(kind) + " cannot be changed";
     }
-    if (status == DataCache::ErrInvalidState)
-      return "the configuration file was not written: check that it is writable";
+    if (status == DataCache::ErrInvalidState) return {};
     return ForAttribute(target, status);
   };
   if (attribute.name == u"defaultfilefilter" && value.handles.empty()) {
     // No filter named: the default file filter is cleared.
     return Asking(
-        what, [&] { session.SetChannelLength(target.handle, attribute.name, 0); }, wayOut);
+        session, what, [&] { session.SetChannelLength(target.handle, attribute.name, 0); }, wayOut);
   }
   Asking(
-      what, [&] { session.Set(target.handle, value); }, wayOut);
+      session, what, [&] { session.Set(target.handle, value); }, wayOut);
 }
 
 void Create(Context& context, Entity kind, const std::vector<std::string>& arguments,
@@ -375,10 +383,7 @@ void Create(Context& context, Entity kind, const std::vector<std::string>& argum
       wayOut = [&](int32_t status) -> std::string {
         if (status != DataCache::ErrNotAllowed) return {};
         if (!context.env) return "creating store types needs --env";
-        return LineBreakOr(
-            name, "names",
-            "the name may be taken, reserved or hold one of / ' . ; = + < > | [ ] \" \\, or an "
-            "attribute could not be set");
+        return LineBreakOr(name, "names", {});
       };
       break;
     }
@@ -392,8 +397,7 @@ void Create(Context& context, Entity kind, const std::vector<std::string>& argum
       values.push_back(storeTypeValue(options.type));
       wayOut = [&](int32_t status) -> std::string {
         if (status != DataCache::ErrNotAllowed) return {};
-        return LineBreakOr(name, "names",
-                           "a store of that name may exist, or the stores file cannot be written");
+        return LineBreakOr(name, "names", {});
       };
       break;
     }
@@ -416,7 +420,7 @@ void Create(Context& context, Entity kind, const std::vector<std::string>& argum
   }
   what = std::string("creating ") + Noun(kind) + " " + Quoted(name) + " was refused";
   Asking(
-      what, [&] { session.Create(kind, values); }, wayOut);
+      session, what, [&] { session.Create(kind, values); }, wayOut);
 }
 
 void Delete(Context& context, Entity kind, const std::vector<std::string>& arguments) {
@@ -438,7 +442,7 @@ void Delete(Context& context, Entity kind, const std::vector<std::string>& argum
   }
   Expect(arguments.size() == target.used, usage);
   Asking(
-      "deleting " + target.label + " was refused",
+      context.catalog.session(), "deleting " + target.label + " was refused",
       [&] { context.catalog.session().Delete(target.handle); },
       [&](int32_t status) -> std::string {
         if (status == DataCache::ErrNotAllowed && kind == Entity::StoreType && !context.env)
@@ -455,11 +459,10 @@ void Rename(Context& context, Entity kind, const std::string& oldName, const std
   value.attribute = u"name";
   value.text = Wide(newName, "the new name");
   Asking(
-      "renaming " + target.label + " to " + Quoted(value.text) + " was refused",
+      context.catalog.session(), "renaming " + target.label + " to " + Quoted(value.text) + " was refused",
       [&] { context.catalog.session().Set(target.handle, value); },
       [&](int32_t status) -> std::string {
-        if (status != DataCache::ErrNotAllowed && status != DataCache::ErrInvalidState) return {};
-        return LineBreakOr(value.text, "names", "the new name may be taken or not allowed");
+        return LineBreakOr(value.text, "names", {});
       });
 }
 
@@ -493,7 +496,7 @@ void Call(Context& context, const std::string& method, const std::string& parame
     throw UsageError("a method name is one word without '<', '>' or '/'");
   const std::u16string request = u"<method><" + name + u">" + Wide(parameters, "the parameters") +
                                  u"</" + name + u"></method>";
-  const auto [handled, response] = Asking("method " + method + " was refused",
+  const auto [handled, response] = Asking(context.catalog.session(), "method " + method + " was refused",
                                           [&] { return context.catalog.session().Call(request); });
   if (!handled) throw Refusal("the driver has no method " + Quoted(name));
   if (context.json) return PrintJson(Json{{"method", method}, {"response", Narrow(response)}});

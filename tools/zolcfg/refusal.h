@@ -18,21 +18,28 @@ struct DriverStatus {
 };
 
 // What zolcfg prints as its one line on standard error: what was refused, the driver's status
-// (0 when the driver was not asked, for example for a name nobody bears) and the way out.
+// (0 when the driver was not asked, for example for a name nobody bears), the cause the driver
+// gave for it and the way out.
 class Refusal : public std::runtime_error {
  public:
-  Refusal(const std::string& what, int32_t status = 0, std::string wayOut = {})
-      : std::runtime_error(what), status_(status), wayOut_(std::move(wayOut)) {}
+  Refusal(const std::string& what, int32_t status = 0, std::string wayOut = {}, std::string cause = {})
+      : std::runtime_error(what), status_(status), wayOut_(std::move(wayOut)), cause_(std::move(cause)) {}
 
   int32_t status() const noexcept { return status_; }
   const std::string& wayOut() const noexcept { return wayOut_; }
-  // "WHAT: StatusName (n); WAY OUT", the parts that are there.
+  const std::string& cause() const noexcept { return cause_; }
+  // "WHAT: StatusName (n): CAUSE; WAY OUT", the parts that are there.
   std::string Line() const;
 
  private:
   int32_t status_;
   std::string wayOut_;
+  std::string cause_;
 };
+
+// "CAUSE (FILE)" from the driver's failure text "<failure>CAUSE</failure><file>FILE</file>" (the
+// answer of its transaction methods and of LastFailureGet), the parts it holds; empty for none.
+std::string FailureCause(std::u16string_view text);
 
 // A command line that names no valid command or argument (exit code 2).
 class UsageError : public std::runtime_error {
