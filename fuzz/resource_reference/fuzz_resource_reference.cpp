@@ -39,7 +39,12 @@ mkpe::Resource Named(const char16_t* type, uint16_t id, std::string data) {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-bool CopiesLeft() { return !fs::is_empty(scratch / "tmp"); }
+// Copies are made in the user's own folder below the temporary folder; none may stay.
+bool CopiesLeft() {
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(scratch / "tmp"))
+    if (!entry.is_directory()) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -86,24 +91,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const StringBase value(reference);
   for (const char16_t* extension : {u".ico", u".stp"}) {
-    StringBase copy;
+    PlgCfg::ExtractedFile copy;
     const StringBase found =
         PlgCfg::ResolveResourceReference(env, value, extension, binPath, u"T", copy);
     Require(found.empty() || fs::is_regular_file(found.toUtf8()));
-    Require(copy.empty() || copy == found);
+    Require(copy.empty() || copy.path() == found);
     if (!copy.empty()) {
-      Require(fs::path(copy.toUtf8()).parent_path() == scratch / "tmp");
-      fs::remove(copy.toUtf8());
+      Require(fs::path(copy.path().toUtf8()).parent_path().parent_path() == scratch / "tmp");
+      copy.Remove();
     }
     Require(!CopiesLeft());
   }
 
-  StringBase held;
-  const StringBase cfg = PlgCfg::ResolveDefaultCfgFile(env, value, binPath, u"T", held);
-  Require(cfg.empty() || fs::is_regular_file(cfg.toUtf8()));
-  Require(held.empty() || held == cfg);
-  Require(PlgCfg::ResolveDefaultCfgFile(env, value, binPath, u"T", held) == cfg || held.empty());
-  PlgCfg::ReleaseHeldFile(env, held);
+  {
+    PlgCfg::ExtractedFile held;
+    const StringBase cfg = PlgCfg::ResolveDefaultCfgFile(env, value, binPath, u"T", held);
+    Require(cfg.empty() || fs::is_regular_file(cfg.toUtf8()));
+    Require(held.empty() || held.path() == cfg);
+  }  // the held copy goes with its object
   Require(!CopiesLeft());
 
   std::vector<uint8_t> icon;
