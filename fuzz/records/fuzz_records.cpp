@@ -178,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   (void)manager->GetGuiComponentFiles();
   for (size_t i = 0; i < std::size(files); ++i) Require(ShapeOf(files[i]) == before[i]);
-  Require(fs::is_empty(scratch / "tmp"));  // every copy taken out of a module was given back
+  Require(HoldsNoFile(scratch / "tmp"));  // every copy taken out of a module was given back
 
   const std::string types = ReadBytes(Path("types.ini"));
   const std::string stores = ReadBytes(Path("stores.ini"));

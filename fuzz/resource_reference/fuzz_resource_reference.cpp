@@ -39,12 +39,7 @@ mkpe::Resource Named(const char16_t* type, uint16_t id, std::string data) {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-// Copies are made in the user's own folder below the temporary folder; none may stay.
-bool CopiesLeft() {
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(scratch / "tmp"))
-    if (!entry.is_directory()) return true;
-  return false;
-}
+bool CopiesLeft() { return !HoldsNoFile(scratch / "tmp"); }
 
 }  // namespace
 
