@@ -182,8 +182,8 @@ int Main(int argc, char** argv) {
                                                "document is checked first, and the files change "
                                                "whole or not at all. Before the files change, the "
                                                "configuration as it was is kept as an export document "
-                                               "in $XDG_STATE_HOME/zol (else ~/.local/state/zol), the "
-                                               "last 5 imports'");
+                                               "in $XDG_STATE_HOME/zol (else ~/.local/state/zol; the "
+                                               "last 5 imports)");
   importCommand->add_option("file", file, "The document (- for standard input)")->required();
   importCommand->add_flag("--prune", importOptions.prune, "Also delete what the document does not hold");
   importCommand->add_flag("--dry-run", importOptions.dryRun,
