@@ -20,7 +20,8 @@ int32_t DriverTransaction::Begin(zol::ini::IniFiles& files, std::vector<std::str
   if (open_) return Refuse("a transaction is open already", text);
   auto transaction = std::make_unique<zol::ini::Transaction>(files);
   const zol::ini::WriteStatus status = transaction->Include(std::move(paths));
-  if (status != zol::ini::WriteStatus::Ok) return Refuse(zol::ini::Describe(status), text);
+  if (status != zol::ini::WriteStatus::Ok)
+    return Refuse(zol::ini::Describe(status), text, transaction->failedPath());
   open_ = std::move(transaction);
   text = StringBase();
   return DataCache::Ok;

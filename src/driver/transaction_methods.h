@@ -26,7 +26,7 @@ class DriverTransaction {
  public:
   // Opens a transaction of `files` and takes the locks of the configuration files `paths` at once
   // (the engine's lock deadline applies). 0, or 65 when one is open already or a lock could not be
-  // taken (nothing is then open).
+  // taken (nothing is then open; the text names the file whose lock failed).
   int32_t Begin(zol::ini::IniFiles& files, std::vector<std::string> paths,
                 orv::plinth::StringBase& text);
   // Publishes the open transaction's changes and ends it. 0, or 65 when none is open or a file

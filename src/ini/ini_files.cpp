@@ -98,6 +98,8 @@ const char* Describe(WriteStatus status) {
       return "not permitted: the folder has the sticky bit, so only the file's owner may replace it";
     case WriteStatus::NoSpace: return "the disk is full";
     case WriteStatus::TooLarge: return "the file is too large";
+    case WriteStatus::NotAFile: return "not a regular file: it is a pipe, a device or a folder";
+    case WriteStatus::LinkToNowhere: return "the file is a link into a folder that does not exist";
     case WriteStatus::IoError: return "input/output error";
   }
   return "unknown error";

@@ -50,6 +50,8 @@ enum class WriteStatus {
   StickyFolder,    // the folder's sticky bit lets only the file's owner replace it
   NoSpace,         // the disk (or the user's quota) is full; the old file is as it was
   TooLarge,        // the file, or the edited file, is larger than the engine takes
+  NotAFile,        // the name is a pipe, a device or a folder, which the engine neither locks nor replaces
+  LinkToNowhere,   // the name is a link into a folder that does not exist; nothing was created
   IoError,         // the system failed; the old file is as it was
 };
 

@@ -43,7 +43,10 @@ WriteStatus Transaction::Include(std::vector<std::string> paths) {
   Order(std::move(paths));
   for (const std::string& path : ordered_) {
     WriteStatus status = WriteStatus::Ok;
-    if (Touch(path, status, true) == nullptr) return status;
+    if (Touch(path, status, true) == nullptr) {
+      failedPath_ = path;
+      return status;
+    }
   }
   return WriteStatus::Ok;
 }
@@ -78,7 +81,7 @@ Transaction::Held* Transaction::Touch(const std::string& path, WriteStatus& stat
   const FsStatus fs = files_.env_.ResolveLinks(path, held->target);
   if (fs == FsStatus::NotFound) {
     held->target = path;
-    held->failure = WriteStatus::NoFolder;
+    held->failure = MissingFolderOf(path);
   } else if (fs != FsStatus::Ok) {
     status = IniFiles::FromFs(fs);
     return nullptr;
@@ -104,6 +107,23 @@ Transaction::Held* Transaction::Touch(const std::string& path, WriteStatus& stat
   return touched;
 }
 
+WriteStatus Transaction::MissingFolderOf(const std::string& path) {
+  // The links were followed into a folder that is not there while the name's own folder is: the
+  // name is a link to nowhere, which a person fixes elsewhere than by making the folder it is in.
+  platform::FileStamp folder;
+  const bool folderThere = files_.env_.Stat(platform::FolderOf(path), folder) == FsStatus::Ok && folder.folder;
+  return folderThere ? WriteStatus::LinkToNowhere : WriteStatus::NoFolder;
+}
+
+WriteStatus Transaction::LockFailure(const std::string& target, FsStatus fs) {
+  // The system locks only regular files and says no more than that it failed; a name that is
+  // there as something else is told apart here, since the way out differs from a failing disk's.
+  platform::FileStamp stamp;
+  if (fs == FsStatus::IoError && files_.env_.Stat(target, stamp) == FsStatus::Ok && !stamp.regular)
+    return WriteStatus::NotAFile;
+  return IniFiles::FromFs(fs);
+}
+
 bool Transaction::JournalBeside(const std::string& target) {
   platform::FileStamp stamp;
   return files_.env_.Stat(JournalPathOf(target), stamp) == FsStatus::Ok;
@@ -123,7 +143,7 @@ bool Transaction::Lock(Held& held, WriteStatus& status) {
   const std::string& path = held.paths.front();
   const auto deadline = env.Now() + files_.options_.lockTimeout;
   held.shared = false;
-  if (held.failure == WriteStatus::NoFolder) return true;
+  if (held.failure == WriteStatus::NoFolder || held.failure == WriteStatus::LinkToNowhere) return true;
   for (;;) {
     FsStatus fs = files_.LockUntil(held.target, deadline, held.lock);
     if (fs == FsStatus::Stale) {
@@ -145,7 +165,7 @@ bool Transaction::Lock(Held& held, WriteStatus& status) {
       return true;
     }
     if (fs != FsStatus::Ok) {
-      status = IniFiles::FromFs(fs);
+      status = LockFailure(held.target, fs);
       held.shared = true;  // still only read: a later touch tries the lock again
       return false;
     }

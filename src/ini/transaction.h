@@ -64,7 +64,8 @@ class Transaction {
   void Discard();
   // Whether Commit or Discard ended it.
   bool ended() const noexcept { return ended_; }
-  // The path of the file whose publication the last failed Commit reports (empty otherwise).
+  // The path, as the caller named it, of the file whose failure the last failed Include or Commit
+  // reports (empty otherwise).
   const std::string& failedPath() const noexcept { return failedPath_; }
 
   // Makes `transaction` (may be null) the one active on this thread while the scope is open.
@@ -108,6 +109,12 @@ class Transaction {
   // transaction that reads without locks); null with `status` set when its lock could not be
   // taken.
   Held* Touch(const std::string& path, WriteStatus& status, bool forWrite);
+  // Why the file at `path`, whose links lead to no folder, cannot be made: NoFolder, or
+  // LinkToNowhere when `path` is in a folder that is there.
+  WriteStatus MissingFolderOf(const std::string& path);
+  // The failure to report when the lock of the file `target` failed with `fs`: NotAFile for a
+  // name that is there but is no regular file, else what `fs` stands for.
+  WriteStatus LockFailure(const std::string& target, platform::FsStatus fs);
   // Whether a journal lies beside the file `target`.
   bool JournalBeside(const std::string& target);
   // Locks the declared files that come before `path` in the locking order.

@@ -21,21 +21,14 @@ using WayOut = std::function<std::string(int32_t status)>;
 const char* Noun(Entity kind) { return InfoOf(kind).noun; }
 const char* Word(Entity kind) { return InfoOf(kind).word; }
 
-// The cause the driver gives for the failure of its last request, empty when it knows none.
-std::string LastFailure(Session& session) {
-  int32_t status = DataCache::Ok;
-  const std::u16string failure = session.Method(u"LastFailureGet", status);
-  return status == DataCache::Ok ? FailureCause(failure) : std::string();
-}
-
 // Runs one step against the driver; a refusal becomes a Refusal saying what was refused, the
 // cause the driver gives for it and, where `wayOut` knows one for the status, the way out.
 template <class Step>
-decltype(auto) Asking(Session& session, const std::string& what, Step&& step, const WayOut& wayOut = {}) {
+decltype(auto) Asking(const std::string& what, Step&& step, const WayOut& wayOut = {}) {
   try {
     return step();
   } catch (const DriverStatus& failed) {
-    throw Refusal(what, failed.status, wayOut ? wayOut(failed.status) : std::string(), LastFailure(session));
+    throw Refusal(what, failed.status, wayOut ? wayOut(failed.status) : std::string(), failed.cause);
   }
 }
 
@@ -292,7 +285,6 @@ void Get(Context& context, Entity kind, const std::vector<std::string>& argument
   const std::u16string attributeName = Wide(arguments[target.used], "the attribute");
   const AttributeInfo attribute = AttributeNamed(kind, attributeName);
   const Json value = Asking(
-      context.catalog.session(),
       "reading " + arguments[target.used] + " of " + target.label + " was refused",
       [&] { return context.catalog.Read(target.handle, attribute); },
       [&](int32_t status) {
@@ -336,10 +328,10 @@ void Set(Context& context, Entity kind, const std::vector<std::string>& argument
   if (attribute.name == u"defaultfilefilter" && value.handles.empty()) {
     // No filter named: the default file filter is cleared.
     return Asking(
-        session, what, [&] { session.SetChannelLength(target.handle, attribute.name, 0); }, wayOut);
+        what, [&] { session.SetChannelLength(target.handle, attribute.name, 0); }, wayOut);
   }
   Asking(
-      session, what, [&] { session.Set(target.handle, value); }, wayOut);
+      what, [&] { session.Set(target.handle, value); }, wayOut);
 }
 
 void Create(Context& context, Entity kind, const std::vector<std::string>& arguments,
@@ -420,7 +412,7 @@ void Create(Context& context, Entity kind, const std::vector<std::string>& argum
   }
   what = std::string("creating ") + Noun(kind) + " " + Quoted(name) + " was refused";
   Asking(
-      session, what, [&] { session.Create(kind, values); }, wayOut);
+      what, [&] { session.Create(kind, values); }, wayOut);
 }
 
 void Delete(Context& context, Entity kind, const std::vector<std::string>& arguments) {
@@ -442,7 +434,7 @@ void Delete(Context& context, Entity kind, const std::vector<std::string>& argum
   }
   Expect(arguments.size() == target.used, usage);
   Asking(
-      context.catalog.session(), "deleting " + target.label + " was refused",
+      "deleting " + target.label + " was refused",
       [&] { context.catalog.session().Delete(target.handle); },
       [&](int32_t status) -> std::string {
         if (status == DataCache::ErrNotAllowed && kind == Entity::StoreType && !context.env)
@@ -459,7 +451,7 @@ void Rename(Context& context, Entity kind, const std::string& oldName, const std
   value.attribute = u"name";
   value.text = Wide(newName, "the new name");
   Asking(
-      context.catalog.session(), "renaming " + target.label + " to " + Quoted(value.text) + " was refused",
+      "renaming " + target.label + " to " + Quoted(value.text) + " was refused",
       [&] { context.catalog.session().Set(target.handle, value); },
       [&](int32_t status) -> std::string {
         return LineBreakOr(value.text, "names", {});
@@ -496,7 +488,7 @@ void Call(Context& context, const std::string& method, const std::string& parame
     throw UsageError("a method name is one word without '<', '>' or '/'");
   const std::u16string request = u"<method><" + name + u">" + Wide(parameters, "the parameters") +
                                  u"</" + name + u"></method>";
-  const auto [handled, response] = Asking(context.catalog.session(), "method " + method + " was refused",
+  const auto [handled, response] = Asking("method " + method + " was refused",
                                           [&] { return context.catalog.session().Call(request); });
   if (!handled) throw Refusal("the driver has no method " + Quoted(name));
   if (context.json) return PrintJson(Json{{"method", method}, {"response", Narrow(response)}});

@@ -2,16 +2,30 @@
 
 #include <zol/status.h>
 
+#include <string>
+#include <string_view>
+#include <utility>
+
 #include "refusal.h"
 
 namespace zolcfg {
 
+namespace {
+
+// The driver's cause for a lock that another program held for the whole wait begins so; every
+// other cause (a pipe, a link to nowhere, a failing disk) is not cured by trying again.
+constexpr std::string_view kBusyCause = "busy";
+
+}  // namespace
+
 DriverTransaction::DriverTransaction(Session& session) : session_(session) {
   int32_t status = DataCache::Ok;
   const std::u16string result = session_.Method(u"TransactionBegin", status);
-  if (status != DataCache::Ok)
-    throw Refusal("the configuration files could not be locked: " + FailureCause(result), status,
-                  "another program is changing them; try again");
+  if (status != DataCache::Ok) {
+    std::string cause = FailureCause(result);
+    std::string wayOut = cause.starts_with(kBusyCause) ? "another program is changing them; try again" : "";
+    throw Refusal("the configuration files could not be locked", status, std::move(wayOut), std::move(cause));
+  }
   open_ = true;
 }
 
@@ -23,7 +37,7 @@ void DriverTransaction::Commit() {
   int32_t status = DataCache::Ok;
   const std::u16string result = session_.Method(u"TransactionCommit", status);
   if (status != DataCache::Ok)
-    throw Refusal("the changes could not be written: " + FailureCause(result), status, "nothing was changed");
+    throw Refusal("the changes could not be written", status, "nothing was changed", FailureCause(result));
 }
 
 void DriverTransaction::Discard() noexcept {

@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
   try {
     return Main(argc, argv);
   } catch (const zolcfg::DriverStatus& failed) {
-    Fail(zolcfg::Refusal("the driver refused", failed.status).Line());
+    Fail(zolcfg::Refusal("the driver refused", failed.status, {}, failed.cause).Line());
   } catch (const std::bad_alloc&) {
     Fail("out of memory");
   } catch (const std::exception& e) {

@@ -11,10 +11,12 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitRefused = 1;  // the driver refused, or the object does not exist
 inline constexpr int kExitUsage = 2;
 
-// A failing driver call: the status the driver wrote. Thrown by the session and turned into a
-// Refusal by the command that knows what was being done.
+// A failing driver call: the status the driver wrote and the cause it gave for it ("CAUSE (FILE)",
+// see FailureCause; empty when it knows none). Thrown by the session and turned into a Refusal by
+// the command that knows what was being done.
 struct DriverStatus {
   int32_t status;
+  std::string cause;
 };
 
 // What zolcfg prints as its one line on standard error: what was refused, the driver's status

@@ -39,7 +39,11 @@ std::u16string Handle::EntityName() const {
 template <class Step>
 void Session::Run(Step&& step) {
   const int32_t status = host_->Status(step);
-  if (status != DataCache::Ok) throw DriverStatus{status};
+  if (status == DataCache::Ok) return;
+  // Asked at once: the driver keeps the cause of its last request only.
+  int32_t asked = DataCache::Ok;
+  const std::u16string failure = Method(u"LastFailureGet", asked);
+  throw DriverStatus{status, asked == DataCache::Ok ? FailureCause(failure) : std::string()};
 }
 
 Session::Session(const Configuration& configuration)

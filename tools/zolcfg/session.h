@@ -114,7 +114,8 @@ class Session {
  private:
   zol::AppElement* Element(Entity entity);
   zol::AppAttribute* Attribute(std::u16string_view name);
-  // Runs one export through the host session and throws DriverStatus when it reports a failure.
+  // Runs one export through the host session and throws DriverStatus, with the cause the driver
+  // gives, when it reports a failure.
   template <class Step>
   void Run(Step&& step);
   static Value Take(zolhost::Request& request);
