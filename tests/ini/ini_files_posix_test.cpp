@@ -15,6 +15,7 @@
 #include <thread>
 #include <tuple>
 
+#include "ini/transaction.h"
 #include "ini_files_fixture.h"
 #include "other_user_posix.h"
 #include "platform/posix_env.h"
@@ -171,6 +172,41 @@ TEST_F(IniFilesTest, LockHeldByAnotherWriterMakesTheWriteBusy) {
   EXPECT_EQ(ReadBytes(path_), "[s]\nk=1\n");
   other.Unlock(held);
   EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Ok);
+}
+
+// A transaction that cannot take a file names it, with a cause that tells a name that is no
+// regular file, a link into a missing folder and another writer's lock apart from a failing disk.
+TEST_F(IniFilesTest, ATransactionNamesTheFileItCannotTakeAndWhy) {
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0644), 0);
+  const std::string folder = folder_.File("folder.ini");
+  std::filesystem::create_directory(folder);
+  const std::string nowhere = folder_.File("nowhere.ini");
+  std::filesystem::create_symlink("missing/n.ini", nowhere);
+  const std::string missingFolder = folder_.File("missing/m.ini");
+  const std::string busy = folder_.File("busy.ini");
+  WriteBytes(busy, "[s]\nk=1\n");
+  PosixEnv other(Flushing::Off);
+  FileLock held;
+  ASSERT_EQ(other.Lock(busy, 0ms, held), FsStatus::Ok);
+
+  for (const auto& [path, status] : {std::pair{path_, WriteStatus::NotAFile}, std::pair{folder, WriteStatus::NotAFile},
+                                     std::pair{busy, WriteStatus::Busy}}) {
+    Transaction transaction(files_);
+    EXPECT_EQ(transaction.Include({path}), status) << path;
+    EXPECT_EQ(transaction.failedPath(), path);
+  }
+  // Nothing to lock where the links lead nowhere: the creation is what fails.
+  for (const auto& [path, status] :
+       {std::pair{nowhere, WriteStatus::LinkToNowhere}, std::pair{missingFolder, WriteStatus::NoFolder}}) {
+    Transaction transaction(files_);
+    ASSERT_EQ(transaction.Include({path}), WriteStatus::Ok) << path;
+    EXPECT_TRUE(transaction.failedPath().empty());
+    const Transaction::Scope active(&transaction);
+    EXPECT_EQ(files_.CreateFile(path, "[s]\n"), status) << path;
+  }
+  other.Unlock(held);
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("missing")));
+  EXPECT_EQ(ReadBytes(busy), "[s]\nk=1\n");
 }
 
 TEST_F(IniFilesTest, LockOfAKilledHolderIsReleased) {
