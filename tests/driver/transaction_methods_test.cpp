@@ -228,6 +228,23 @@ TEST_F(DriverTransactionTest, FailedCommitNamesTheFileAndTakesTheWritesBack) {
 #endif
 }
 
+// A configuration file that cannot be locked is named with its cause: here a folder where the
+// stores file should be, which no retry cures.
+TEST_F(DriverTransactionTest, BeginNamesTheFileItCannotLock) {
+  DriverSession& session = Session();
+  fs::remove(stores());
+  fs::create_directory(stores());
+  std::u16string response;
+  EXPECT_EQ(Call(session, u"TransactionBegin", &response), DataCache::ErrInvalidState);
+  EXPECT_EQ(response, u"<method><TransactionBeginresponse><failure>not a regular file: it is a pipe, a device or "
+                      u"a folder</failure><file>" +
+                          stores().u16string() + u"</file></TransactionBeginresponse></method>");
+  // Nothing is open: the next begin meets the same file again.
+  fs::remove(stores());
+  EXPECT_EQ(Call(session, u"TransactionBegin"), DataCache::Ok);
+  EXPECT_EQ(Call(session, u"TransactionDiscard"), DataCache::Ok);
+}
+
 TEST_F(DriverTransactionTest, LastFailureGetNamesTheCauseOfTheLastRequestOnly) {
   DriverSession& session = Session();
   const auto answer = [](std::u16string_view failure) {
