@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -15,7 +16,11 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <unistd.h>  // geteuid
+#include <fcntl.h>      // open
+#include <sys/file.h>   // flock
+#include <sys/mount.h>  // mount, umount
+#include <sys/stat.h>   // mkfifo
+#include <unistd.h>     // geteuid, close
 #endif
 
 #include "program_run.h"
@@ -874,6 +879,104 @@ TEST_F(ZolcfgTest, RandomConfigurationsSurviveExportAndImport) {
     EXPECT_EQ(again.json(), exported.json()) << "seed " << seed;
   }
 }
+
+#ifndef _WIN32
+// A configuration file that is a pipe, or a link into a missing folder, is named with its cause;
+// neither is advised to be tried again.
+TEST_F(ZolcfgTest, ConfigurationFilesThatCannotBeTakenAreNamedWithTheirCause) {
+  ASSERT_EQ(Run({"list", "storetypes"}).exit, 0);
+  const struct {
+    const char* what;
+    std::function<void()> makeStoresFile;
+    std::string message;
+  } cases[] = {
+      {"a pipe",
+       [&] { ASSERT_EQ(::mkfifo(StoresFile().c_str(), 0644), 0); },
+       "zolcfg: the configuration files could not be locked: ErrInvalidState (65): not a regular file: it is a "
+       "pipe, a device or a folder (" +
+           StoresFile().string() + ")\n"},
+      {"a link into a missing folder",
+       [&] { fs::create_symlink("missing/kvrods.ini", StoresFile()); },
+       "zolcfg: the driver refused: ErrInvalidState (65): the file is a link into a folder that does not exist (" +
+           StoresFile().string() + ")\n"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(StoresFile());
+    c.makeStoresFile();
+    const Result result = Run({"create", "store", "Probe", "--type", "CSV"});
+    EXPECT_EQ(result.exit, 1) << c.what;
+    EXPECT_EQ(result.err, c.message) << c.what;
+  }
+  EXPECT_FALSE(fs::exists(Folder() / "missing"));
+}
+
+// Another program that holds the stores file's lock longer than zolcfg waits (10 s) makes the
+// command busy, with the file named and the advice to try again.
+TEST_F(ZolcfgTest, ALockHeldByAnotherProgramIsBusy) {
+  ASSERT_EQ(Run({"list", "storetypes"}).exit, 0);
+  const fs::path lockFile = Folder() / ".zolini-kvrods.ini.lock";
+  const int lock = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0200);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  const std::string stores = ReadBytes(StoresFile());
+  const Result result = Run({"create", "store", "Probe", "--type", "CSV"});
+  ::close(lock);
+  EXPECT_EQ(result.exit, 1);
+  EXPECT_EQ(result.err, "zolcfg: the configuration files could not be locked: ErrInvalidState (65): busy: another "
+                        "writer holds the file's lock (" +
+                            StoresFile().string() + "); another program is changing them; try again\n");
+  EXPECT_TRUE(ReadBytes(StoresFile()) == stores);
+}
+
+// A full disk is named as such, with the file that did not fit: a small file system of its own,
+// filled up, for files that are there already and for a fresh folder.
+TEST_F(ZolcfgTest, AFullDiskIsNamed) {
+  const fs::path small = root_ / "small";
+  fs::create_directories(small);
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "a small file system of the test's own cannot be mounted: " << std::strerror(errno);
+  struct Unmount {
+    const fs::path& folder;
+    ~Unmount() { ::umount(folder.c_str()); }
+  } unmount{small};
+  const fs::path kept = small / "kept", fresh = small / "fresh";
+  fs::create_directories(fresh);
+  fs::create_directories(kept);
+  ASSERT_EQ(RunWith({"--dir", kept.string(), "list", "storetypes"}, {}).exit, 0);
+  {
+    std::ofstream fill(small / "fill", std::ios::binary);
+    const std::string block(1024, 'x');
+    while (fill.write(block.data(), block.size())) fill.flush();
+  }
+  const std::string stores = ReadBytes(kept / "kvrods.ini");
+  const struct {
+    fs::path folder;
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {kept,
+       {"create", "store", "Probe", "--type", "CSV"},
+       "zolcfg: the changes could not be written: ErrInvalidState (65): the disk is full (" +
+           (kept / "kvrods.ini").string() + "); nothing was changed\n"},
+      {kept,
+       {"set", "storetype", "CSV", "alias", "Tables"},
+       "zolcfg: the changes could not be written: ErrInvalidState (65): the disk is full (" +
+           (kept / "sources.ini").string() + "); nothing was changed\n"},
+      {fresh,
+       {"create", "store", "Probe", "--type", "CSV"},
+       "zolcfg: the driver refused: ErrInvalidState (65): the disk is full (" + (fresh / "kvrods.ini").string() +
+           ")\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"--dir", c.folder.string()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const Result result = RunWith(arguments, {});
+    EXPECT_EQ(result.exit, 1) << c.arguments[0];
+    EXPECT_EQ(result.err, c.message);
+  }
+  EXPECT_TRUE(ReadBytes(kept / "kvrods.ini") == stores);
+}
+#endif
 
 TEST_F(ZolcfgTest, MissingOrUnusableFoldersAreRefused) {
   const Result missing = RunWith({"--dir", (root_ / "nowhere").string(), "list", "storetypes"}, {});
