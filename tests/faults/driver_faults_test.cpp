@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <zol/status.h>
 #include <zolhost/app_model.h>
+#include <zolhost/strings.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -172,6 +173,7 @@ struct Outcome {
   int32_t status = DataCache::Ok;
   std::vector<Call> calls;  // the file services the operation called, in order
   Files files;
+  std::u16string failure;  // the driver's LastFailureGet answer when the operation failed
 };
 
 // One planned fault: the nth call of a kind fails.
@@ -223,6 +225,7 @@ class DriverFaultsTest : public HostAllocation, public testing::WithParamInterfa
       if (plan) faults.FailAt(plan->kind, plan->nth, plan->fault);
       outcome.status = operation.run(host, subject);
       outcome.calls = faults.History();
+      if (outcome.status != DataCache::Ok) outcome.failure = host.LastFailure();
       faults.Heal();  // a fault the operation did not meet is not met while the session ends
     }
     outcome.files = FilesIn(folder_);
@@ -325,6 +328,11 @@ TEST_P(DriverFaultsTest, EveryFailingCallIsReportedAndLeavesWholeFiles) {
       }
     } else {
       ExpectEachFileBeforeOrAfter(start, clean.files, faulted.files);
+      // A write that found the disk full is named as such, with the file it was writing.
+      if (*failed == Call::Write && plan.fault == Fault::NoSpace) {
+        const std::u16string named = u"<failure>the disk is full</failure><file>" + folder_.u16string();
+        EXPECT_NE(faulted.failure.find(named), std::u16string::npos) << zolhost::ToUtf8(faulted.failure);
+      }
     }
     ExpectUsable();
     if (HasFailure()) return;  // one faulty run tells enough; the next ones would repeat it

@@ -117,6 +117,12 @@ int32_t DriverHost::Delete(Handle* handle) {
       [&](int32_t* st) { session_.exports().DeleteInstance(session_.driver(), handle, st); });
 }
 
+std::u16string DriverHost::LastFailure() {
+  zolhost::OwnedString text(u"<method><LastFailureGet></LastFailureGet></method>");
+  session_.Status([&](int32_t* st) { session_.exports().GetParameter(session_.driver(), text.get(), st); });
+  return std::u16string(text.view());
+}
+
 Handle* DriverHost::Find(std::u16string_view entity, std::u16string_view attribute,
                          std::u16string_view text) {
   std::vector<Handle*> listed;

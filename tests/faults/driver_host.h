@@ -48,6 +48,9 @@ class DriverHost {
   int32_t Create(std::u16string_view entity, const std::vector<InitialValue>& values, Handle*& out);
   int32_t Delete(Handle* handle);
 
+  // The driver's answer to the method LastFailureGet: the cause of its last request's failure.
+  std::u16string LastFailure();
+
   // The instance of `entity` whose `attribute` reads `text`, or null (also when a call fails).
   Handle* Find(std::u16string_view entity, std::u16string_view attribute, std::u16string_view text);
 
