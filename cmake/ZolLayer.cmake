@@ -39,10 +39,12 @@ function(zol_add_subdirectories dir)
   endforeach()
 endfunction()
 
-# zol_test(NAME SOURCES files... LIBS libs...): a GoogleTest executable registered with CTest.
+# zol_test(NAME SOURCES files... LIBS libs...): a GoogleTest executable registered with CTest; it
+# sees the helpers every test shares in tests/common/ (scratch_folder.h).
 function(zol_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "ZOL_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

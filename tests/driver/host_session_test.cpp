@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
+
+#include "scratch_folder.h"
 
 namespace {
 
@@ -17,16 +18,6 @@ namespace fs = std::filesystem;
 
 class HostKitSession : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = fs::path(testing::TempDir()) /
-             ("zol_host_session_" + std::to_string(std::random_device{}()));
-    fs::create_directories(folder);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-
   std::u16string Parameters() const {
     const fs::path driverFolder = fs::absolute(lib.path()).parent_path();
     return u"<store_types>" + (folder / "store_types.ini").u16string() + u"</store_types><stores>" +
@@ -35,7 +26,8 @@ class HostKitSession : public ::testing::Test {
   }
 
   zolhost::DriverLibrary lib{ZOL_DRIVER_PATH};
-  fs::path folder;
+  const zol::test::ScratchFolder scratch_{"host-session"};
+  const fs::path& folder = scratch_.path();
 };
 
 // Start-up, a question, and the shut-down leaving no element reference or host array behind.

@@ -7,10 +7,10 @@
 #include <zolhost/driver_library.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "driver_session.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -18,10 +18,8 @@ namespace fs = std::filesystem;
 
 TEST(RelativeLoad, DriverLoadedByARelativePathListsTheDefaultStoreTypes) {
   const fs::path startFolder = fs::current_path();
-  const fs::path folder = fs::path(testing::TempDir()) /
-                          ("zol_relative_load_" + std::to_string(std::random_device{}()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const zol::test::ScratchFolder scratch("relative-load");
+  const fs::path& folder = scratch.path();
 
   fs::current_path(ZOL_DRIVER_FOLDER);
   const std::string relativePath =
@@ -50,7 +48,6 @@ TEST(RelativeLoad, DriverLoadedByARelativePathListsTheDefaultStoreTypes) {
   EXPECT_EQ(zolhost::LiveAllocations(), 0u);
 
   fs::current_path(startFolder);
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -11,12 +11,12 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver_session.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -49,9 +49,6 @@ class DriverTransactionTest : public testing::Test {
     int32_t status = DataCache::Ok;
     Library().DriverInit(host_.get(), 0, &status);
     ASSERT_EQ(status, DataCache::Ok);
-    folder_ = fs::path(testing::TempDir()) / ("zol_transaction_" + std::to_string(std::random_device{}()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
     WriteBytes(types(), kTypes);
     WriteBytes(stores(), "");
   }
@@ -59,7 +56,6 @@ class DriverTransactionTest : public testing::Test {
     sessions_.clear();
     int32_t status = DataCache::Ok;
     Library().DriverInit(host_.get(), 1, &status);
-    fs::remove_all(folder_);
   }
 
   fs::path types() const { return folder_ / "types.ini"; }
@@ -120,7 +116,8 @@ class DriverTransactionTest : public testing::Test {
   }
 
   zolhost::ModuleHandle host_ = zolhost::ModuleHandle::SubstituteHost();
-  fs::path folder_;
+  const zol::test::ScratchFolder scratch_{"transaction"};
+  const fs::path& folder_ = scratch_.path();
   std::vector<std::unique_ptr<DriverSession>> sessions_;
 };
 

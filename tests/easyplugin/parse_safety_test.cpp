@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "documents.h"
 #include "easyplugin/in_stream.h"
 #include "easyplugin/sax_handlers.h"
+#include "scratch_folder.h"
 #include "xml_test_environment.h"
 
 namespace EasyPluginTest {
@@ -30,12 +32,13 @@ constexpr std::string_view kLeak = "FROMFILE";
 class OutsideReferenceTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = fs::temp_directory_path() / ("easyplugin-safety-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::create_directories(folder_);
+    // A folder of this process's own: another run (with the same seed, too) removes only its own.
+    scratch_.emplace("easyplugin-safety");
+    folder_ = scratch_->path();
     std::ofstream(folder_ / "ext.dtd") << "<!ENTITY leak \"" << kLeak << "\">\n";
     std::ofstream(folder_ / "ext.txt") << kLeak;
   }
-  static void TearDownTestSuite() { fs::remove_all(folder_); }
+  static void TearDownTestSuite() { scratch_.reset(); }
 
   // `text` with every "$DIR" replaced by the folder of the files.
   static std::u16string WithFolder(std::u16string text) {
@@ -69,9 +72,11 @@ class OutsideReferenceTest : public ::testing::Test {
     return resolver.named;
   }
 
+  static std::optional<zol::test::ScratchFolder> scratch_;
   static fs::path folder_;
 };
 
+std::optional<zol::test::ScratchFolder> OutsideReferenceTest::scratch_;
 fs::path OutsideReferenceTest::folder_;
 
 TEST_F(OutsideReferenceTest, IsNeverFollowed) {

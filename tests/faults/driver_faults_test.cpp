@@ -21,7 +21,6 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +28,7 @@
 #include "driver_host.h"
 #include "fault_env.h"
 #include "host_allocation.h"
+#include "scratch_folder.h"
 #include "test_env.h"
 
 namespace {
@@ -187,16 +187,7 @@ class DriverFaultsTest : public HostAllocation, public testing::WithParamInterfa
  protected:
   void SetUp() override {
     HostAllocation::SetUp();
-    std::random_device random;
-    folder_ = fs::path(testing::TempDir()) /
-              ("zol-faults-" + std::string(GetParam().name) + "-" + std::to_string(random()));
     env_.SetLibraryFolder(ZOL_MODULE_FOLDER);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-    HostAllocation::TearDown();
   }
 
   // The starting files of the operation, made by its preparing steps in an empty folder.
@@ -277,7 +268,8 @@ class DriverFaultsTest : public HostAllocation, public testing::WithParamInterfa
   }
 
   zol::test::TestEnv env_;
-  fs::path folder_;
+  const zol::test::ScratchFolder scratch_{"faults"};
+  const fs::path& folder_ = scratch_.path();
 };
 
 TEST_P(DriverFaultsTest, EveryFailingCallIsReportedAndLeavesWholeFiles) {

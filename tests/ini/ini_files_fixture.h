@@ -34,7 +34,7 @@ class IniFilesTest : public ::testing::Test {
     return stamp;
   }
 
-  zol::test::ScratchFolder folder_;
+  zol::test::IniScratchFolder folder_;
   std::string path_ = folder_.File("f.ini");
   platform::SystemEnv real_{platform::Flushing::Off};
   zol::test::FaultEnv env_{real_};

@@ -1,4 +1,5 @@
-// Helpers shared by the INI tests: byte strings of UTF-16LE text and scratch folders.
+// Helpers shared by the tests of the INI layer and of the sources over it: byte strings of
+// UTF-16LE text, files named in UTF-8, and scratch folders listed without lock files.
 #pragma once
 
 #include <algorithm>
@@ -6,11 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "scratch_folder.h"
 
 namespace zol::test {
 
@@ -40,45 +42,22 @@ inline void WriteBytes(const std::string& path, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A fresh folder under the temporary folder, removed with everything in it at the end.
-class ScratchFolder {
+// A scratch folder whose listing leaves out the lock files of the INI layer.
+class IniScratchFolder : public ScratchFolder {
  public:
-  // A random name, taken only when nothing is there yet (create_directory fails on a name taken).
-  ScratchFolder() {
-    const std::filesystem::path temp = std::filesystem::temp_directory_path();
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    for (;;) {
-      const std::filesystem::path candidate = temp / ("zol-ini-" + std::to_string(random() % 1000000000));
-      if (std::filesystem::create_directory(candidate)) {
-        path_ = candidate.string();
-        return;
-      }
-    }
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  IniScratchFolder() : ScratchFolder("ini") {}
 
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
   // Names in the folder (or in its subfolder `below`), sorted; without the lock files
   // ".zolini-<name>.lock" that writers lock and keep beside each file they write.
   std::vector<std::string> Names(const std::string& below = "") const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(below.empty() ? path_ : File(below))) {
+    for (const auto& entry : std::filesystem::directory_iterator(below.empty() ? path() : Utf8Path(File(below)))) {
       std::string name = entry.path().filename().string();
       if (!(name.starts_with(".zolini-") && name.ends_with(".lock"))) names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());
     return names;
   }
-
- private:
-  std::string path_;
 };
 
 }  // namespace zol::test

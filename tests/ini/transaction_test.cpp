@@ -66,7 +66,7 @@ class TransactionTest : public ::testing::Test {
     return stamp.inode;
   }
 
-  test::ScratchFolder folder_;
+  test::IniScratchFolder folder_;
   std::string a_ = folder_.File("a.ini");
   std::string b_ = folder_.File("b.ini");
   RecordingEnv real_;

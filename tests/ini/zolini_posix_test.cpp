@@ -74,7 +74,7 @@ Outcome Zolini(const std::vector<std::string>& args, rlim_t addressSpace = 0) {
 
 // File names are bytes: one that is not UTF-8 is a file like any other. Texts must be UTF-8.
 TEST(Zolini, FileNameNeedNotBeUtf8) {
-  zol::test::ScratchFolder folder;
+  zol::test::IniScratchFolder folder;
   const std::string f = folder.File("caf\xE9-\xFF.ini");
   EXPECT_EQ(Zolini({"set", f, "s", "k", "v"}).exit, 0);
   Outcome got = Zolini({"get", f, "s", "k"});
@@ -93,7 +93,7 @@ TEST(Zolini, FileNameNeedNotBeUtf8) {
 // are sparse and cost no disk.
 TEST(Zolini, LargeFilesAndShortMemoryFailWithAMessage) {
   if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs more address space than the limit";
-  zol::test::ScratchFolder folder;
+  zol::test::IniScratchFolder folder;
   const std::string huge = folder.File("huge.ini");
   const std::string big = folder.File("big.ini");
   WriteBytes(huge, "[s]\nk=1\n");

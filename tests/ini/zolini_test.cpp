@@ -24,7 +24,7 @@ struct Outcome {
 
 // Runs zolini with `args`.
 Outcome Zolini(const std::vector<std::string>& args) {
-  zol::test::ScratchFolder outputs;
+  zol::test::IniScratchFolder outputs;
   std::vector<std::string> argv{ZOLINI_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
   Outcome o;
@@ -35,7 +35,7 @@ Outcome Zolini(const std::vector<std::string>& args) {
 }
 
 TEST(Zolini, CommandsAnswerWithOutputAndExitCode) {
-  zol::test::ScratchFolder folder;
+  zol::test::IniScratchFolder folder;
   const std::string f = folder.File("t.ini");
   WriteBytes(f, "[Gr\xC3\xBC\xC3\x9F]\r\nk = \"v\xE2\x82\xAC\" \r\nplain\r\n; c\r\n[Abc]\r\n[]\r\n");
   struct Case {
@@ -68,7 +68,7 @@ TEST(Zolini, CommandsAnswerWithOutputAndExitCode) {
       // A Windows command line is UTF-16 text: bytes that are not UTF-8 cannot be handed over.
       {{"set", f, "a", "k", "\xFF"}, 2, ""},
 #endif
-      {{"sections", folder.path()}, 2, ""},
+      {{"sections", folder.path().string()}, 2, ""},
       {{"set", folder.File("none/t.ini"), "a", "k", "v"}, 2, ""},
   };
   const std::string before = ReadBytes(f);
@@ -86,7 +86,7 @@ TEST(Zolini, CommandsAnswerWithOutputAndExitCode) {
 }
 
 TEST(Zolini, EditsTheFile) {
-  zol::test::ScratchFolder folder;
+  zol::test::IniScratchFolder folder;
   const std::string f = folder.File("t.ini");
   EXPECT_EQ(Zolini({"set", f, "a", "k", "1 2"}).exit, 0);
   EXPECT_EQ(Zolini({"set", f, "b", "k", "2"}).exit, 0);

@@ -9,7 +9,6 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,25 +21,15 @@
 #include "model/store_definition.h"
 #include "model/store_type.h"
 #include "model_fixture.h"
+#include "scratch_folder.h"
 #include "support/charset.h"
 
 class EntityFilesTest : public ModelTest {
  protected:
   using StringBase = orv::plinth::StringBase;
 
-  void SetUp() override {
-    ModelTest::SetUp();
-    std::random_device random;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zol-entities-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(dir_);
-  }
   void TearDown() override {
     root_.reset();
-    std::error_code ignored;
-    std::filesystem::permissions(dir_ / "types.ini", std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(dir_, ignored);
     ModelTest::TearDown();
   }
 
@@ -168,7 +157,9 @@ class EntityFilesTest : public ModelTest {
     zolhost::InitialValueSet set_;
   };
 
-  std::filesystem::path dir_;
+  // Removed with the fixture, after TearDown let go of the files.
+  zol::test::ScratchFolder folder_{"entities"};
+  std::filesystem::path dir_ = folder_.path();
   zolhost::Model model_;
   zol::test::TestEnv env_;
   std::unique_ptr<ModelRoot> root_;

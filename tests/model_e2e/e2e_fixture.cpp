@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
 namespace {
@@ -180,29 +179,10 @@ std::string Query::bytes() const {
   return std::string(static_cast<const char*>(seq.data), static_cast<std::size_t>(seq.count));
 }
 
-void ExportsTest::SetUp() {
-  DriverTest::SetUp();
-  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-  // The test's name tells the folder apart from the other tests', a random part from the same
-  // test of another build run at the same time.
-  folder = std::filesystem::path(testing::TempDir()) /
-           (std::string("zol_e2e_") + test->test_suite_name() + "_" + test->name() + "_" +
-            std::to_string(std::random_device{}()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-}
-
 void ExportsTest::TearDown() {
   for (Handle* handle : kept_) handle->Release();
   kept_.clear();
   DriverTest::TearDown();
-  // Windows removes no read-only file (a test makes some so): they are made writable first.
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored)) {
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add, ignored);
-  }
-  std::filesystem::remove_all(folder);
 }
 
 std::u16string ExportsTest::Parameters(const Settings& settings) const {

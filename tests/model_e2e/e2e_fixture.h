@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "driver_fixture.h"
+#include "scratch_folder.h"
 
 using Handle = DataCache::IPluginInstanceDa;
 
@@ -120,7 +121,6 @@ struct Query {
 
 class ExportsTest : public DriverTest {
  protected:
-  void SetUp() override;
   void TearDown() override;
 
   std::filesystem::path TypesFile() const { return folder / "types.ini"; }
@@ -190,7 +190,9 @@ class ExportsTest : public DriverTest {
   // Hands the handle to the fixture, which releases it at the end of the test.
   Handle* Keep(Handle* handle);
 
-  std::filesystem::path folder;
+  // The test's own folder, removed after TearDown (read-only files a test made included).
+  const zol::test::ScratchFolder scratch_{"e2e"};
+  const std::filesystem::path& folder = scratch_.path();
   zolhost::Model& model = session.model();
 
  private:

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -30,6 +31,7 @@
 
 #include "driver_session.h"
 #include "ini/ini_files.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -459,9 +461,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "soak: %s\n", e.what());
     return 2;
   }
-  std::string pattern = (fs::temp_directory_path() / "zol-soak-XXXXXX").string();
-  const fs::path folder =
-      options.folder.empty() ? fs::path(::mkdtemp(pattern.data())) : fs::path(options.folder);
+  // A folder given is the caller's and stays; else the run's own, removed at the end.
+  std::optional<zol::test::ScratchFolder> scratch;
+  if (options.folder.empty()) scratch.emplace("soak");
+  const fs::path folder = scratch ? scratch->path() : fs::path(options.folder);
   fs::create_directories(folder / "bin");
   std::fflush(stdout);
   std::vector<pid_t> workers;
@@ -481,7 +484,6 @@ int main(int argc, char** argv) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
   }
   if (failures == 0) failures += Check(options, folder);
-  if (options.folder.empty()) fs::remove_all(folder);
   std::printf("soak: %s\n", failures == 0 ? "passed" : "FAILED");
   return failures == 0 ? 0 : 1;
 }

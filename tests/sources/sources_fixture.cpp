@@ -1,9 +1,7 @@
 #include "sources_fixture.h"
 
-#include <cctype>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include "support/charset.h"
 
@@ -14,12 +12,6 @@ StringBase W(const std::string& text) { return StringBase(orv::plinth::Utf8ToUtf
 std::string N(const StringBase& text) { return text.toUtf8(); }
 
 void SourcesTest::SetUp() {
-  std::random_device random;
-  const std::string name = std::string("zol-sources-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                           "-" + std::to_string(random());
-  std::string safe;
-  for (char c : name) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '-') ? c : '_';
-  dir_ = std::filesystem::temp_directory_path() / safe;
   std::filesystem::create_directories(dir_ / "bin");
   std::filesystem::create_directories(dir_ / "cwd");
   env_.SetCurrentDirectory(Path("cwd"));
@@ -30,8 +22,6 @@ void SourcesTest::TearDown() {
     EXPECT_EQ(manager_->Release(), 0u);
   }
   manager_ = nullptr;
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
 }
 
 std::string SourcesTest::Path(const std::string& name) const { return (dir_ / name).string(); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pe_writer.h"
+#include "scratch_folder.h"
 #include "test_env.h"
 
 #include "sources/source_manager.h"
@@ -50,7 +51,8 @@ class SourcesTest : public ::testing::Test {
   // Sets the host version settings.
   void SetHostVersion(const char* major, const char* minor, const char* update);
 
-  std::filesystem::path dir_;
+  zol::test::ScratchFolder folder_{"sources"};
+  std::filesystem::path dir_ = folder_.path();
   // The environment of every manager and every INI call of the test: no registry and no library
   // path until the test sets them, current directory "cwd" (empty) in the test folder.
   zol::test::TestEnv env_;

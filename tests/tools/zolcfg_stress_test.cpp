@@ -22,6 +22,7 @@
 #include "child_process.h"
 #include "ini/ini_document.h"
 #include "program_run.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -73,15 +74,7 @@ struct Result {
 // A scratch folder with the configuration folder "cfg" in it, removed afterwards.
 class ZolcfgStressTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    root_ = fs::temp_directory_path() / ("zolcfg-stress-" + std::to_string(random()));
-    fs::create_directories(root_ / "cfg");
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
+  void SetUp() override { fs::create_directories(root_ / "cfg"); }
 
   fs::path Folder() const { return root_ / "cfg"; }
   fs::path StoreTypesFile() const { return Folder() / "sources.ini"; }
@@ -109,7 +102,8 @@ class ZolcfgStressTest : public ::testing::Test {
     return ChildProcess("Zolcfg", arguments);
   }
 
-  fs::path root_;
+  const zol::test::ScratchFolder scratch_{"zolcfg-stress"};
+  const fs::path& root_ = scratch_.path();
 };
 
 // The names of the sections of `document` as written.

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scratch_folder.h"
 #include "windows_system.h"
 
 namespace {
@@ -173,13 +174,11 @@ int Run(const fs::path& scratch) {
 
 int main() {
   const bool com = InitializeCom();
-  std::error_code error;
-  const fs::path scratch =
-      fs::temp_directory_path() / ("zol-windows-host-" + std::to_string(ProcessId()));
-  fs::remove_all(scratch, error);
-  fs::create_directories(scratch);
-  const int result = Run(scratch);
-  fs::remove_all(scratch, error);
+  int result = 0;
+  {
+    const zol::test::ScratchFolder scratch("windows-host");
+    result = Run(scratch.path());
+  }
   if (com) UninitializeCom();
   std::printf("%s\n", result == 0 ? "passed" : "FAILED");
   return result;

@@ -25,6 +25,4 @@ bool InitializeCom() { return SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHRE
 
 void UninitializeCom() { CoUninitialize(); }
 
-unsigned long ProcessId() { return GetCurrentProcessId(); }
-
 }  // namespace windows_host

@@ -17,6 +17,5 @@ void FreeLibraryHandle(void* module);
 // CoInitializeEx for this thread (true when it is to be balanced with CoUninitialize).
 bool InitializeCom();
 void UninitializeCom();
-unsigned long ProcessId();
 
 }  // namespace windows_host

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "scratch_folder.h"
 #include "test_env.h"
 
 namespace zol::test {
@@ -49,16 +49,17 @@ inline fs::path FixtureDir() { return SourceDir() / "tests" / "fixtures" / "pe";
 class Scratch {
  public:
   Scratch()
-      : root_(MakeRoot()),
+      : folder_("env"),
+        root_(folder_.path()),
         tmp_((fs::create_directories(root_ / "tmp"), root_ / "tmp")),
         cwd_(fs::current_path()) {
     env_.SetTempFolder(tmp_.string());
     env_.SetVariable("ZOL_REGISTRY_FILE", (root_ / "registry.reg").string());
   }
+  // Puts the current directory back before the folder goes (Windows removes no folder that is a process's current directory).
   ~Scratch() {
     std::error_code ignored;
     fs::current_path(cwd_, ignored);
-    fs::remove_all(root_, ignored);
   }
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
@@ -93,12 +94,7 @@ class Scratch {
   }
 
  private:
-  static fs::path MakeRoot() {
-    std::random_device random;
-    fs::path root = fs::temp_directory_path() / ("zol-env-" + std::to_string(random()) + std::to_string(random()));
-    fs::create_directories(root);
-    return fs::canonical(root);
-  }
+  ScratchFolder folder_;
   fs::path root_;
   fs::path tmp_;
   fs::path cwd_;

@@ -16,11 +16,11 @@ StringBase S(std::u16string_view text) { return StringBase(text); }
 #ifdef _WIN32
 constexpr std::u16string_view kRoot = u"C:\\";
 constexpr std::u16string_view kAbsoluteName = u"C:\\abs\\x.dll";
-constexpr const char* kThisProgram = "test_environment_sources.exe";
+constexpr const char* kThisProgram = "sources_test.exe";
 #else
 constexpr std::u16string_view kRoot = u"/";
 constexpr std::u16string_view kAbsoluteName = u"/abs/x.dll";
-constexpr const char* kThisProgram = "test_environment_sources";
+constexpr const char* kThisProgram = "sources_test";
 #endif
 
 TEST(PathRules, MakeAbsoluteUsesTheCurrentDirectoryOfTheMoment) {

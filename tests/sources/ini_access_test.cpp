@@ -27,7 +27,7 @@ StringBase S(const char* utf8) { return StringBase(zol::support::DecodeUtf8(utf8
 class IniAccessTest : public ::testing::Test {
  protected:
   zol::test::TestEnv env_;
-  zol::test::ScratchFolder folder_;
+  zol::test::IniScratchFolder folder_;
   std::string path_ = folder_.File("s\xC3\xBC.ini");  // UTF-8 on disk, UTF-16 in the API
   StringBase file_ = S(path_.c_str());
 };
