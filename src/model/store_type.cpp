@@ -139,11 +139,13 @@ void E_STORE_TYPE_ZOL::Discard(const String& key) {
 }
 
 bool E_STORE_TYPE_ZOL::LivesInStoreTypesFile(const String& name) {
-  return PlgCfg::StoreTypesFileHasSection(GetModelRoot().GetSourceManager(), GetModelRoot().env(), name);
+  ModelRoot& root = GetModelRoot();
+  return PlgCfg::StoreTypesFileHasSection(root.GetSourceManager(), root.env(), name);
 }
 
 bool E_STORE_TYPE_ZOL::FileTakesDeletions(uint32_t setting) {
-  return PlgCfg::SettingFileTakesEdits(GetModelRoot().GetSourceManager(), GetModelRoot().env(), setting);
+  ModelRoot& root = GetModelRoot();
+  return PlgCfg::SettingFileTakesEdits(root.GetSourceManager(), root.env(), setting);
 }
 
 void E_STORE_TYPE_ZOL::RemoveStoreType(InstElem* instance) {

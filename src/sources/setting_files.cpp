@@ -4,7 +4,8 @@
 
 namespace PlgCfg {
 
-bool StoreTypesFileHasSection(iSourceManager& manager, zol::platform::Env& env, const StringBase& name) {
+bool StoreTypesFileHasSection(iSourceManager& manager, zol::platform::Env& env,
+                              const StringBase& name) {
   StringBase file;
   if (!manager.GetSetting(SettingStoreTypesFile, file)) return false;
   return ini::SectionExists(env, name, file, false);

@@ -11,7 +11,8 @@ namespace PlgCfg {
 
 // Whether the store-types file that `manager` names (SettingStoreTypesFile) has a section `name`,
 // compared case-insensitively in the user's locale; false when that setting cannot be read.
-bool StoreTypesFileHasSection(iSourceManager& manager, zol::platform::Env& env, const StringBase& name);
+bool StoreTypesFileHasSection(iSourceManager& manager, zol::platform::Env& env,
+                              const StringBase& name);
 
 // Whether the file of file setting `setting` (SettingStoresFile, SettingStoreTypesFile) could take
 // an edit now: it is there, not read-only, and its folder takes the new file an edit is built in;

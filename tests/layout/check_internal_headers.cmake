@@ -12,7 +12,8 @@ if(NOT internal_headers)
 endif()
 
 set(findings "")
-file(GLOB_RECURSE library_files ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.inc ${SOURCE_DIR}/src/*.cpp)
+file(GLOB_RECURSE library_files ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.inc
+     ${SOURCE_DIR}/src/*.cpp)
 foreach(file ${library_files})
   file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
   string(REGEX REPLACE "^src/([^/]+)/.*" "\\1" own_layer "${shown}")
