@@ -18,9 +18,9 @@
 #include "model/data_store_manager.h"
 #include "model/entity_lookup.h"
 #include "model/file_filter.h"
-#include "model/instance_handle.h"
 #include "model/store_definition.h"
 #include "model/store_type.h"
+#include "model/to_plugin_instance.h"
 #include "model_fixture.h"
 #include "support/charset.h"
 
