@@ -1,12 +1,15 @@
-# zol_layer(NAME [PUBLIC libs...] [PRIVATE libs...])
+# zol_layer(NAME [PUBLIC libs...] [PRIVATE libs...] [INTERNAL headers...])
 # Builds src/NAME/**.cpp into the static library zol_NAME. PUBLIC names what the layer's headers
 # include, PRIVATE what only its sources do. A layer's headers are seen through a folder of the
-# build tree that holds that layer alone (layers/NAME/NAME -> src/NAME), so a layer, tool or test
-# can include "other/x.h" only when it links zol_other: a wrong include fails to compile, and the
-# graph CMake knows is the one in the code. src/driver/exports.cpp is left out: it belongs to the
-# shared library alone; a file whose name ends in _posix or _win32 is built on that system only.
+# build tree that holds that layer alone (layers/NAME/NAME/x.h -> src/NAME/x.h), so a layer, tool
+# or test can include "other/x.h" only when it links zol_other: a wrong include fails to compile,
+# and the graph CMake knows is the one in the code. INTERNAL names the headers (relative to
+# src/NAME) that only the layer itself and its tests include; they sit in a folder of their own
+# (layers/NAME-internal) that the layer's sources and the tests see (zol_see_internal_headers),
+# and no layer, tool or host above. src/driver/exports.cpp is left out: it belongs to the shared
+# library alone; a file whose name ends in _posix or _win32 is built on that system only.
 function(zol_layer name)
-  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE;INTERNAL" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/src/driver/exports\\.cpp$")
   # One system's implementation of a service: NAME_posix.cpp is built everywhere but on Windows,
@@ -17,11 +20,42 @@ function(zol_layer name)
     list(FILTER sources EXCLUDE REGEX "_win32\\.cpp$")
   endif()
   set(view ${PROJECT_BINARY_DIR}/layers/${name})
-  file(MAKE_DIRECTORY ${view})
-  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${name} ${view}/${name} SYMBOLIC)
+  set(internal_view ${PROJECT_BINARY_DIR}/layers/${name}-internal)
+  # Made anew at every configuration, so that a header removed or made internal leaves no link.
+  file(REMOVE_RECURSE ${view} ${internal_view})
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/src/${name}
+       ${PROJECT_SOURCE_DIR}/src/${name}/*.h ${PROJECT_SOURCE_DIR}/src/${name}/*.inc)
+  foreach(internal ${ARG_INTERNAL})
+    if(NOT internal IN_LIST headers)
+      message(FATAL_ERROR "zol_layer(${name}): INTERNAL names ${internal}, "
+                          "which src/${name} does not hold")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ZOL_INTERNAL_HEADERS ${name}/${internal})
+  endforeach()
+  foreach(header ${headers})
+    if(header IN_LIST ARG_INTERNAL)
+      set(link ${internal_view}/${name}/${header})
+    else()
+      set(link ${view}/${name}/${header})
+    endif()
+    get_filename_component(folder ${link} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${name}/${header} ${link} SYMBOLIC)
+  endforeach()
   add_library(zol_${name} STATIC ${sources})
-  target_include_directories(zol_${name} PUBLIC ${view} ${PROJECT_SOURCE_DIR}/include)
+  target_include_directories(zol_${name} PUBLIC ${view} ${PROJECT_SOURCE_DIR}/include
+                             PRIVATE ${internal_view})
   target_link_libraries(zol_${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  set_property(GLOBAL APPEND PROPERTY ZOL_INTERNAL_VIEWS ${internal_view})
+endfunction()
+
+# zol_see_internal_headers(): the targets made from here on in the calling folder and the folders
+# added below it see every layer's internal headers; the targets made before do not (which
+# include_directories would change). For the tests, fuzz targets and benchmarks, which reach into
+# the layers they check; never for a layer, tool or host.
+function(zol_see_internal_headers)
+  get_property(internal_views GLOBAL PROPERTY ZOL_INTERNAL_VIEWS)
+  set_property(DIRECTORY APPEND PROPERTY INCLUDE_DIRECTORIES ${internal_views})
 endfunction()
 
 # zol_add_subdirectories(DIR): adds every DIR/<sub>/ that has a CMakeLists.txt, and DIR itself when

@@ -8,8 +8,8 @@
 #include <zol/instance_handle.h>
 #include <zol/status.h>
 
-#include "model/instance_handle.h"
 #include "model/model_root.h"
+#include "model/to_plugin_instance.h"
 
 namespace DataCache {
 

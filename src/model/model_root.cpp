@@ -3,7 +3,7 @@
 #include <zol/status.h>
 
 #include "model/host_texts.h"
-#include "model/instance_handle.h"
+#include "model/to_plugin_instance.h"
 #include "params/to_xml_stream.h"
 
 using DataCache::EntityElem;

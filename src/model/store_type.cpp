@@ -12,7 +12,7 @@
 #include "model/initial_values.h"
 #include "model/model_root.h"
 #include "model/store_definition.h"
-#include "sources/ini_access.h"
+#include "sources/setting_files.h"
 #include "support/failure_cause.h"
 
 namespace DataCache {
@@ -139,17 +139,13 @@ void E_STORE_TYPE_ZOL::Discard(const String& key) {
 }
 
 bool E_STORE_TYPE_ZOL::LivesInStoreTypesFile(const String& name) {
-  String file;
-  if (!GetModelRoot().GetSourceManager().GetSetting(PlgCfg::SettingStoreTypesFile, file))
-    return false;
-  return PlgCfg::ini::SectionExists(GetModelRoot().env(), name, file, false);
+  ModelRoot& root = GetModelRoot();
+  return PlgCfg::StoreTypesFileHasSection(root.GetSourceManager(), root.env(), name);
 }
 
 bool E_STORE_TYPE_ZOL::FileTakesDeletions(uint32_t setting) {
-  String file;
-  // No such file setting: that part is not kept in an INI file, and nothing can be deleted there.
-  if (!GetModelRoot().GetSourceManager().GetSetting(setting, file)) return false;
-  return PlgCfg::ini::CanWrite(GetModelRoot().env(), file);
+  ModelRoot& root = GetModelRoot();
+  return PlgCfg::SettingFileTakesEdits(root.GetSourceManager(), root.env(), setting);
 }
 
 void E_STORE_TYPE_ZOL::RemoveStoreType(InstElem* instance) {

@@ -10,7 +10,7 @@
 #include "model/entity_elem.h"
 #include "model/inst_elem.h"
 #include "model/store_type_keys.h"
-#include "sources/com.h"
+#include "sources/guid_services.h"
 #include "sources/source_type.h"
 #include "support/compare.h"
 

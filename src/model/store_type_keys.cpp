@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "sources/com.h"
+#include "sources/guid_services.h"
 
 namespace DataCache {
 

@@ -1,10 +1,10 @@
-// What com.h does the system's own way on each system (com_posix.cpp, com_win32.cpp), and the
-// GUID byte order both share (com.cpp).
+// What guid_services.h does the system's own way on each system (com_posix.cpp,
+// com_win32.cpp), and the GUID byte order both share (guid_services.cpp).
 #pragma once
 
 #include <cstdint>
 
-#include "sources/com.h"
+#include "sources/guid_services.h"
 
 namespace PlgCfg {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "sources/com.h"
+#include "sources/guid_services.h"
 #include "support/decimal_text.h"
 #include "sources/default_cfg_file.h"
 #include "sources/environment.h"

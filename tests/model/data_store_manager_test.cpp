@@ -3,8 +3,8 @@
 #include <zolhost/requests.h>
 
 #include "model/data_store_manager.h"
-#include "model/instance_handle.h"
 #include "model/model_binding.h"
+#include "model/to_plugin_instance.h"
 #include "model_fixture.h"
 
 using DataCache::AttrValuesDa;

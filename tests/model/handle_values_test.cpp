@@ -3,7 +3,7 @@
 #include <zolhost/requests.h>
 
 #include "model/handle_values.h"
-#include "model/instance_handle.h"
+#include "model/to_plugin_instance.h"
 #include "model_fixture.h"
 
 using DataCache::AttrValuesDa;

@@ -2,7 +2,7 @@
 // check that a handle still names the instance it was made for.
 #include <zolhost/strings.h>
 
-#include "model/instance_handle.h"
+#include "model/to_plugin_instance.h"
 #include "model_fixture.h"
 
 using DataCache::IPluginInstanceDa;

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "driver/driver.h"
-#include "model/instance_handle.h"
+#include "model/to_plugin_instance.h"
 #include "model_fixture.h"
 
 using Handle = DataCache::IPluginInstanceDa;

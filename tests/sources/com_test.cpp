@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scratch.h"
-#include "sources/com.h"
+#include "sources/guid_services.h"
 
 namespace PlgCfg {
 namespace {

@@ -1,4 +1,4 @@
-#include "sources/com.h"
+#include "sources/guid_services.h"
 
 #include <cstdint>
 

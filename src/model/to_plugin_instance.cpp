@@ -1,4 +1,4 @@
-#include "model/instance_handle.h"
+#include "model/to_plugin_instance.h"
 
 #include <zol/status.h>
 
