@@ -331,16 +331,17 @@ TEST_F(ZolcfgTest, RefusalsSayWhatStatusTheCauseAndTheWayOut) {
       {{"set", "storetype", "CSV", "refcount", "many"},
        2,
        "zolcfg: refcount takes a whole number from -2147483648 to 2147483647, not \"many\"\n"},
-      {{"get", "storetype", "CSV"}, 2, "zolcfg: usage: zolcfg get storetype NAME ATTRIBUTE\n"},
+      {{"get", "storetype", "CSV"}, 2, "zolcfg: ATTRIBUTE is required; zolcfg --help shows the usage\n"},
       {{"create", "store", "X"},
        2,
-       "zolcfg: usage: zolcfg create store NAME --type STORETYPE [--parameter TEXT]\n"},
+       "zolcfg: --type is required; zolcfg --help shows the usage\n"},
       {{"--host-version", "1.x", "list", "stores"},
        2,
        "zolcfg: --host-version takes MAJOR.MINOR.UPDATE in decimal, not \"1.x\"\n"},
       {{"get", "shop", "x", "y"},
        2,
-       "zolcfg: \"shop\" is none of storetype, store, filter, manager\n"},
+       "zolcfg: \"shop\" is none of storetype, store, filter, manager; zolcfg --help shows the "
+       "usage\n"},
   };
   for (const auto& c : cases) {
     const Result result = Run(c.arguments);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +41,55 @@ int Finished(const std::string& answer) {
   } catch (const Refusal& e) {
     Fail(e.Line());
     return kExitRefused;
+  }
+}
+
+// The line that says what is wrong with a command line CLI11 refused with `error`. A verb without
+// a word CLI11 knows after it is told which words it takes, and words nothing took are named
+// rather than what their absence left missing (`create --type CSV store X` misses no --type).
+constexpr const char* kPointer = "; zolcfg --help shows the usage";
+
+std::string ParseErrorLine(const CLI::App& app, const CLI::ParseError& error) {
+  const CLI::App* deepest = &app;
+  std::string path = "zolcfg";
+  for (std::vector<CLI::App*> chosen = deepest->get_subcommands(); !chosen.empty();
+       chosen = deepest->get_subcommands()) {
+    deepest = chosen.front();
+    path += " " + deepest->get_name();
+  }
+  const std::vector<std::string> unused = app.remaining(true);
+  std::string line = error.what();
+  if (dynamic_cast<const CLI::RequiredError*>(&error) == nullptr) return line + kPointer;
+  if (const std::vector<const CLI::App*> words = deepest->get_subcommands({});
+      !words.empty() && deepest->get_subcommands().empty()) {
+    std::string names;
+    for (const CLI::App* word : words) names += (names.empty() ? "" : ", ") + word->get_name();
+    line = unused.empty() ? path + " takes one of " + names
+                          : "\"" + unused.front() + "\" is none of " + names;
+  } else if (!unused.empty()) {
+    std::string words;
+    for (const std::string& word : unused) words += (words.empty() ? "" : " ") + word;
+    line = "The following arguments were not expected: " + words;
+  }
+  return line + kPointer;
+}
+
+// Declares on `command` the positionals that name an instance of `kind`, filling in `instance`.
+void AddInstance(CLI::App& command, Entity kind, Instance& instance) {
+  switch (kind) {
+    case Entity::StoreType:
+      command.add_option("NAME", instance.name, "The store type's name")->required();
+      break;
+    case Entity::Store:
+      command.add_option("NAME", instance.name, "The store's name")->required();
+      break;
+    case Entity::Filter:
+      command.add_option("STORETYPE", instance.name, "The file filter's store type")->required();
+      command.add_option("EXTENSION", instance.extension, "The file filter's extension")
+          ->required();
+      break;
+    case Entity::Manager:
+      break;  // there is one
   }
 }
 
@@ -81,81 +131,125 @@ int Main(int argc, char** argv) {
   app.set_version_flag("--version", zoltool::VersionLine("zolcfg"), "Print the version and exit");
 
   std::function<void(Context&)> command;
-  const char* kinds = "storetype, store, filter or manager";
+  // What the sub-commands' positionals and options fill in; only one sub-command is parsed.
+  Instance instance;
+  std::string attribute, value, oldName, newName;
+  std::optional<std::string> listedStoreType, description;
 
-  std::string what;
-  std::optional<std::string> listedStoreType;
   CLI::App* list = app.add_subcommand(
       "list", "List the store types, the stores or the file filters (of one store type)");
-  list->add_option("what", what, "storetypes, stores or filters")
-      ->required()
-      ->check(CLI::IsMember({"storetypes", "stores", "filters"}));
-  list->add_option("storetype", listedStoreType, "Only the file filters of this store type");
-  list->callback([&] { command = [&](Context& c) { List(c, what, listedStoreType); }; });
+  list->require_subcommand(1);
+  list->add_subcommand("storetypes", "List the store types")->callback([&] {
+    command = [](Context& c) { ListStoreTypes(c); };
+  });
+  list->add_subcommand("stores", "List the stores")->callback([&] {
+    command = [](Context& c) { ListStores(c); };
+  });
+  CLI::App* listFilters =
+      list->add_subcommand("filters", "List the file filters of every store type or of one");
+  listFilters->add_option("STORETYPE", listedStoreType, "Only the file filters of this store type");
+  listFilters->callback([&] { command = [&](Context& c) { ListFilters(c, listedStoreType); }; });
 
-  std::string kind;
-  std::vector<std::string> arguments;
   CLI::App* show = app.add_subcommand(
       "show", "Every attribute of a store type, a store or the data store manager");
-  show->add_option("kind", kind, "storetype, store or manager")
-      ->required()
-      ->check(CLI::IsMember({"storetype", "store", "manager"}));
-  show->add_option("name", arguments, "The store type's or store's name");
-  show->callback([&] { command = [&](Context& c) { Show(c, ParseKind(kind), arguments); }; });
+  CLI::App* get = app.add_subcommand(
+      "get", "One attribute of a store type, a store, a file filter or the data store manager");
+  CLI::App* set = app.add_subcommand(
+      "set", "Change one attribute of a store type, a store, a file filter or the data store "
+             "manager");
+  for (CLI::App* verb : {show, get, set}) verb->require_subcommand(1);
+  for (const EntityInfo& entity : Entities()) {
+    const Entity kind = entity.entity;
+    const std::string noun = std::string(entity.noun);
+    const std::string the = kind == Entity::Manager ? "the " + noun : "a " + noun;
+    if (kind != Entity::Filter) {
+      CLI::App* showKind = show->add_subcommand(entity.word, "Every attribute of " + the);
+      AddInstance(*showKind, kind, instance);
+      showKind->callback([&, kind] {
+        instance.kind = kind;
+        command = [&](Context& c) { Show(c, instance); };
+      });
+    }
+    CLI::App* getKind = get->add_subcommand(entity.word, "One attribute of " + the);
+    AddInstance(*getKind, kind, instance);
+    getKind->add_option("ATTRIBUTE", attribute, "The attribute")->required();
+    getKind->callback([&, kind] {
+      instance.kind = kind;
+      command = [&](Context& c) { Get(c, instance, attribute); };
+    });
+    CLI::App* setKind = set->add_subcommand(entity.word, "Change one attribute of " + the);
+    AddInstance(*setKind, kind, instance);
+    setKind->add_option("ATTRIBUTE", attribute, "The attribute")->required();
+    setKind->add_option("VALUE", value, "Its new value; relations take names")->required();
+    setKind->callback([&, kind] {
+      instance.kind = kind;
+      command = [&](Context& c) { Set(c, instance, attribute, value); };
+    });
+  }
 
-  CLI::App* get =
-      app.add_subcommand("get",
-                         "One attribute: get storetype|store NAME ATTRIBUTE, get filter STORETYPE "
-                         "EXTENSION ATTRIBUTE, get manager ATTRIBUTE");
-  get->add_option("kind", kind, kinds)->required();
-  get->add_option("arguments", arguments, "The instance's name, then the attribute")->required();
-  get->callback([&] { command = [&](Context& c) { Get(c, ParseKind(kind), arguments); }; });
-
-  CLI::App* set =
-      app.add_subcommand("set", "Change one attribute: set storetype|store NAME ATTRIBUTE VALUE");
-  set->add_option("kind", kind, kinds)->required();
-  set->add_option("arguments", arguments, "The instance's name, the attribute and the value")
+  std::string name, plugin, storeTypeOption, parameter, extension;
+  std::vector<std::string> assignments;
+  bool userDefined = false;
+  CLI::App* create =
+      app.add_subcommand("create", "Create a store type, a store or a file filter");
+  create->require_subcommand(1);
+  CLI::App* createStoreType =
+      create->add_subcommand("storetype", "Create a store type for a plug-in module (needs --env)");
+  createStoreType->add_option("NAME", name, "The new store type's name")->required();
+  createStoreType->add_option("ATTRIBUTE=VALUE", assignments, "Further attributes to give it");
+  createStoreType->add_option("--plugin", plugin, "The new store type's plug-in module")
+      ->type_name("FILE")
       ->required();
-  set->callback([&] { command = [&](Context& c) { Set(c, ParseKind(kind), arguments); }; });
-
-  CreateOptions createOptions;
-  CLI::App* create = app.add_subcommand(
-      "create",
-      "create storetype NAME --plugin FILE [ATTRIBUTE=VALUE...], create store NAME --type "
-      "STORETYPE "
-      "[--parameter TEXT], create filter STORETYPE EXTENSION DESCRIPTION [--user]");
-  create->add_option("kind", kind, "storetype, store or filter")
-      ->required()
-      ->check(CLI::IsMember({"storetype", "store", "filter"}));
-  create->add_option("arguments", arguments, "Name and values")->required();
-  create->add_option("--plugin", createOptions.plugin, "The new store type's plug-in module")
-      ->type_name("FILE");
-  create->add_option("--type", createOptions.type, "The new store's store type")
-      ->type_name("STORETYPE");
-  create->add_option("--parameter", createOptions.parameter, "The new store's parameter text")
+  createStoreType->callback([&] {
+    command = [&](Context& c) { CreateStoreType(c, name, plugin, assignments); };
+  });
+  CLI::App* createStore = create->add_subcommand("store", "Create a store of a store type");
+  createStore->add_option("NAME", name, "The new store's name")->required();
+  createStore->add_option("--type", storeTypeOption, "The new store's store type")
+      ->type_name("STORETYPE")
+      ->required();
+  createStore->add_option("--parameter", parameter, "The new store's parameter text")
       ->type_name("TEXT");
-  create->add_flag("--user", createOptions.user, "The new file filter is user-defined");
-  create->callback(
-      [&] { command = [&](Context& c) { Create(c, ParseKind(kind), arguments, createOptions); }; });
+  createStore->callback([&] {
+    command = [&](Context& c) { CreateStore(c, name, storeTypeOption, parameter); };
+  });
+  CLI::App* createFilter = create->add_subcommand(
+      "filter", "Create a file filter of a store type (needs --env)");
+  createFilter->add_option("STORETYPE", name, "The store type")->required();
+  createFilter->add_option("EXTENSION", extension, "The new file filter's extension")->required();
+  createFilter->add_option("DESCRIPTION", value, "The new file filter's description")->required();
+  createFilter->add_flag("--user", userDefined, "The new file filter is user-defined");
+  createFilter->callback([&] {
+    command = [&](Context& c) { CreateFilter(c, name, extension, value, userDefined); };
+  });
 
-  CLI::App* remove = app.add_subcommand(
-      "delete",
-      "delete storetype NAME, delete store NAME, delete filter STORETYPE EXTENSION [DESCRIPTION]");
-  remove->add_option("kind", kind, "storetype, store or filter")
-      ->required()
-      ->check(CLI::IsMember({"storetype", "store", "filter"}));
-  remove->add_option("arguments", arguments, "What to delete")->required();
-  remove->callback([&] { command = [&](Context& c) { Delete(c, ParseKind(kind), arguments); }; });
-
-  std::string oldName, newName;
+  CLI::App* remove =
+      app.add_subcommand("delete", "Delete a store type, a store or a file filter");
+  remove->require_subcommand(1);
   CLI::App* rename = app.add_subcommand("rename", "Rename a store type or a store");
-  rename->add_option("kind", kind, "storetype or store")
-      ->required()
-      ->check(CLI::IsMember({"storetype", "store"}));
-  rename->add_option("old", oldName, "The current name")->required();
-  rename->add_option("new", newName, "The new name")->required();
-  rename->callback(
-      [&] { command = [&](Context& c) { Rename(c, ParseKind(kind), oldName, newName); }; });
+  rename->require_subcommand(1);
+  for (const EntityInfo& entity : Entities()) {
+    const Entity kind = entity.entity;
+    if (kind == Entity::Manager) continue;
+    const std::string noun = std::string(entity.noun);
+    CLI::App* deleteKind = remove->add_subcommand(
+        entity.word, "Delete a " + noun + (kind == Entity::StoreType ? " (needs --env)" : ""));
+    AddInstance(*deleteKind, kind, instance);
+    if (kind == Entity::Filter)
+      deleteKind->add_option("DESCRIPTION", description,
+                             "Only the file filter of this description");
+    deleteKind->callback([&, kind] {
+      instance.kind = kind;
+      command = [&](Context& c) { Delete(c, instance, description); };
+    });
+    if (kind == Entity::Filter) continue;
+    CLI::App* renameKind = rename->add_subcommand(entity.word, "Rename a " + noun);
+    renameKind->add_option("OLD", oldName, "The current name")->required();
+    renameKind->add_option("NEW", newName, "The new name")->required();
+    renameKind->callback([&, kind] {
+      command = [&, kind](Context& c) { Rename(c, kind, oldName, newName); };
+    });
+  }
 
   std::string storeType, file;
   CLI::App* icon = app.add_subcommand(
@@ -199,7 +293,7 @@ int Main(int argc, char** argv) {
     app.parse(static_cast<int>(pointers.size()), pointers.data());
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() != 0) {
-      Fail(std::string(e.what()) + "; zolcfg --help shows the usage");
+      Fail(ParseErrorLine(app, e));
       return kExitUsage;
     }
     // The help or version asked for, written as every other answer is.
