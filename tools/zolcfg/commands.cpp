@@ -291,7 +291,8 @@ void Get(Context& context, const Instance& instance, const std::string& attribut
   const std::u16string attributeName = Wide(attributeText, "the attribute");
   const AttributeInfo attribute = AttributeNamed(instance.kind, attributeName);
   const Json value = Asking(
-      context.catalog.session(), "reading " + attributeText + " of " + target.label + " was refused",
+      context.catalog.session(),
+      "reading " + attributeText + " of " + target.label + " was refused",
       [&] { return context.catalog.Read(target.handle, attribute); },
       [&](int32_t status) {
         return IconNotExtracted(attribute, status) ? IconNotExtractedWayOut()
@@ -359,9 +360,9 @@ void CreateStore(Context& context, const std::string& nameText, const std::strin
                  const std::string& parameter) {
   std::vector<Handle> held;
   const std::u16string name = Wide(nameText, "the name");
-  const std::vector<InitialValue> values = {TextValue(u"name", name),
-                                            TextValue(u"parameter", Wide(parameter, "the parameter")),
-                                            StoreTypeValue(context, storeType, held)};
+  const std::vector<InitialValue> values = {
+      TextValue(u"name", name), TextValue(u"parameter", Wide(parameter, "the parameter")),
+      StoreTypeValue(context, storeType, held)};
   CreateWith(context, Entity::Store, name, values, [&](int32_t status) -> std::string {
     if (status != DataCache::ErrNotAllowed) return {};
     return LineBreakOr(name, "names", {});
@@ -372,9 +373,9 @@ void CreateFilter(Context& context, const std::string& storeType, const std::str
                   const std::string& description, bool userDefined) {
   std::vector<Handle> held;
   const std::u16string extension = Wide(extensionText, "the extension");
-  std::vector<InitialValue> values = {StoreTypeValue(context, storeType, held),
-                                      TextValue(u"extension", extension),
-                                      TextValue(u"description", Wide(description, "the description"))};
+  std::vector<InitialValue> values = {
+      StoreTypeValue(context, storeType, held), TextValue(u"extension", extension),
+      TextValue(u"description", Wide(description, "the description"))};
   if (userDefined) values.push_back(TextValue(u"userdefined", u"1"));
   CreateWith(context, Entity::Filter, extension, values, [&](int32_t status) -> std::string {
     if (status != DataCache::ErrNotAllowed) return {};

@@ -5,6 +5,7 @@
 // could not be written; 2 the command line is not a valid command. A refusal prints one line on
 // standard error.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -44,11 +45,12 @@ int Finished(const std::string& answer) {
   }
 }
 
-// The line that says what is wrong with a command line CLI11 refused with `error`. A verb without
-// a word CLI11 knows after it is told which words it takes, and words nothing took are named
-// rather than what their absence left missing (`create --type CSV store X` misses no --type).
+// Ends every line that refuses a command line.
 constexpr const char* kPointer = "; zolcfg --help shows the usage";
 
+// The line that says what is wrong with a command line CLI11 refused with `error`. A verb not
+// followed by a word it knows is told which words it takes, and words nothing took are named
+// rather than what their misplacement left missing (`create --type CSV store X` has a --type).
 std::string ParseErrorLine(const CLI::App& app, const CLI::ParseError& error) {
   const CLI::App* deepest = &app;
   std::string path = "zolcfg";
@@ -64,8 +66,10 @@ std::string ParseErrorLine(const CLI::App& app, const CLI::ParseError& error) {
       !words.empty() && deepest->get_subcommands().empty()) {
     std::string names;
     for (const CLI::App* word : words) names += (names.empty() ? "" : ", ") + word->get_name();
-    line = unused.empty() ? path + " takes one of " + names
-                          : "\"" + unused.front() + "\" is none of " + names;
+    const auto word = std::find_if(unused.begin(), unused.end(),
+                                   [](const std::string& u) { return !u.starts_with('-'); });
+    line = word == unused.end() ? path + " takes one of " + names
+                                : "\"" + *word + "\" is none of " + names;
   } else if (!unused.empty()) {
     std::string words;
     for (const std::string& word : unused) words += (words.empty() ? "" : " ") + word;
