@@ -97,6 +97,148 @@ void AddInstance(CLI::App& command, Entity kind, Instance& instance) {
   }
 }
 
+// What the sub-commands' positionals and options fill in as CLI11 parses; one sub-command is
+// parsed, and its callback leaves in `command` what it is to do.
+struct Parsed {
+  std::function<void(Context&)> command;
+  Instance instance;
+  std::string attribute, value, oldName, newName, plugin, storeType, parameter;
+  std::optional<std::string> listedStoreType, description;
+  std::vector<std::string> assignments;
+  bool userDefined = false;
+};
+
+// The sub-commands of list: storetypes, stores, filters [STORETYPE].
+void AddList(CLI::App& app, Parsed& parsed) {
+  CLI::App* list = app.add_subcommand(
+      "list", "List the store types, the stores or the file filters (of one store type)");
+  list->require_subcommand(1);
+  list->add_subcommand("storetypes", "List the store types")->callback([&] {
+    parsed.command = [](Context& c) { ListStoreTypes(c); };
+  });
+  list->add_subcommand("stores", "List the stores")->callback([&] {
+    parsed.command = [](Context& c) { ListStores(c); };
+  });
+  CLI::App* filters =
+      list->add_subcommand("filters", "List the file filters of every store type or of one");
+  filters->add_option("STORETYPE", parsed.listedStoreType,
+                      "Only the file filters of this store type");
+  filters->callback(
+      [&] { parsed.command = [&](Context& c) { ListFilters(c, parsed.listedStoreType); }; });
+}
+
+// show, get and set, each with one sub-command per kind that names the instance its own way.
+void AddShowGetSet(CLI::App& app, Parsed& parsed) {
+  CLI::App* show = app.add_subcommand(
+      "show", "Every attribute of a store type, a store or the data store manager");
+  CLI::App* get = app.add_subcommand(
+      "get", "One attribute of a store type, a store, a file filter or the data store manager");
+  CLI::App* set = app.add_subcommand(
+      "set", "Change one attribute of a store type, a store, a file filter or the data store "
+             "manager");
+  for (CLI::App* verb : {show, get, set}) verb->require_subcommand(1);
+  for (const EntityInfo& entity : Entities()) {
+    const Entity kind = entity.entity;
+    const std::string noun = std::string(entity.noun);
+    const std::string the = kind == Entity::Manager ? "the " + noun : "a " + noun;
+    if (kind != Entity::Filter) {
+      CLI::App* showKind = show->add_subcommand(entity.word, "Every attribute of " + the);
+      AddInstance(*showKind, kind, parsed.instance);
+      showKind->callback([&, kind] {
+        parsed.instance.kind = kind;
+        parsed.command = [&](Context& c) { Show(c, parsed.instance); };
+      });
+    }
+    CLI::App* getKind = get->add_subcommand(entity.word, "One attribute of " + the);
+    AddInstance(*getKind, kind, parsed.instance);
+    getKind->add_option("ATTRIBUTE", parsed.attribute, "The attribute")->required();
+    getKind->callback([&, kind] {
+      parsed.instance.kind = kind;
+      parsed.command = [&](Context& c) { Get(c, parsed.instance, parsed.attribute); };
+    });
+    CLI::App* setKind = set->add_subcommand(entity.word, "Change one attribute of " + the);
+    AddInstance(*setKind, kind, parsed.instance);
+    setKind->add_option("ATTRIBUTE", parsed.attribute, "The attribute")->required();
+    setKind->add_option("VALUE", parsed.value, "Its new value; relations take names")->required();
+    setKind->callback([&, kind] {
+      parsed.instance.kind = kind;
+      parsed.command = [&](Context& c) { Set(c, parsed.instance, parsed.attribute, parsed.value); };
+    });
+  }
+}
+
+// create storetype, store and filter, each with the options of its kind.
+void AddCreate(CLI::App& app, Parsed& parsed) {
+  CLI::App* create = app.add_subcommand("create", "Create a store type, a store or a file filter");
+  create->require_subcommand(1);
+  CLI::App* storeType =
+      create->add_subcommand("storetype", "Create a store type for a plug-in module (needs --env)");
+  storeType->add_option("NAME", parsed.instance.name, "The new store type's name")->required();
+  storeType->add_option("ATTRIBUTE=VALUE", parsed.assignments, "Further attributes to give it");
+  storeType->add_option("--plugin", parsed.plugin, "The new store type's plug-in module")
+      ->type_name("FILE")
+      ->required();
+  storeType->callback([&] {
+    parsed.command = [&](Context& c) {
+      CreateStoreType(c, parsed.instance.name, parsed.plugin, parsed.assignments);
+    };
+  });
+  CLI::App* store = create->add_subcommand("store", "Create a store of a store type");
+  store->add_option("NAME", parsed.instance.name, "The new store's name")->required();
+  store->add_option("--type", parsed.storeType, "The new store's store type")
+      ->type_name("STORETYPE")
+      ->required();
+  store->add_option("--parameter", parsed.parameter, "The new store's parameter text")
+      ->type_name("TEXT");
+  store->callback([&] {
+    parsed.command = [&](Context& c) {
+      CreateStore(c, parsed.instance.name, parsed.storeType, parsed.parameter);
+    };
+  });
+  CLI::App* filter =
+      create->add_subcommand("filter", "Create a file filter of a store type (needs --env)");
+  AddInstance(*filter, Entity::Filter, parsed.instance);
+  filter->add_option("DESCRIPTION", parsed.value, "The new file filter's description")
+      ->required();
+  filter->add_flag("--user", parsed.userDefined, "The new file filter is user-defined");
+  filter->callback([&] {
+    parsed.command = [&](Context& c) {
+      CreateFilter(c, parsed.instance.name, parsed.instance.extension, parsed.value,
+                   parsed.userDefined);
+    };
+  });
+}
+
+// delete and rename, with one sub-command per kind there is more than one of.
+void AddDeleteAndRename(CLI::App& app, Parsed& parsed) {
+  CLI::App* remove = app.add_subcommand("delete", "Delete a store type, a store or a file filter");
+  remove->require_subcommand(1);
+  CLI::App* rename = app.add_subcommand("rename", "Rename a store type or a store");
+  rename->require_subcommand(1);
+  for (const EntityInfo& entity : Entities()) {
+    const Entity kind = entity.entity;
+    if (kind == Entity::Manager) continue;
+    const std::string noun = std::string(entity.noun);
+    CLI::App* deleteKind = remove->add_subcommand(
+        entity.word, "Delete a " + noun + (kind == Entity::StoreType ? " (needs --env)" : ""));
+    AddInstance(*deleteKind, kind, parsed.instance);
+    if (kind == Entity::Filter)
+      deleteKind->add_option("DESCRIPTION", parsed.description,
+                             "Only the file filter of this description");
+    deleteKind->callback([&, kind] {
+      parsed.instance.kind = kind;
+      parsed.command = [&](Context& c) { Delete(c, parsed.instance, parsed.description); };
+    });
+    if (kind == Entity::Filter) continue;
+    CLI::App* renameKind = rename->add_subcommand(entity.word, "Rename a " + noun);
+    renameKind->add_option("OLD", parsed.oldName, "The current name")->required();
+    renameKind->add_option("NEW", parsed.newName, "The new name")->required();
+    renameKind->callback([&, kind] {
+      parsed.command = [&, kind](Context& c) { Rename(c, kind, parsed.oldName, parsed.newName); };
+    });
+  }
+}
+
 int Main(int argc, char** argv) {
   CLI::App app{
       "Shows and changes the configuration of the configuration driver: its store types, "
@@ -134,126 +276,12 @@ int Main(int argc, char** argv) {
   app.add_flag("--json", json, "Print JSON instead of tables and texts");
   app.set_version_flag("--version", zoltool::VersionLine("zolcfg"), "Print the version and exit");
 
-  std::function<void(Context&)> command;
-  // What the sub-commands' positionals and options fill in; only one sub-command is parsed.
-  Instance instance;
-  std::string attribute, value, oldName, newName;
-  std::optional<std::string> listedStoreType, description;
-
-  CLI::App* list = app.add_subcommand(
-      "list", "List the store types, the stores or the file filters (of one store type)");
-  list->require_subcommand(1);
-  list->add_subcommand("storetypes", "List the store types")->callback([&] {
-    command = [](Context& c) { ListStoreTypes(c); };
-  });
-  list->add_subcommand("stores", "List the stores")->callback([&] {
-    command = [](Context& c) { ListStores(c); };
-  });
-  CLI::App* listFilters =
-      list->add_subcommand("filters", "List the file filters of every store type or of one");
-  listFilters->add_option("STORETYPE", listedStoreType, "Only the file filters of this store type");
-  listFilters->callback([&] { command = [&](Context& c) { ListFilters(c, listedStoreType); }; });
-
-  CLI::App* show = app.add_subcommand(
-      "show", "Every attribute of a store type, a store or the data store manager");
-  CLI::App* get = app.add_subcommand(
-      "get", "One attribute of a store type, a store, a file filter or the data store manager");
-  CLI::App* set = app.add_subcommand(
-      "set", "Change one attribute of a store type, a store, a file filter or the data store "
-             "manager");
-  for (CLI::App* verb : {show, get, set}) verb->require_subcommand(1);
-  for (const EntityInfo& entity : Entities()) {
-    const Entity kind = entity.entity;
-    const std::string noun = std::string(entity.noun);
-    const std::string the = kind == Entity::Manager ? "the " + noun : "a " + noun;
-    if (kind != Entity::Filter) {
-      CLI::App* showKind = show->add_subcommand(entity.word, "Every attribute of " + the);
-      AddInstance(*showKind, kind, instance);
-      showKind->callback([&, kind] {
-        instance.kind = kind;
-        command = [&](Context& c) { Show(c, instance); };
-      });
-    }
-    CLI::App* getKind = get->add_subcommand(entity.word, "One attribute of " + the);
-    AddInstance(*getKind, kind, instance);
-    getKind->add_option("ATTRIBUTE", attribute, "The attribute")->required();
-    getKind->callback([&, kind] {
-      instance.kind = kind;
-      command = [&](Context& c) { Get(c, instance, attribute); };
-    });
-    CLI::App* setKind = set->add_subcommand(entity.word, "Change one attribute of " + the);
-    AddInstance(*setKind, kind, instance);
-    setKind->add_option("ATTRIBUTE", attribute, "The attribute")->required();
-    setKind->add_option("VALUE", value, "Its new value; relations take names")->required();
-    setKind->callback([&, kind] {
-      instance.kind = kind;
-      command = [&](Context& c) { Set(c, instance, attribute, value); };
-    });
-  }
-
-  std::string name, plugin, storeTypeOption, parameter, extension;
-  std::vector<std::string> assignments;
-  bool userDefined = false;
-  CLI::App* create =
-      app.add_subcommand("create", "Create a store type, a store or a file filter");
-  create->require_subcommand(1);
-  CLI::App* createStoreType =
-      create->add_subcommand("storetype", "Create a store type for a plug-in module (needs --env)");
-  createStoreType->add_option("NAME", name, "The new store type's name")->required();
-  createStoreType->add_option("ATTRIBUTE=VALUE", assignments, "Further attributes to give it");
-  createStoreType->add_option("--plugin", plugin, "The new store type's plug-in module")
-      ->type_name("FILE")
-      ->required();
-  createStoreType->callback([&] {
-    command = [&](Context& c) { CreateStoreType(c, name, plugin, assignments); };
-  });
-  CLI::App* createStore = create->add_subcommand("store", "Create a store of a store type");
-  createStore->add_option("NAME", name, "The new store's name")->required();
-  createStore->add_option("--type", storeTypeOption, "The new store's store type")
-      ->type_name("STORETYPE")
-      ->required();
-  createStore->add_option("--parameter", parameter, "The new store's parameter text")
-      ->type_name("TEXT");
-  createStore->callback([&] {
-    command = [&](Context& c) { CreateStore(c, name, storeTypeOption, parameter); };
-  });
-  CLI::App* createFilter = create->add_subcommand(
-      "filter", "Create a file filter of a store type (needs --env)");
-  createFilter->add_option("STORETYPE", name, "The store type")->required();
-  createFilter->add_option("EXTENSION", extension, "The new file filter's extension")->required();
-  createFilter->add_option("DESCRIPTION", value, "The new file filter's description")->required();
-  createFilter->add_flag("--user", userDefined, "The new file filter is user-defined");
-  createFilter->callback([&] {
-    command = [&](Context& c) { CreateFilter(c, name, extension, value, userDefined); };
-  });
-
-  CLI::App* remove =
-      app.add_subcommand("delete", "Delete a store type, a store or a file filter");
-  remove->require_subcommand(1);
-  CLI::App* rename = app.add_subcommand("rename", "Rename a store type or a store");
-  rename->require_subcommand(1);
-  for (const EntityInfo& entity : Entities()) {
-    const Entity kind = entity.entity;
-    if (kind == Entity::Manager) continue;
-    const std::string noun = std::string(entity.noun);
-    CLI::App* deleteKind = remove->add_subcommand(
-        entity.word, "Delete a " + noun + (kind == Entity::StoreType ? " (needs --env)" : ""));
-    AddInstance(*deleteKind, kind, instance);
-    if (kind == Entity::Filter)
-      deleteKind->add_option("DESCRIPTION", description,
-                             "Only the file filter of this description");
-    deleteKind->callback([&, kind] {
-      instance.kind = kind;
-      command = [&](Context& c) { Delete(c, instance, description); };
-    });
-    if (kind == Entity::Filter) continue;
-    CLI::App* renameKind = rename->add_subcommand(entity.word, "Rename a " + noun);
-    renameKind->add_option("OLD", oldName, "The current name")->required();
-    renameKind->add_option("NEW", newName, "The new name")->required();
-    renameKind->callback([&, kind] {
-      command = [&, kind](Context& c) { Rename(c, kind, oldName, newName); };
-    });
-  }
+  Parsed parsed;
+  AddList(app, parsed);
+  AddShowGetSet(app, parsed);
+  AddCreate(app, parsed);
+  AddDeleteAndRename(app, parsed);
+  std::function<void(Context&)>& command = parsed.command;
 
   std::string storeType, file;
   CLI::App* icon = app.add_subcommand(
