@@ -38,6 +38,9 @@ expect "list show get set create delete rename icon call export import" ""
 expect "list" li
 expect "--dir --json --env --help --version" --
 expect "--plugin --type --parameter --user" create --
+expect "--type --parameter" create store S --
+expect "" create store S --pl
+expect "--user" create filter CSV x y --
 expect "--prune" import --p
 expect "storetypes stores filters" list ""
 expect "storetype store manager" show ""

@@ -336,16 +336,28 @@ TEST_F(ZolcfgTest, RefusalsSayWhatStatusTheCauseAndTheWayOut) {
       {{"set", "storetype", "CSV", "refcount", "many"},
        2,
        "zolcfg: refcount takes a whole number from -2147483648 to 2147483647, not \"many\"\n"},
-      {{"get", "storetype", "CSV"}, 2, "zolcfg: usage: zolcfg get storetype NAME ATTRIBUTE\n"},
+      {{"get", "storetype", "CSV"}, 2, "zolcfg: ATTRIBUTE is required; zolcfg --help shows the usage\n"},
       {{"create", "store", "X"},
        2,
-       "zolcfg: usage: zolcfg create store NAME --type STORETYPE [--parameter TEXT]\n"},
+       "zolcfg: --type is required; zolcfg --help shows the usage\n"},
       {{"--host-version", "1.x", "list", "stores"},
        2,
        "zolcfg: --host-version takes MAJOR.MINOR.UPDATE in decimal, not \"1.x\"\n"},
+      {{"create", "--type", "CSV", "store", "X"},
+       2,
+       "zolcfg: The following arguments were not expected: --type CSV; zolcfg --help shows the "
+       "usage\n"},
+      {{"--json", "get"},
+       2,
+       "zolcfg: zolcfg get takes one of storetype, store, filter, manager; zolcfg --help shows the "
+       "usage\n"},
+      {{"rename", "manager", "a", "b"},
+       2,
+       "zolcfg: \"manager\" is none of storetype, store; zolcfg --help shows the usage\n"},
       {{"get", "shop", "x", "y"},
        2,
-       "zolcfg: \"shop\" is none of storetype, store, filter, manager\n"},
+       "zolcfg: \"shop\" is none of storetype, store, filter, manager; zolcfg --help shows the "
+       "usage\n"},
   };
   for (const auto& c : cases) {
     const Result result = Run(c.arguments);
@@ -1164,6 +1176,22 @@ TEST_F(ZolcfgTest, EveryCommandHasHelpAndTheProgramAVersion) {
         << result.out;
   }
   EXPECT_NE(RunWith({"--help"}, {}).out.find("Subcommands:"), std::string::npos);
+  // The commands of a verb and a kind show the arguments that kind takes.
+  for (const auto& [command, usage] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"get", "filter"},
+            "Usage: zolcfg get filter [OPTIONS] STORETYPE EXTENSION ATTRIBUTE\n"},
+           {{"set", "manager"}, "Usage: zolcfg set manager [OPTIONS] ATTRIBUTE VALUE\n"},
+           {{"create", "storetype"},
+            "Usage: zolcfg create storetype [OPTIONS] NAME [ATTRIBUTE=VALUE...]\n"},
+           {{"delete", "filter"},
+            "Usage: zolcfg delete filter [OPTIONS] STORETYPE EXTENSION [DESCRIPTION]\n"},
+           {{"list", "filters"}, "Usage: zolcfg list filters [OPTIONS] [STORETYPE]\n"}}) {
+    std::vector<std::string> arguments = command;
+    arguments.push_back("--help");
+    const Result result = RunWith(arguments, {});
+    EXPECT_EQ(result.exit, 0) << command[0] << " " << command[1];
+    EXPECT_NE(result.out.find(usage), std::string::npos) << result.out;
+  }
   const Result version = RunWith({"--version"}, {});
   EXPECT_EQ(version.exit, 0);
   EXPECT_EQ(version.out, "zolcfg (zolConfiguration) " ZOLCFG_PROJECT_VERSION "\n");

@@ -85,13 +85,6 @@ std::span<const EntityInfo> Entities() noexcept { return kEntities; }
 
 const EntityInfo& InfoOf(Entity entity) noexcept { return kEntities[static_cast<std::size_t>(entity)]; }
 
-std::optional<Entity> EntitySpelled(std::string_view word) noexcept {
-  for (const EntityInfo& info : kEntities) {
-    if (word == info.word) return info.entity;
-  }
-  return std::nullopt;
-}
-
 const AttributeInfo* FindAttribute(Entity entity, std::u16string_view name) noexcept {
   for (const AttributeInfo& info : AttributesOf(entity)) {
     if (zolhost::EqualsIgnoringAsciiCase(info.name, name)) return &info;

@@ -49,8 +49,6 @@ inline std::u16string_view EntityName(Entity entity) noexcept { return InfoOf(en
 inline std::span<const AttributeInfo> AttributesOf(Entity entity) noexcept {
   return InfoOf(entity).attributes;
 }
-// The entity the command line spells `word` (exactly); none for any other word.
-std::optional<Entity> EntitySpelled(std::string_view word) noexcept;
 // The attribute of that name (ASCII letters in any case), or null for a name zolcfg does not
 // know; the driver still decides what such a name means.
 const AttributeInfo* FindAttribute(Entity entity, std::u16string_view name) noexcept;

@@ -32,13 +32,14 @@ decltype(auto) Asking(const std::string& what, Step&& step, const WayOut& wayOut
   }
 }
 
+// How messages name a file filter.
+std::string FilterLabel(const std::u16string& storeType, const std::u16string& extension) {
+  return "file filter " + Quoted(extension) + " of store type " + Quoted(storeType);
+}
+
 // The way out that a line break in a name or value calls for, else `otherwise`.
 std::string LineBreakOr(std::u16string_view text, const char* what, std::string otherwise) {
   return HasLineBreak(text) ? std::string(what) + " cannot hold line breaks" : std::move(otherwise);
-}
-
-void Expect(bool ok, const std::string& usage) {
-  if (!ok) throw UsageError("usage: zolcfg " + usage);
 }
 
 // The instance a command names, with the words that named it.
@@ -48,13 +49,12 @@ struct Target {
   std::u16string name;   // the name it was found by
   std::string label;     // `store type "CSV"`, `data store manager`, ...
   std::string showLine;  // the show command that lists its attributes
-  std::size_t used = 0;  // arguments taken
 };
 
-Target Find(Context& context, Entity kind, const std::vector<std::string>& arguments,
-            const std::string& usage) {
+Target Find(Context& context, const Instance& instance) {
   Catalog& catalog = context.catalog;
-  Target target{kind, {}, {}, Noun(kind), {}, 0};
+  const Entity kind = instance.kind;
+  Target target{kind, {}, {}, Noun(kind), {}};
   switch (kind) {
     case Entity::Manager:
       target.handle = catalog.Manager();
@@ -62,25 +62,21 @@ Target Find(Context& context, Entity kind, const std::vector<std::string>& argum
       break;
     case Entity::StoreType:
     case Entity::Store: {
-      Expect(!arguments.empty(), usage);
-      const std::u16string name = Wide(arguments[0], "the name");
+      const std::u16string name = Wide(instance.name, "the name");
       target.handle = kind == Entity::StoreType ? catalog.StoreType(name) : catalog.Store(name);
       target.name = name;
       target.label = std::string(Noun(kind)) + " " + Quoted(name);
-      target.showLine = std::string("zolcfg show ") + Word(kind) + " " + arguments[0];
-      target.used = 1;
+      target.showLine = std::string("zolcfg show ") + Word(kind) + " " + instance.name;
       break;
     }
     case Entity::Filter: {
-      Expect(arguments.size() >= 2, usage);
-      const std::u16string storeTypeName = Wide(arguments[0], "the store type");
+      const std::u16string storeTypeName = Wide(instance.name, "the store type");
       const Handle storeType = catalog.StoreType(storeTypeName);
-      const std::u16string extension = Wide(arguments[1], "the extension");
+      const std::u16string extension = Wide(instance.extension, "the extension");
       target.handle = catalog.Filter(storeType, storeTypeName, extension, std::nullopt);
-      target.label = "file filter " + Quoted(extension) + " of store type " + Quoted(storeTypeName);
+      target.label = FilterLabel(storeTypeName, extension);
       target.name = extension;
-      target.showLine = "zolcfg list filters " + arguments[0];
-      target.used = 2;
+      target.showLine = "zolcfg list filters " + instance.name;
       break;
     }
   }
@@ -174,6 +170,36 @@ std::string RefusedText(const AttributeInfo& attribute, int32_t status) {
   return "(refused: " + named + ")";
 }
 
+// A text value for a new instance.
+InitialValue TextValue(std::u16string_view attribute, std::u16string text) {
+  InitialValue initial;
+  initial.attribute = std::u16string(attribute);
+  initial.text = std::move(text);
+  return initial;
+}
+
+// The store-type relation of a new store or file filter, to the store type named `name`, whose
+// handle `held` keeps until the instance is created.
+InitialValue StoreTypeValue(Context& context, const std::string& name, std::vector<Handle>& held) {
+  held.push_back(context.catalog.StoreType(Wide(name, "the store type")));
+  InitialValue initial;
+  initial.attribute = u"storetype";
+  initial.kind = Value::Kind::Handles;
+  initial.handles.push_back(held.back().get());
+  return initial;
+}
+
+// Creates an instance of `kind` from `values`; a refusal names the instance by `name`.
+void CreateWith(Context& context, Entity kind, const std::u16string& name,
+                const std::vector<InitialValue>& values, const WayOut& wayOut) {
+  Session& session = context.catalog.session();
+  Asking(
+      std::string("creating ") + Noun(kind) + " " + Quoted(name) + " was refused",
+      [&] { session.Create(kind, values); }, wayOut);
+}
+
+}  // namespace
+
 void ListStoreTypes(Context& context) {
   static constexpr std::u16string_view columns[] = {u"version", u"type", u"description"};
   Json listed = Json::array();
@@ -238,32 +264,11 @@ void ListFilters(Context& context, const std::optional<std::string>& storeType) 
   PrintTable({"STORETYPE", "EXTENSION", "DESCRIPTION", "USERDEFINED"}, rows);
 }
 
-}  // namespace
-
-Entity ParseKind(const std::string& word) {
-  if (const std::optional<Entity> entity = EntitySpelled(word)) return *entity;
-  std::string words;
-  for (const EntityInfo& info : Entities()) words += (words.empty() ? "" : ", ") + std::string(info.word);
-  throw UsageError("\"" + word + "\" is none of " + words);
-}
-
-void List(Context& context, const std::string& what, const std::optional<std::string>& storeType) {
-  if (what != "filters" && storeType) throw UsageError("usage: zolcfg list " + what);
-  if (what == "storetypes") return ListStoreTypes(context);
-  if (what == "stores") return ListStores(context);
-  if (what == "filters") return ListFilters(context, storeType);
-  throw UsageError("\"" + what + "\" is none of storetypes, stores, filters");
-}
-
-void Show(Context& context, Entity kind, const std::vector<std::string>& names) {
-  const std::string usage =
-      std::string("show ") + Word(kind) + (kind == Entity::Manager ? "" : " NAME");
-  Expect(kind != Entity::Filter, "show storetype|store NAME, or show manager");
-  const Target target = Find(context, kind, names, usage);
-  Expect(target.used == names.size(), usage);
+void Show(Context& context, const Instance& instance) {
+  const Target target = Find(context, instance);
   Json shown = Json::object();
   std::vector<std::vector<std::string>> rows;
-  for (const Reading& reading : context.catalog.ReadAll(target.handle, kind)) {
+  for (const Reading& reading : context.catalog.ReadAll(target.handle, instance.kind)) {
     const std::string name = Narrow(reading.attribute->name);
     shown[name] = reading.value;
     rows.push_back(
@@ -274,18 +279,12 @@ void Show(Context& context, Entity kind, const std::vector<std::string>& names) 
   PrintTable({"ATTRIBUTE", "VALUE"}, rows);
 }
 
-void Get(Context& context, Entity kind, const std::vector<std::string>& arguments) {
-  const std::string usage = std::string("get ") + Word(kind) +
-                            (kind == Entity::Manager  ? ""
-                             : kind == Entity::Filter ? " STORETYPE EXTENSION"
-                                                    : " NAME") +
-                            " ATTRIBUTE";
-  const Target target = Find(context, kind, arguments, usage);
-  Expect(arguments.size() == target.used + 1, usage);
-  const std::u16string attributeName = Wide(arguments[target.used], "the attribute");
-  const AttributeInfo attribute = AttributeNamed(kind, attributeName);
+void Get(Context& context, const Instance& instance, const std::string& attributeText) {
+  const Target target = Find(context, instance);
+  const std::u16string attributeName = Wide(attributeText, "the attribute");
+  const AttributeInfo attribute = AttributeNamed(instance.kind, attributeName);
   const Json value = Asking(
-      "reading " + arguments[target.used] + " of " + target.label + " was refused",
+      "reading " + attributeText + " of " + target.label + " was refused",
       [&] { return context.catalog.Read(target.handle, attribute); },
       [&](int32_t status) {
         return IconNotExtracted(attribute, status) ? IconNotExtractedWayOut()
@@ -294,22 +293,16 @@ void Get(Context& context, Entity kind, const std::vector<std::string>& argument
   PrintValue(context, value);
 }
 
-void Set(Context& context, Entity kind, const std::vector<std::string>& arguments) {
-  const std::string usage = std::string("set ") + Word(kind) +
-                            (kind == Entity::Manager  ? ""
-                             : kind == Entity::Filter ? " STORETYPE EXTENSION"
-                                                    : " NAME") +
-                            " ATTRIBUTE VALUE";
-  const Target target = Find(context, kind, arguments, usage);
-  Expect(arguments.size() == target.used + 2, usage);
-  const std::string& name = arguments[target.used];
-  const std::string& text = arguments[target.used + 1];
-  const std::u16string attributeName = Wide(name, "the attribute");
+void Set(Context& context, const Instance& instance, const std::string& attributeText,
+         const std::string& valueText) {
+  const Entity kind = instance.kind;
+  const Target target = Find(context, instance);
+  const std::u16string attributeName = Wide(attributeText, "the attribute");
   const AttributeInfo attribute = AttributeNamed(kind, attributeName);
   std::vector<Handle> held;
-  const InitialValue value = ValueFor(context, &target, attribute, text, held);
+  const InitialValue value = ValueFor(context, &target, attribute, valueText, held);
   Session& session = context.catalog.session();
-  const std::string what = "setting " + name + " of " + target.label + " was refused";
+  const std::string what = "setting " + attributeText + " of " + target.label + " was refused";
   const WayOut wayOut = [&](int32_t status) -> std::string {
     if (HasLineBreak(value.text))
       return attribute.name == u"name" ? "names cannot hold line breaks"
@@ -320,7 +313,7 @@ void Set(Context& context, Entity kind, const std::vector<std::string>& argument
       if (kind == Entity::Manager) return "the data store manager cannot be changed";
       // The driver's cause says why a name or a value was not taken.
       if (attribute.name == u"name") return {};
-      return name + " of a " + Noun(kind) + " cannot be changed";
+      return attributeText + " of a " + Noun(kind) + " cannot be changed";
     }
     if (status == DataCache::ErrInvalidState) return {};
     return ForAttribute(target, status);
@@ -334,105 +327,69 @@ void Set(Context& context, Entity kind, const std::vector<std::string>& argument
       what, [&] { session.Set(target.handle, value); }, wayOut);
 }
 
-void Create(Context& context, Entity kind, const std::vector<std::string>& arguments,
-            const CreateOptions& options) {
-  Session& session = context.catalog.session();
-  std::vector<InitialValue> values;
+void CreateStoreType(Context& context, const std::string& nameText, const std::string& plugin,
+                     const std::vector<std::string>& assignments) {
   std::vector<Handle> held;
-  auto text = [](std::u16string_view attribute, std::u16string value) {
-    InitialValue initial;
-    initial.attribute = std::u16string(attribute);
-    initial.text = std::move(value);
-    return initial;
-  };
-  auto storeTypeValue = [&](const std::string& name) {
-    held.push_back(context.catalog.StoreType(Wide(name, "the store type")));
-    InitialValue initial;
-    initial.attribute = u"storetype";
-    initial.kind = Value::Kind::Handles;
-    initial.handles.push_back(held.back().get());
-    return initial;
-  };
-  std::string what;
-  std::u16string name;
-  WayOut wayOut;
-  switch (kind) {
-    case Entity::StoreType: {
-      const std::string usage = "create storetype NAME --plugin FILE [ATTRIBUTE=VALUE...]";
-      Expect(!arguments.empty() && !options.plugin.empty() && options.type.empty() && !options.user,
-             usage);
-      name = Wide(arguments[0], "the name");
-      values.push_back(text(u"name", name));
-      values.push_back(text(u"filepath", Wide(options.plugin, "the plug-in file")));
-      for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const std::size_t equals = arguments[i].find('=');
-        Expect(equals != std::string::npos && equals > 0, usage);
-        const std::u16string attributeName = Wide(arguments[i].substr(0, equals), "the attribute");
-        const AttributeInfo attribute = AttributeNamed(kind, attributeName);
-        values.push_back(
-            ValueFor(context, nullptr, attribute, arguments[i].substr(equals + 1), held));
-      }
-      wayOut = [&](int32_t status) -> std::string {
-        if (status != DataCache::ErrNotAllowed) return {};
-        if (!context.env) return "creating store types needs --env";
-        return LineBreakOr(name, "names", {});
-      };
-      break;
-    }
-    case Entity::Store: {
-      Expect(
-          arguments.size() == 1 && !options.type.empty() && options.plugin.empty() && !options.user,
-          "create store NAME --type STORETYPE [--parameter TEXT]");
-      name = Wide(arguments[0], "the name");
-      values.push_back(text(u"name", name));
-      values.push_back(text(u"parameter", Wide(options.parameter, "the parameter")));
-      values.push_back(storeTypeValue(options.type));
-      wayOut = [&](int32_t status) -> std::string {
-        if (status != DataCache::ErrNotAllowed) return {};
-        return LineBreakOr(name, "names", {});
-      };
-      break;
-    }
-    case Entity::Filter: {
-      Expect(arguments.size() == 3 && options.plugin.empty() && options.type.empty(),
-             "create filter STORETYPE EXTENSION DESCRIPTION [--user]");
-      values.push_back(storeTypeValue(arguments[0]));
-      name = Wide(arguments[1], "the extension");
-      values.push_back(text(u"extension", name));
-      values.push_back(text(u"description", Wide(arguments[2], "the description")));
-      if (options.user) values.push_back(text(u"userdefined", u"1"));
-      wayOut = [&](int32_t status) -> std::string {
-        if (status != DataCache::ErrNotAllowed) return {};
-        return context.env ? std::string() : "creating file filters needs --env";
-      };
-      break;
-    }
-    case Entity::Manager:
-      throw UsageError("there is one data store manager; it cannot be created");
+  const std::u16string name = Wide(nameText, "the name");
+  std::vector<InitialValue> values = {TextValue(u"name", name),
+                                      TextValue(u"filepath", Wide(plugin, "the plug-in file"))};
+  for (const std::string& assignment : assignments) {
+    const std::size_t equals = assignment.find('=');
+    if (equals == std::string::npos || equals == 0)
+      throw UsageError("\"" + assignment + "\" is not ATTRIBUTE=VALUE");
+    const std::u16string attributeName = Wide(assignment.substr(0, equals), "the attribute");
+    const AttributeInfo attribute = AttributeNamed(Entity::StoreType, attributeName);
+    values.push_back(ValueFor(context, nullptr, attribute, assignment.substr(equals + 1), held));
   }
-  what = std::string("creating ") + Noun(kind) + " " + Quoted(name) + " was refused";
-  Asking(
-      what, [&] { session.Create(kind, values); }, wayOut);
+  CreateWith(context, Entity::StoreType, name, values, [&](int32_t status) -> std::string {
+    if (status != DataCache::ErrNotAllowed) return {};
+    if (!context.env) return "creating store types needs --env";
+    return LineBreakOr(name, "names", {});
+  });
 }
 
-void Delete(Context& context, Entity kind, const std::vector<std::string>& arguments) {
-  if (kind == Entity::Manager) throw UsageError("the data store manager cannot be deleted");
-  const std::string usage = std::string("delete ") + Word(kind) +
-                            (kind == Entity::Filter ? " STORETYPE EXTENSION [DESCRIPTION]" : " NAME");
+void CreateStore(Context& context, const std::string& nameText, const std::string& storeType,
+                 const std::string& parameter) {
+  std::vector<Handle> held;
+  const std::u16string name = Wide(nameText, "the name");
+  const std::vector<InitialValue> values = {
+      TextValue(u"name", name), TextValue(u"parameter", Wide(parameter, "the parameter")),
+      StoreTypeValue(context, storeType, held)};
+  CreateWith(context, Entity::Store, name, values, [&](int32_t status) -> std::string {
+    if (status != DataCache::ErrNotAllowed) return {};
+    return LineBreakOr(name, "names", {});
+  });
+}
+
+void CreateFilter(Context& context, const std::string& storeType, const std::string& extensionText,
+                  const std::string& description, bool userDefined) {
+  std::vector<Handle> held;
+  const std::u16string extension = Wide(extensionText, "the extension");
+  std::vector<InitialValue> values = {
+      StoreTypeValue(context, storeType, held), TextValue(u"extension", extension),
+      TextValue(u"description", Wide(description, "the description"))};
+  if (userDefined) values.push_back(TextValue(u"userdefined", u"1"));
+  CreateWith(context, Entity::Filter, extension, values, [&](int32_t status) -> std::string {
+    if (status != DataCache::ErrNotAllowed) return {};
+    return context.env ? std::string() : "creating file filters needs --env";
+  });
+}
+
+void Delete(Context& context, const Instance& instance,
+            const std::optional<std::string>& description) {
+  const Entity kind = instance.kind;
   Target target;
-  if (kind == Entity::Filter && arguments.size() == 3) {
-    const std::u16string storeTypeName = Wide(arguments[0], "the store type");
+  if (description) {
+    const std::u16string storeTypeName = Wide(instance.name, "the store type");
     const Handle storeType = context.catalog.StoreType(storeTypeName);
-    const std::u16string extension = Wide(arguments[1], "the extension");
-    const std::u16string description = Wide(arguments[2], "the description");
-    target = {
-        kind,      context.catalog.Filter(storeType, storeTypeName, extension, description),
-        extension, "file filter " + Quoted(extension) + " of store type " + Quoted(storeTypeName),
-        {},        3};
+    const std::u16string extension = Wide(instance.extension, "the extension");
+    target = {kind,
+              context.catalog.Filter(storeType, storeTypeName, extension,
+                                     Wide(*description, "the description")),
+              extension, FilterLabel(storeTypeName, extension), {}};
   } else {
-    target = Find(context, kind, arguments, usage);
+    target = Find(context, instance);
   }
-  Expect(arguments.size() == target.used, usage);
   Asking(
       "deleting " + target.label + " was refused",
       [&] { context.catalog.session().Delete(target.handle); },
@@ -444,18 +401,14 @@ void Delete(Context& context, Entity kind, const std::vector<std::string>& argum
 }
 
 void Rename(Context& context, Entity kind, const std::string& oldName, const std::string& newName) {
-  Expect(kind == Entity::StoreType || kind == Entity::Store, "rename storetype|store OLD NEW");
-  const Target target =
-      Find(context, kind, {oldName}, std::string("rename ") + Word(kind) + " OLD NEW");
+  const Target target = Find(context, Instance{kind, oldName, {}});
   InitialValue value;
   value.attribute = u"name";
   value.text = Wide(newName, "the new name");
   Asking(
       "renaming " + target.label + " to " + Quoted(value.text) + " was refused",
       [&] { context.catalog.session().Set(target.handle, value); },
-      [&](int32_t status) -> std::string {
-        return LineBreakOr(value.text, "names", {});
-      });
+      [&](int32_t) -> std::string { return LineBreakOr(value.text, "names", {}); });
 }
 
 void Icon(Context& context, const std::string& storeType, const std::string& file) {

@@ -21,23 +21,36 @@ struct Context {
   DriverTransaction& transaction;
 };
 
-// The entity a command works on, spelled as on the command line: "storetype", "store", "filter"
-// or "manager"; UsageError for any other word.
-Entity ParseKind(const std::string& word);
-
-void List(Context& context, const std::string& what, const std::optional<std::string>& storeType);
-void Show(Context& context, Entity kind, const std::vector<std::string>& names);
-void Get(Context& context, Entity kind, const std::vector<std::string>& arguments);
-void Set(Context& context, Entity kind, const std::vector<std::string>& arguments);
-struct CreateOptions {
-  std::string plugin;
-  std::string type;
-  std::string parameter;
-  bool user = false;
+// The instance a command names, as its sub-command's positionals gave it.
+struct Instance {
+  Entity kind = Entity::Manager;
+  std::string name;       // a store type's or store's name; a file filter's store type
+  std::string extension;  // a file filter's extension
 };
-void Create(Context& context, Entity kind, const std::vector<std::string>& arguments,
-            const CreateOptions& options);
-void Delete(Context& context, Entity kind, const std::vector<std::string>& arguments);
+
+// The list commands: a table (or JSON) of the store types, the stores, or the file filters of
+// every store type or only of `storeType`.
+void ListStoreTypes(Context& context);
+void ListStores(Context& context);
+void ListFilters(Context& context, const std::optional<std::string>& storeType);
+// Every attribute of a store type, a store or the data store manager.
+void Show(Context& context, const Instance& instance);
+// Prints the value of one attribute.
+void Get(Context& context, const Instance& instance, const std::string& attribute);
+// Writes one attribute from its text on the command line; relations take names.
+void Set(Context& context, const Instance& instance, const std::string& attribute,
+         const std::string& value);
+// Creates a store type for the plug-in module `plugin`, with further values given as
+// ATTRIBUTE=VALUE; UsageError for an assignment without '=' or attribute name.
+void CreateStoreType(Context& context, const std::string& name, const std::string& plugin,
+                     const std::vector<std::string>& assignments);
+void CreateStore(Context& context, const std::string& name, const std::string& storeType,
+                 const std::string& parameter);
+void CreateFilter(Context& context, const std::string& storeType, const std::string& extension,
+                  const std::string& description, bool userDefined);
+// Deletes the instance; a file filter is found by its description too when one is given.
+void Delete(Context& context, const Instance& instance,
+            const std::optional<std::string>& description);
 void Rename(Context& context, Entity kind, const std::string& oldName, const std::string& newName);
 void Icon(Context& context, const std::string& storeType, const std::string& file);
 void Call(Context& context, const std::string& method, const std::string& parameters);

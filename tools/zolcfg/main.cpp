@@ -5,11 +5,13 @@
 // could not be written; 2 the command line is not a valid command. A refusal prints one line on
 // standard error.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +42,200 @@ int Finished(const std::string& answer) {
   } catch (const Refusal& e) {
     Fail(e.Line());
     return kExitRefused;
+  }
+}
+
+// Ends every line that refuses a command line.
+constexpr const char* kPointer = "; zolcfg --help shows the usage";
+
+// The line that says what is wrong with a command line CLI11 refused with `error`. A verb not
+// followed by a word it knows is told which words it takes, and words nothing took are named
+// rather than what their misplacement left missing (`create --type CSV store X` has a --type).
+std::string ParseErrorLine(const CLI::App& app, const CLI::ParseError& error) {
+  const CLI::App* deepest = &app;
+  std::string path = "zolcfg";
+  for (std::vector<CLI::App*> chosen = deepest->get_subcommands(); !chosen.empty();
+       chosen = deepest->get_subcommands()) {
+    deepest = chosen.front();
+    path += " " + deepest->get_name();
+  }
+  const std::vector<std::string> unused = app.remaining(true);
+  std::string line = error.what();
+  if (dynamic_cast<const CLI::RequiredError*>(&error) == nullptr) return line + kPointer;
+  if (const std::vector<const CLI::App*> words = deepest->get_subcommands({});
+      !words.empty() && deepest->get_subcommands().empty()) {
+    std::string names;
+    for (const CLI::App* word : words) names += (names.empty() ? "" : ", ") + word->get_name();
+    const auto word = std::find_if(unused.begin(), unused.end(),
+                                   [](const std::string& u) { return !u.starts_with('-'); });
+    line = word == unused.end() ? path + " takes one of " + names
+                                : "\"" + *word + "\" is none of " + names;
+  } else if (!unused.empty()) {
+    std::string words;
+    for (const std::string& word : unused) words += (words.empty() ? "" : " ") + word;
+    line = "The following arguments were not expected: " + words;
+  }
+  return line + kPointer;
+}
+
+// Declares on `command` the positionals that name an instance of `kind`, filling in `instance`.
+void AddInstance(CLI::App& command, Entity kind, Instance& instance) {
+  switch (kind) {
+    case Entity::StoreType:
+      command.add_option("NAME", instance.name, "The store type's name")->required();
+      break;
+    case Entity::Store:
+      command.add_option("NAME", instance.name, "The store's name")->required();
+      break;
+    case Entity::Filter:
+      command.add_option("STORETYPE", instance.name, "The file filter's store type")->required();
+      command.add_option("EXTENSION", instance.extension, "The file filter's extension")
+          ->required();
+      break;
+    case Entity::Manager:
+      break;  // there is one
+  }
+}
+
+// What the sub-commands' positionals and options fill in as CLI11 parses; one sub-command is
+// parsed, and its callback leaves in `command` what it is to do.
+struct Parsed {
+  std::function<void(Context&)> command;
+  Instance instance;
+  std::string attribute, value, oldName, newName, plugin, storeType, parameter;
+  std::optional<std::string> listedStoreType, description;
+  std::vector<std::string> assignments;
+  bool userDefined = false;
+};
+
+// The sub-commands of list: storetypes, stores, filters [STORETYPE].
+void AddList(CLI::App& app, Parsed& parsed) {
+  CLI::App* list = app.add_subcommand(
+      "list", "List the store types, the stores or the file filters (of one store type)");
+  list->require_subcommand(1);
+  list->add_subcommand("storetypes", "List the store types")->callback([&] {
+    parsed.command = [](Context& c) { ListStoreTypes(c); };
+  });
+  list->add_subcommand("stores", "List the stores")->callback([&] {
+    parsed.command = [](Context& c) { ListStores(c); };
+  });
+  CLI::App* filters =
+      list->add_subcommand("filters", "List the file filters of every store type or of one");
+  filters->add_option("STORETYPE", parsed.listedStoreType,
+                      "Only the file filters of this store type");
+  filters->callback(
+      [&] { parsed.command = [&](Context& c) { ListFilters(c, parsed.listedStoreType); }; });
+}
+
+// show, get and set, each with one sub-command per kind that names the instance its own way.
+void AddShowGetSet(CLI::App& app, Parsed& parsed) {
+  CLI::App* show = app.add_subcommand(
+      "show", "Every attribute of a store type, a store or the data store manager");
+  CLI::App* get = app.add_subcommand(
+      "get", "One attribute of a store type, a store, a file filter or the data store manager");
+  CLI::App* set = app.add_subcommand(
+      "set", "Change one attribute of a store type, a store, a file filter or the data store "
+             "manager");
+  for (CLI::App* verb : {show, get, set}) verb->require_subcommand(1);
+  for (const EntityInfo& entity : Entities()) {
+    const Entity kind = entity.entity;
+    const std::string noun = std::string(entity.noun);
+    const std::string the = kind == Entity::Manager ? "the " + noun : "a " + noun;
+    if (kind != Entity::Filter) {
+      CLI::App* showKind = show->add_subcommand(entity.word, "Every attribute of " + the);
+      AddInstance(*showKind, kind, parsed.instance);
+      showKind->callback([&, kind] {
+        parsed.instance.kind = kind;
+        parsed.command = [&](Context& c) { Show(c, parsed.instance); };
+      });
+    }
+    CLI::App* getKind = get->add_subcommand(entity.word, "One attribute of " + the);
+    AddInstance(*getKind, kind, parsed.instance);
+    getKind->add_option("ATTRIBUTE", parsed.attribute, "The attribute")->required();
+    getKind->callback([&, kind] {
+      parsed.instance.kind = kind;
+      parsed.command = [&](Context& c) { Get(c, parsed.instance, parsed.attribute); };
+    });
+    CLI::App* setKind = set->add_subcommand(entity.word, "Change one attribute of " + the);
+    AddInstance(*setKind, kind, parsed.instance);
+    setKind->add_option("ATTRIBUTE", parsed.attribute, "The attribute")->required();
+    setKind->add_option("VALUE", parsed.value, "Its new value; relations take names")->required();
+    setKind->callback([&, kind] {
+      parsed.instance.kind = kind;
+      parsed.command = [&](Context& c) { Set(c, parsed.instance, parsed.attribute, parsed.value); };
+    });
+  }
+}
+
+// create storetype, store and filter, each with the options of its kind.
+void AddCreate(CLI::App& app, Parsed& parsed) {
+  CLI::App* create = app.add_subcommand("create", "Create a store type, a store or a file filter");
+  create->require_subcommand(1);
+  CLI::App* storeType =
+      create->add_subcommand("storetype", "Create a store type for a plug-in module (needs --env)");
+  storeType->add_option("NAME", parsed.instance.name, "The new store type's name")->required();
+  storeType->add_option("ATTRIBUTE=VALUE", parsed.assignments, "Further attributes to give it");
+  storeType->add_option("--plugin", parsed.plugin, "The new store type's plug-in module")
+      ->type_name("FILE")
+      ->required();
+  storeType->callback([&] {
+    parsed.command = [&](Context& c) {
+      CreateStoreType(c, parsed.instance.name, parsed.plugin, parsed.assignments);
+    };
+  });
+  CLI::App* store = create->add_subcommand("store", "Create a store of a store type");
+  store->add_option("NAME", parsed.instance.name, "The new store's name")->required();
+  store->add_option("--type", parsed.storeType, "The new store's store type")
+      ->type_name("STORETYPE")
+      ->required();
+  store->add_option("--parameter", parsed.parameter, "The new store's parameter text")
+      ->type_name("TEXT");
+  store->callback([&] {
+    parsed.command = [&](Context& c) {
+      CreateStore(c, parsed.instance.name, parsed.storeType, parsed.parameter);
+    };
+  });
+  CLI::App* filter =
+      create->add_subcommand("filter", "Create a file filter of a store type (needs --env)");
+  AddInstance(*filter, Entity::Filter, parsed.instance);
+  filter->add_option("DESCRIPTION", parsed.value, "The new file filter's description")
+      ->required();
+  filter->add_flag("--user", parsed.userDefined, "The new file filter is user-defined");
+  filter->callback([&] {
+    parsed.command = [&](Context& c) {
+      CreateFilter(c, parsed.instance.name, parsed.instance.extension, parsed.value,
+                   parsed.userDefined);
+    };
+  });
+}
+
+// delete and rename, with one sub-command per kind there is more than one of.
+void AddDeleteAndRename(CLI::App& app, Parsed& parsed) {
+  CLI::App* remove = app.add_subcommand("delete", "Delete a store type, a store or a file filter");
+  remove->require_subcommand(1);
+  CLI::App* rename = app.add_subcommand("rename", "Rename a store type or a store");
+  rename->require_subcommand(1);
+  for (const EntityInfo& entity : Entities()) {
+    const Entity kind = entity.entity;
+    if (kind == Entity::Manager) continue;
+    const std::string noun = std::string(entity.noun);
+    CLI::App* deleteKind = remove->add_subcommand(
+        entity.word, "Delete a " + noun + (kind == Entity::StoreType ? " (needs --env)" : ""));
+    AddInstance(*deleteKind, kind, parsed.instance);
+    if (kind == Entity::Filter)
+      deleteKind->add_option("DESCRIPTION", parsed.description,
+                             "Only the file filter of this description");
+    deleteKind->callback([&, kind] {
+      parsed.instance.kind = kind;
+      parsed.command = [&](Context& c) { Delete(c, parsed.instance, parsed.description); };
+    });
+    if (kind == Entity::Filter) continue;
+    CLI::App* renameKind = rename->add_subcommand(entity.word, "Rename a " + noun);
+    renameKind->add_option("OLD", parsed.oldName, "The current name")->required();
+    renameKind->add_option("NEW", parsed.newName, "The new name")->required();
+    renameKind->callback([&, kind] {
+      parsed.command = [&, kind](Context& c) { Rename(c, kind, parsed.oldName, parsed.newName); };
+    });
   }
 }
 
@@ -80,82 +276,12 @@ int Main(int argc, char** argv) {
   app.add_flag("--json", json, "Print JSON instead of tables and texts");
   app.set_version_flag("--version", zoltool::VersionLine("zolcfg"), "Print the version and exit");
 
-  std::function<void(Context&)> command;
-  const char* kinds = "storetype, store, filter or manager";
-
-  std::string what;
-  std::optional<std::string> listedStoreType;
-  CLI::App* list = app.add_subcommand(
-      "list", "List the store types, the stores or the file filters (of one store type)");
-  list->add_option("what", what, "storetypes, stores or filters")
-      ->required()
-      ->check(CLI::IsMember({"storetypes", "stores", "filters"}));
-  list->add_option("storetype", listedStoreType, "Only the file filters of this store type");
-  list->callback([&] { command = [&](Context& c) { List(c, what, listedStoreType); }; });
-
-  std::string kind;
-  std::vector<std::string> arguments;
-  CLI::App* show = app.add_subcommand(
-      "show", "Every attribute of a store type, a store or the data store manager");
-  show->add_option("kind", kind, "storetype, store or manager")
-      ->required()
-      ->check(CLI::IsMember({"storetype", "store", "manager"}));
-  show->add_option("name", arguments, "The store type's or store's name");
-  show->callback([&] { command = [&](Context& c) { Show(c, ParseKind(kind), arguments); }; });
-
-  CLI::App* get =
-      app.add_subcommand("get",
-                         "One attribute: get storetype|store NAME ATTRIBUTE, get filter STORETYPE "
-                         "EXTENSION ATTRIBUTE, get manager ATTRIBUTE");
-  get->add_option("kind", kind, kinds)->required();
-  get->add_option("arguments", arguments, "The instance's name, then the attribute")->required();
-  get->callback([&] { command = [&](Context& c) { Get(c, ParseKind(kind), arguments); }; });
-
-  CLI::App* set =
-      app.add_subcommand("set", "Change one attribute: set storetype|store NAME ATTRIBUTE VALUE");
-  set->add_option("kind", kind, kinds)->required();
-  set->add_option("arguments", arguments, "The instance's name, the attribute and the value")
-      ->required();
-  set->callback([&] { command = [&](Context& c) { Set(c, ParseKind(kind), arguments); }; });
-
-  CreateOptions createOptions;
-  CLI::App* create = app.add_subcommand(
-      "create",
-      "create storetype NAME --plugin FILE [ATTRIBUTE=VALUE...], create store NAME --type "
-      "STORETYPE "
-      "[--parameter TEXT], create filter STORETYPE EXTENSION DESCRIPTION [--user]");
-  create->add_option("kind", kind, "storetype, store or filter")
-      ->required()
-      ->check(CLI::IsMember({"storetype", "store", "filter"}));
-  create->add_option("arguments", arguments, "Name and values")->required();
-  create->add_option("--plugin", createOptions.plugin, "The new store type's plug-in module")
-      ->type_name("FILE");
-  create->add_option("--type", createOptions.type, "The new store's store type")
-      ->type_name("STORETYPE");
-  create->add_option("--parameter", createOptions.parameter, "The new store's parameter text")
-      ->type_name("TEXT");
-  create->add_flag("--user", createOptions.user, "The new file filter is user-defined");
-  create->callback(
-      [&] { command = [&](Context& c) { Create(c, ParseKind(kind), arguments, createOptions); }; });
-
-  CLI::App* remove = app.add_subcommand(
-      "delete",
-      "delete storetype NAME, delete store NAME, delete filter STORETYPE EXTENSION [DESCRIPTION]");
-  remove->add_option("kind", kind, "storetype, store or filter")
-      ->required()
-      ->check(CLI::IsMember({"storetype", "store", "filter"}));
-  remove->add_option("arguments", arguments, "What to delete")->required();
-  remove->callback([&] { command = [&](Context& c) { Delete(c, ParseKind(kind), arguments); }; });
-
-  std::string oldName, newName;
-  CLI::App* rename = app.add_subcommand("rename", "Rename a store type or a store");
-  rename->add_option("kind", kind, "storetype or store")
-      ->required()
-      ->check(CLI::IsMember({"storetype", "store"}));
-  rename->add_option("old", oldName, "The current name")->required();
-  rename->add_option("new", newName, "The new name")->required();
-  rename->callback(
-      [&] { command = [&](Context& c) { Rename(c, ParseKind(kind), oldName, newName); }; });
+  Parsed parsed;
+  AddList(app, parsed);
+  AddShowGetSet(app, parsed);
+  AddCreate(app, parsed);
+  AddDeleteAndRename(app, parsed);
+  std::function<void(Context&)>& command = parsed.command;
 
   std::string storeType, file;
   CLI::App* icon = app.add_subcommand(
@@ -199,7 +325,7 @@ int Main(int argc, char** argv) {
     app.parse(static_cast<int>(pointers.size()), pointers.data());
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() != 0) {
-      Fail(std::string(e.what()) + "; zolcfg --help shows the usage");
+      Fail(ParseErrorLine(app, e));
       return kExitUsage;
     }
     // The help or version asked for, written as every other answer is.
