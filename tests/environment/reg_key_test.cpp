@@ -35,7 +35,6 @@ int OpenError(zol::platform::Env& env, int root, std::u16string_view subkey, boo
 }
 
 TEST(RegKey, OpensReadOnlyAndRefusesEverythingElse) {
-  ZOL_SKIP_UNLESS_REGISTRY_FILE();
   Scratch scratch;
   zol::platform::Env& env = scratch.env();
   scratch.UseRegistry(kRegistry);
@@ -60,7 +59,6 @@ TEST(RegKey, ThrowsTheOperatingSystemException) {
 }
 
 TEST(RegKey, ReadsStrings) {
-  ZOL_SKIP_UNLESS_REGISTRY_FILE();
   Scratch scratch;
   zol::platform::Env& env = scratch.env();
   scratch.UseRegistry(kRegistry);
@@ -74,7 +72,6 @@ TEST(RegKey, ReadsStrings) {
 }
 
 TEST(RegKey, OtherTypesAndMissingValues) {
-  ZOL_SKIP_UNLESS_REGISTRY_FILE();
   Scratch scratch;
   zol::platform::Env& env = scratch.env();
   scratch.UseRegistry(kRegistry);

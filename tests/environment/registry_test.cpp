@@ -167,7 +167,6 @@ TEST(RegistryMalformed, WholeFileReadsAsEmpty) {
 }
 
 TEST(RegistryOpen, ReadsTheFileNamedByTheEnvironmentEachTime) {
-  ZOL_SKIP_UNLESS_REGISTRY_FILE();
   test::Scratch scratch;
   test::TestEnv& env = scratch.env();
   RegistryKeyData key;

@@ -69,7 +69,6 @@ TEST_F(ResourceTest, PlugInFileSearchOrder) {
       {std::u16string(P(scratch_.root() / "absent.dll").view()), {}},
   };
   for (const Case& c : cases) {
-    if (c.inPlugInFolder && !zol::test::kRegistryIsAFile) continue;  // the system's registry
     EXPECT_EQ(ResolvePlugInFile(env(), S(c.name), bin(), S(u"CSV")).view(), P(c.expected).view())
         << S(c.name).toUtf8();
   }

@@ -31,7 +31,6 @@ TEST_F(ConfigurationFilesTest, FreshStoreTypesLoseIndexServiceWithoutTheSearchPr
 }
 
 TEST_F(ConfigurationFilesTest, FreshStoreTypesPointIndexServiceAtTheSearchProduct) {
-  ZOL_SKIP_UNLESS_REGISTRY_FILE();
   WriteOmbra();
   WriteFile("seekwell/zlpIndex.dll", "");
   SetRegistry("[HKEY_LOCAL_MACHINE\\Software\\Orvelle\\Common\\Seekwell]\r\n\"binDir\"=\"" + Path("seekwell") + "\"\r\n");
@@ -48,7 +47,6 @@ TEST_F(ConfigurationFilesTest, FreshStoreTypesPointIndexServiceAtTheSearchProduc
 // Post-processing edits the file just written, even when the store-types file already has an
 // IndexService of its own: that one is the user's and stays as it was.
 TEST_F(ConfigurationFilesTest, FreshAdditionalFileIsPostProcessedItself) {
-  ZOL_SKIP_UNLESS_REGISTRY_FILE();
   WriteOmbra();
   WriteFile("seekwell/zlpIndex.dll", "");
   SetRegistry("[HKEY_LOCAL_MACHINE\\Software\\Orvelle\\Common\\Seekwell]\r\n\"binDir\"=\"" + Path("seekwell") +
