@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "registry/reg_key.h"
+#include "registry/registry.h"
 #include "scratch.h"
 #include "support/exceptions.h"
 
@@ -47,7 +48,8 @@ TEST(RegKey, OpensReadOnlyAndRefusesEverythingElse) {
   EXPECT_EQ(OpenError(env, RegKey::LocalMachine, u"Common\\Missing", false, true), EACCES);
   EXPECT_EQ(OpenError(env, RegKey::LocalMachine, u"Common\\Missing", true, false), ENOENT);
   EXPECT_EQ(OpenError(env, RegKey::CurrentUser, u"Common\\Seekwell", true, false), ENOENT);
-  EXPECT_EQ(OpenError(env, RegKey::LocalMachine, u"Common\\Seekwell", true, false, u"server"), EOPNOTSUPP);
+  EXPECT_EQ(OpenError(env, RegKey::LocalMachine, u"Common\\Seekwell", true, false, u"server"),
+            zol::registry::kRegistryNoRemote);
   EXPECT_EQ(OpenError(env, 5, u"Common\\Seekwell", true, false), EINVAL);
   EXPECT_EQ(OpenError(env, -1, u"Common\\Seekwell", true, false), EINVAL);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fault_env.h"
+#include "registry_text.h"
 #include "scratch.h"
 #include "sources/default_cfg_file.h"
 #include "sources/icon_data.h"
@@ -31,7 +32,7 @@ class ResourceTest : public ::testing::Test {
     fs::copy_file(FixtureDir() / "tiny.ico", scratch_.root() / "bin" / "plain.ico", Copy());
     fs::copy_file(FixtureDir() / "default.stp", scratch_.root() / "bin" / "plain.stp", Copy());
     scratch_.UseRegistry(std::u16string(u"[HKLM\\Software\\Orvelle\\Common\\ZOL]\r\n\"pluginDirEx\"=\"") +
-                         std::u16string(P(scratch_.root() / "plugins").view()) + u"\"\r\n");
+                         zol::test::RegistryEscaped(P(scratch_.root() / "plugins").view()) + u"\"\r\n");
     scratch_.env().SetCurrentDirectory((scratch_.root() / "cwd").string());
   }
   static fs::copy_options Copy() { return fs::copy_options::overwrite_existing; }
@@ -57,12 +58,11 @@ TEST_F(ResourceTest, PlugInFileSearchOrder) {
   struct Case {
     std::u16string name;
     fs::path expected;  // empty: nothing
-    bool inPlugInFolder = false;  // found through the registry's plug-in folder
   };
   const Case cases[] = {
       {u"everywhere.dll", scratch_.root() / "cwd" / "everywhere.dll"},
       {u"bin_and_storlets.dll", scratch_.root() / "bin" / "bin_and_storlets.dll"},
-      {u"only_storlets.dll", storlets / "only_storlets.dll", true},
+      {u"only_storlets.dll", storlets / "only_storlets.dll"},
       {u"missing.dll", {}},
       {u"", {}},
       {std::u16string(P(storlets / "only_storlets.dll").view()), storlets / "only_storlets.dll"},
