@@ -48,7 +48,10 @@ class ResourceTest : public ::testing::Test {
 };
 
 TEST_F(ResourceTest, PlugInFileSearchOrder) {
-  fs::path storlets = scratch_.root() / "plugins" / "Storlets" / "CSV";
+  // The store type's folder below the registry's plug-in folder, joined as the library joins it
+  // (the value gets a "/", then "Storlets" is joined to it).
+  const fs::path storlets =
+      fs::path(NativePath(JoinPath(P(scratch_.root() / "plugins") + u"/", S(u"Storlets")))) / "CSV";
   zol::test::WriteFile(storlets / "only_storlets.dll", "s");
   zol::test::WriteFile(storlets / "everywhere.dll", "s");
   zol::test::WriteFile(scratch_.root() / "bin" / "everywhere.dll", "b");
