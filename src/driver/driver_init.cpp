@@ -2,7 +2,7 @@
 
 #include <zol/status.h>
 
-#include "driver/text_libraries.h"
+#include "platform/text_services.h"
 #include "values/host_allocator.h"
 
 namespace DataCache {
@@ -22,7 +22,7 @@ int32_t DriverInit(zol::platform::Env& env, void** hostModule, int16_t mode) noe
           reinterpret_cast<DaDeleteFn>(env.FindSymbol(module, "DaDelete"));
       SetHostAllocator(allocator);
       if (allocator.daNew == nullptr || allocator.daDelete == nullptr) return ErrNoHostAllocator;
-      PinTextLibraries(env);
+      zol::platform::PinTextLibraries(env);
       return Ok;
     }
     case kShutDown:

@@ -3,7 +3,7 @@
 // Nothing above this folder calls the system itself. The driver object owns the environment it was
 // created with and hands it down; the INI engine, the PE and registry readers, the configuration
 // sources and the model reach files, folders, process paths, variables, modules, randomness and
-// the clock only through it. PosixEnv (posix_env.h) is the real one. Tests wrap it
+// the clock, the registry only through it. PosixEnv (posix_env.h) is the real one. Tests wrap it
 // (tests/common/env: faults injected at a chosen call; variables and paths set by the test) so
 // that failure paths run deliberately.
 //
@@ -79,6 +79,23 @@ struct NewFile {
 
 // Whether a write is flushed to disk (file and folder) before it counts as done.
 enum class Flushing { On, Off };
+
+// The root keys of a registry.
+enum class RegistryRoot : uint8_t { CurrentUser, LocalMachine, ClassesRoot, Users };
+
+// One value of a registry key as the registry holds it: its name, its type number and its bytes.
+struct RegistryValueData {
+  std::u16string name;
+  uint32_t type = 0;
+  std::string data;
+};
+
+// Outcome of a read of the system's registry.
+enum class RegistryStatus {
+  Ok,
+  Missing,           // no such key, or the process may not read its values
+  NoSystemRegistry,  // this environment has no registry of the system's: the caller uses its own
+};
 
 class Env {
  public:
@@ -188,6 +205,16 @@ class Env {
   // Keeps the loaded module that contains `address` in memory until the process ends, even when
   // everything that loaded it unloads. False when no loaded module contains the address.
   virtual bool PinModuleContaining(const void* address) = 0;
+
+  // --- The registry.
+
+  // Every value of the key `path` (backslash-separated, no leading backslash, at most one
+  // trailing one) below `root` of the system's registry, in its 64-bit view. NoSystemRegistry, with
+  // `values` empty, where the system has none (POSIX systems) or the environment keeps the test's
+  // own (a test environment): the registry reader then takes the export file named by the
+  // variable ZOL_REGISTRY_FILE.
+  virtual RegistryStatus ReadRegistryKey(RegistryRoot root, std::u16string_view path,
+                                         std::vector<RegistryValueData>& values) = 0;
 
   // --- Randomness and the clock.
 

@@ -58,6 +58,9 @@ class PosixEnv : public Env {
   void* FindSymbol(void* module, const char* name) override;
   bool PinModuleContaining(const void* address) override;
 
+  RegistryStatus ReadRegistryKey(RegistryRoot root, std::u16string_view path,
+                                 std::vector<RegistryValueData>& values) override;
+
   bool FillRandom(uint8_t* out, size_t count) override;
   std::chrono::steady_clock::time_point Now() override;
 

@@ -15,4 +15,10 @@ std::string Utf8FromWide(std::wstring_view text);
 // user's language, up to its first line break; empty when the system has no text for it.
 std::string SystemMessage(unsigned long errorCode);
 
+// What a Windows error code means to the library's portable error numbers.
+enum class SystemErrorMeaning { NotFound, Exists, AccessDenied, InvalidArgument, Other };
+// The meaning of `errorCode` (a GetLastError value): the file and path not found, the name taken,
+// access denied, an invalid parameter; Other for every other code.
+SystemErrorMeaning MeaningOfSystemError(unsigned long errorCode);
+
 }  // namespace zol::platform

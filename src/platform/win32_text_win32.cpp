@@ -41,4 +41,16 @@ std::string SystemMessage(unsigned long errorCode) {
   return Utf8FromWide(message);
 }
 
+SystemErrorMeaning MeaningOfSystemError(unsigned long errorCode) {
+  switch (static_cast<DWORD>(errorCode)) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return SystemErrorMeaning::NotFound;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return SystemErrorMeaning::Exists;
+    case ERROR_ACCESS_DENIED: return SystemErrorMeaning::AccessDenied;
+    case ERROR_INVALID_PARAMETER: return SystemErrorMeaning::InvalidArgument;
+    default: return SystemErrorMeaning::Other;
+  }
+}
+
 }  // namespace zol::platform

@@ -1,5 +1,5 @@
-// The process's registry, read-only: on Windows the system's registry (registry_win32.cpp), elsewhere
-// a view of the export file named by ZOL_REGISTRY_FILE (registry_posix.cpp).
+// The process's registry, read-only: the environment's registry where it has one (the system's, on
+// Windows), else a view of the export file named by the environment's variable ZOL_REGISTRY_FILE.
 #pragma once
 
 #include <string_view>
@@ -17,10 +17,10 @@ inline constexpr int kRegistryReadOnly = 13;      // EACCES
 inline constexpr int kRegistryNoRemote = 95;      // EOPNOTSUPP
 
 // Opens `path` below `root` of the registry of `machine` (empty = this one) and copies its values
-// into `key`. On Windows the key is read from the system's registry in its 64-bit view, and `env`
-// is not asked. Elsewhere the file named by the variable ZOL_REGISTRY_FILE of `env` is read anew
-// at each call; when the variable is unset, or the file is missing or malformed, the registry is
-// empty (only the roots exist).
+// into `key`. The key is read from the registry of `env` (Env::ReadRegistryKey: on Windows the
+// system's, in its 64-bit view). Where `env` has none (POSIX systems, test environments) the file
+// named by the variable ZOL_REGISTRY_FILE of `env` is read anew at each call; when the variable
+// is unset, or the file is missing or malformed, the registry is empty (only the roots exist).
 // Answers 0 on success, else one of the error numbers above (checked in that order: remote
 // machine, write access, missing key).
 int OpenRegistryKey(platform::Env& env, RegistryRoot root, std::u16string_view path, bool writeAccess,

@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/env.h"
+
 namespace zol::registry {
 
 // The registry roots a file can name. HKEY_LOCAL_MACHINE has one view only: its 32-bit and 64-bit
 // views are the same keys.
-enum class RegistryRoot : uint8_t { CurrentUser, LocalMachine, ClassesRoot, Users };
+using RegistryRoot = platform::RegistryRoot;
 
 // Value type numbers as the registry defines them.
 inline constexpr uint32_t kRegNone = 0;

@@ -1,5 +1,5 @@
-// What guid_services.h does the system's own way on each system (com_posix.cpp,
-// com_win32.cpp), and the GUID byte order both share (guid_services.cpp).
+// What guid_services.h does through the environment (com_env.cpp): new GUIDs, their text, the
+// ProgID lookup; and the GUID byte order they share with guid_services.cpp.
 #pragma once
 
 #include <cstdint>

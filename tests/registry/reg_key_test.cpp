@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "registry/reg_key.h"
+#include "registry/registry.h"
 #include "scratch.h"
 #include "support/exceptions.h"
 
@@ -35,7 +36,6 @@ int OpenError(zol::platform::Env& env, int root, std::u16string_view subkey, boo
 }
 
 TEST(RegKey, OpensReadOnlyAndRefusesEverythingElse) {
-  ZOL_SKIP_UNLESS_REGISTRY_FILE();
   Scratch scratch;
   zol::platform::Env& env = scratch.env();
   scratch.UseRegistry(kRegistry);
@@ -48,7 +48,8 @@ TEST(RegKey, OpensReadOnlyAndRefusesEverythingElse) {
   EXPECT_EQ(OpenError(env, RegKey::LocalMachine, u"Common\\Missing", false, true), EACCES);
   EXPECT_EQ(OpenError(env, RegKey::LocalMachine, u"Common\\Missing", true, false), ENOENT);
   EXPECT_EQ(OpenError(env, RegKey::CurrentUser, u"Common\\Seekwell", true, false), ENOENT);
-  EXPECT_EQ(OpenError(env, RegKey::LocalMachine, u"Common\\Seekwell", true, false, u"server"), EOPNOTSUPP);
+  EXPECT_EQ(OpenError(env, RegKey::LocalMachine, u"Common\\Seekwell", true, false, u"server"),
+            zol::registry::kRegistryNoRemote);
   EXPECT_EQ(OpenError(env, 5, u"Common\\Seekwell", true, false), EINVAL);
   EXPECT_EQ(OpenError(env, -1, u"Common\\Seekwell", true, false), EINVAL);
 }
@@ -60,7 +61,6 @@ TEST(RegKey, ThrowsTheOperatingSystemException) {
 }
 
 TEST(RegKey, ReadsStrings) {
-  ZOL_SKIP_UNLESS_REGISTRY_FILE();
   Scratch scratch;
   zol::platform::Env& env = scratch.env();
   scratch.UseRegistry(kRegistry);
@@ -74,7 +74,6 @@ TEST(RegKey, ReadsStrings) {
 }
 
 TEST(RegKey, OtherTypesAndMissingValues) {
-  ZOL_SKIP_UNLESS_REGISTRY_FILE();
   Scratch scratch;
   zol::platform::Env& env = scratch.env();
   scratch.UseRegistry(kRegistry);

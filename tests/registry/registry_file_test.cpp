@@ -167,7 +167,6 @@ TEST(RegistryMalformed, WholeFileReadsAsEmpty) {
 }
 
 TEST(RegistryOpen, ReadsTheFileNamedByTheEnvironmentEachTime) {
-  ZOL_SKIP_UNLESS_REGISTRY_FILE();
   test::Scratch scratch;
   test::TestEnv& env = scratch.env();
   RegistryKeyData key;
@@ -177,7 +176,7 @@ TEST(RegistryOpen, ReadsTheFileNamedByTheEnvironmentEachTime) {
   EXPECT_NE(key.FindValue(u"v"), nullptr);
   EXPECT_EQ(OpenRegistryKey(env, RegistryRoot::LocalMachine, u"Software\\Orvelle", true, {}, key), EACCES);
   EXPECT_EQ(OpenRegistryKey(env, RegistryRoot::LocalMachine, u"Software\\Orvelle", false, u"server", key),
-            EOPNOTSUPP);
+            kRegistryNoRemote);
   // Each environment reads the file its own variable names; without one, or with it empty, the
   // registry is empty (only the roots exist).
   test::TestEnv other;

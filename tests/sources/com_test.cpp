@@ -6,12 +6,6 @@
 namespace PlgCfg {
 namespace {
 
-#ifdef _WIN32
-constexpr bool kProgIdsFromSystemRegistry = true;
-#else
-constexpr bool kProgIdsFromSystemRegistry = false;
-#endif
-
 constexpr GUID kSample = {0x0123ABCDu, 0x4567u, 0x89EFu, {0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10}};
 constexpr std::u16string_view kSampleText = u"{0123ABCD-4567-89EF-FEDC-BA9876543210}";
 
@@ -51,9 +45,6 @@ TEST(GuidCreation, RandomVersionFour) {
 }
 
 TEST(GuidCreation, FailsWithoutRandomnessAndLeavesTheGuidAlone) {
-#ifdef _WIN32
-  GTEST_SKIP() << "POSIX only: on Windows ole32 makes the GUID from its own random source";
-#endif
   struct NoRandomEnv : zol::test::TestEnv {
     bool FillRandom(uint8_t*, size_t) override { return false; }
   } env;
@@ -100,10 +91,6 @@ TEST(ClassFromProgId, BracedTextIsAGuidAnyOtherIsLookedUp) {
       {u"", kClassNotRegistered},
   };
   for (const Case& c : cases) {
-    const bool braced = c.progId.size() >= 2 && c.progId.front() == u'{' && c.progId.back() == u'}';
-    // Windows looks ProgIDs up in its own registry, which the test does not write: there only the
-    // GUID texts and the ProgIDs found nowhere keep their meaning.
-    if (kProgIdsFromSystemRegistry && !braced && c.result == S_OK) continue;
     GUID guid{};
     EXPECT_EQ(CLSIDFromProgID(scratch.env(), StringBase(c.progId), &guid), c.result)
         << StringBase(c.progId).toUtf8();

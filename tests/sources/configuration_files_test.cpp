@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "configuration_files_fixture.h"
+#include "platform/env.h"
+#include "registry_text.h"
 
 namespace sources_test {
 namespace {
@@ -31,13 +33,13 @@ TEST_F(ConfigurationFilesTest, FreshStoreTypesLoseIndexServiceWithoutTheSearchPr
 }
 
 TEST_F(ConfigurationFilesTest, FreshStoreTypesPointIndexServiceAtTheSearchProduct) {
-  ZOL_SKIP_UNLESS_REGISTRY_FILE();
   WriteOmbra();
   WriteFile("seekwell/zlpIndex.dll", "");
-  SetRegistry("[HKEY_LOCAL_MACHINE\\Software\\Orvelle\\Common\\Seekwell]\r\n\"binDir\"=\"" + Path("seekwell") + "\"\r\n");
+  SetRegistry("[HKEY_LOCAL_MACHINE\\Software\\Orvelle\\Common\\Seekwell]\r\n\"binDir\"=\"" +
+              zol::test::RegistryEscaped(std::string_view(Path("seekwell"))) + "\"\r\n");
   Manager();
   EXPECT_EQ(Narrow(manager_->GetStoreTypeNames()), (Names{"CSV", "IndexService"}));
-  const std::string plugIn = Path("seekwell/zlpIndex.dll");
+  const std::string plugIn = zol::platform::JoinFolder(Path("seekwell"), "zlpIndex.dll");
   EXPECT_EQ(Key(u"IndexService", u"PlugIn"), plugIn);
   EXPECT_EQ(Key(u"IndexService", u"DefaultCfg"), "\"" + plugIn + "\" initfile 3");
   EXPECT_EQ(Key(u"IndexService", u"Icon"), "\"" + plugIn + "\" ICO 2");
@@ -48,17 +50,16 @@ TEST_F(ConfigurationFilesTest, FreshStoreTypesPointIndexServiceAtTheSearchProduc
 // Post-processing edits the file just written, even when the store-types file already has an
 // IndexService of its own: that one is the user's and stays as it was.
 TEST_F(ConfigurationFilesTest, FreshAdditionalFileIsPostProcessedItself) {
-  ZOL_SKIP_UNLESS_REGISTRY_FILE();
   WriteOmbra();
   WriteFile("seekwell/zlpIndex.dll", "");
-  SetRegistry("[HKEY_LOCAL_MACHINE\\Software\\Orvelle\\Common\\Seekwell]\r\n\"binDir\"=\"" + Path("seekwell") +
-              "\"\r\n");
+  SetRegistry("[HKEY_LOCAL_MACHINE\\Software\\Orvelle\\Common\\Seekwell]\r\n\"binDir\"=\"" +
+              zol::test::RegistryEscaped(std::string_view(Path("seekwell"))) + "\"\r\n");
   const std::string mine = "[IndexService]\ntype=IndexService\nPlugIn=zlpIndex.dll\nIcon=\"zlpIndex.dll\" ICO 9\n";
   WriteFile("types.ini", mine);
   Manager(true);
   manager_->GetStoreTypeNames();
   EXPECT_EQ(ReadFile("types.ini"), mine);
-  const std::string plugIn = Path("seekwell/zlpIndex.dll");
+  const std::string plugIn = zol::platform::JoinFolder(Path("seekwell"), "zlpIndex.dll");
   EXPECT_EQ(Key(u"IndexService", u"PlugIn", "extra.ini"), plugIn);
   EXPECT_EQ(Key(u"IndexService", u"Icon", "extra.ini"), "\"" + plugIn + "\" ICO 2");
 }

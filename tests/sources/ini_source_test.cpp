@@ -492,20 +492,15 @@ TEST_F(RecordTest, ClassIdentifierFromClsidOrProgId) {
   struct Case {
     const char* lines;
     GUID expected;
-    bool fromRegistry;  // found through the registry written above
   };
   const Case cases[] = {
-      {"ProgId=My.Gui", registered, true},
-      {"ProgId=Unknown.Gui", GUID{}, false},
-      {"", GUID{}, false},
-      {"clsid={00112233-4455-6677-8899-aabbccddeeff}\nProgId=Unknown.Gui", registered, false},
-      {"clsid=not a class\nProgId=My.Gui", GUID{}, false},
+      {"ProgId=My.Gui", registered},
+      {"ProgId=Unknown.Gui", GUID{}},
+      {"", GUID{}},
+      {"clsid={00112233-4455-6677-8899-aabbccddeeff}\nProgId=Unknown.Gui", registered},
+      {"clsid=not a class\nProgId=My.Gui", GUID{}},
   };
   for (const Case& c : cases) {
-#ifdef _WIN32
-    // Windows looks ProgIDs up in its own registry, which the test does not write.
-    if (c.fromRegistry) continue;
-#endif
     iSourceType* record = StoreType(std::string("[T]\n") + c.lines + "\n", u"T");
     EXPECT_TRUE(record->GetClsid() == c.expected) << c.lines;
     record->Release();

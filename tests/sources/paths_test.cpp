@@ -59,7 +59,6 @@ TEST(PathRules, ExecutableFolderHoldsThisTest) {
 constexpr std::u16string_view kZolKey = u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelle\\Common\\ZOL]\r\n";
 
 TEST(ZolDir, PlugInFolderValue) {
-  ZOL_SKIP_UNLESS_REGISTRY_FILE();
   struct Case {
     const char* what;
     std::u16string_view value;  // the value line, empty for none
@@ -86,7 +85,6 @@ TEST(ZolDir, PlugInFolderValue) {
 }
 
 TEST(SeekwellBinDir, ReadAsStoredOrEmpty) {
-  ZOL_SKIP_UNLESS_REGISTRY_FILE();
   Scratch scratch;
   EXPECT_EQ(GetSeekwellBinDir(scratch.env()).view(), u"");
   scratch.UseRegistry(u"[HKLM\\Software\\Orvelle\\Common\\Seekwell]\r\n\"binDir\"=\"/opt/seekwell/bin\"\r\n");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fault_env.h"
+#include "registry_text.h"
 #include "scratch.h"
 #include "sources/default_cfg_file.h"
 #include "sources/icon_data.h"
@@ -31,7 +32,7 @@ class ResourceTest : public ::testing::Test {
     fs::copy_file(FixtureDir() / "tiny.ico", scratch_.root() / "bin" / "plain.ico", Copy());
     fs::copy_file(FixtureDir() / "default.stp", scratch_.root() / "bin" / "plain.stp", Copy());
     scratch_.UseRegistry(std::u16string(u"[HKLM\\Software\\Orvelle\\Common\\ZOL]\r\n\"pluginDirEx\"=\"") +
-                         std::u16string(P(scratch_.root() / "plugins").view()) + u"\"\r\n");
+                         zol::test::RegistryEscaped(P(scratch_.root() / "plugins").view()) + u"\"\r\n");
     scratch_.env().SetCurrentDirectory((scratch_.root() / "cwd").string());
   }
   static fs::copy_options Copy() { return fs::copy_options::overwrite_existing; }
@@ -47,7 +48,10 @@ class ResourceTest : public ::testing::Test {
 };
 
 TEST_F(ResourceTest, PlugInFileSearchOrder) {
-  fs::path storlets = scratch_.root() / "plugins" / "Storlets" / "CSV";
+  // The store type's folder below the registry's plug-in folder, joined as the library joins it
+  // (the value gets a "/", then "Storlets" is joined to it).
+  const fs::path storlets =
+      fs::path(NativePath(JoinPath(P(scratch_.root() / "plugins") + u"/", S(u"Storlets")))) / "CSV";
   zol::test::WriteFile(storlets / "only_storlets.dll", "s");
   zol::test::WriteFile(storlets / "everywhere.dll", "s");
   zol::test::WriteFile(scratch_.root() / "bin" / "everywhere.dll", "b");
@@ -57,19 +61,17 @@ TEST_F(ResourceTest, PlugInFileSearchOrder) {
   struct Case {
     std::u16string name;
     fs::path expected;  // empty: nothing
-    bool inPlugInFolder = false;  // found through the registry's plug-in folder
   };
   const Case cases[] = {
       {u"everywhere.dll", scratch_.root() / "cwd" / "everywhere.dll"},
       {u"bin_and_storlets.dll", scratch_.root() / "bin" / "bin_and_storlets.dll"},
-      {u"only_storlets.dll", storlets / "only_storlets.dll", true},
+      {u"only_storlets.dll", storlets / "only_storlets.dll"},
       {u"missing.dll", {}},
       {u"", {}},
       {std::u16string(P(storlets / "only_storlets.dll").view()), storlets / "only_storlets.dll"},
       {std::u16string(P(scratch_.root() / "absent.dll").view()), {}},
   };
   for (const Case& c : cases) {
-    if (c.inPlugInFolder && !zol::test::kRegistryIsAFile) continue;  // the system's registry
     EXPECT_EQ(ResolvePlugInFile(env(), S(c.name), bin(), S(u"CSV")).view(), P(c.expected).view())
         << S(c.name).toUtf8();
   }

@@ -61,7 +61,7 @@ std::ostream& operator<<(std::ostream& out, Fault fault);
 // - every other failing call touches nothing (Read and ReadBack answer no bytes, CreateTempFile
 //   makes no file).
 // The calls that cannot fail (Unlock, Discard, RemoveLeftovers) and every process service (paths,
-// variables, modules, randomness, the clock) pass unchanged and are not counted. The caches
+// variables, modules, the registry, randomness, the clock) pass unchanged and are not counted. The caches
 // attached to this environment are its own, not those of the one it wraps.
 //
 // Every member may be called from several threads at once; a fault planned for the nth call
@@ -122,6 +122,10 @@ class FaultEnv final : public platform::Env {
   std::string FindModule(const std::string& name) override { return real_.FindModule(name); }
   void* FindSymbol(void* module, const char* name) override { return real_.FindSymbol(module, name); }
   bool PinModuleContaining(const void* address) override { return real_.PinModuleContaining(address); }
+  platform::RegistryStatus ReadRegistryKey(platform::RegistryRoot root, std::u16string_view path,
+                                           std::vector<platform::RegistryValueData>& values) override {
+    return real_.ReadRegistryKey(root, path, values);
+  }
   bool FillRandom(uint8_t* out, size_t count) override { return real_.FillRandom(out, count); }
   std::chrono::steady_clock::time_point Now() override { return real_.Now(); }
 

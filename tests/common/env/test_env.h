@@ -8,30 +8,20 @@
 
 #include "platform/system_env.h"
 
-// Skips a test of the registry as Linux sees it: an export file named by ZOL_REGISTRY_FILE, which
-// a test writes. On Windows the system's own registry is read, which a test does not write.
-// kRegistryIsAFile says the same to a test that takes only some of its cases from the registry;
-// kPosixModes whether files carry POSIX permission bits (Windows reports its read-only flag alone).
-#ifdef _WIN32
-#define ZOL_SKIP_UNLESS_REGISTRY_FILE() \
-  GTEST_SKIP() << "POSIX only: the registry is an export file named by ZOL_REGISTRY_FILE"
-#else
-#define ZOL_SKIP_UNLESS_REGISTRY_FILE() static_cast<void>(0)
-#endif
-
 namespace zol::test {
 
+// Whether files carry POSIX permission bits (Windows reports its read-only flag alone).
 #ifdef _WIN32
-inline constexpr bool kRegistryIsAFile = false;
 inline constexpr bool kPosixModes = false;
 #else
-inline constexpr bool kRegistryIsAFile = true;
 inline constexpr bool kPosixModes = true;
 #endif
 
 // The system's real file services, flushing off (tests do not need their files on disk). No
 // variable is set until the test sets it: the process's own (TMPDIR, LD_LIBRARY_PATH, ...) are
-// never seen. A path left unset is the process's own (the temporary folder: /tmp on Linux).
+// never seen. A path left unset is the process's own (the temporary folder: /tmp on Linux). The
+// registry is the test's own on every system: the export file named by the variable
+// ZOL_REGISTRY_FILE, which a test writes; the system's registry is never read.
 class TestEnv : public platform::SystemEnv {
  public:
   TestEnv() : platform::SystemEnv(platform::Flushing::Off) {}
@@ -57,6 +47,11 @@ class TestEnv : public platform::SystemEnv {
   std::string LibraryFolder() override { return Get(libraryFolder_, [this] { return platform::SystemEnv::LibraryFolder(); }); }
   std::string CurrentDirectory() override {
     return Get(currentDirectory_, [this] { return platform::SystemEnv::CurrentDirectory(); });
+  }
+  platform::RegistryStatus ReadRegistryKey(platform::RegistryRoot, std::u16string_view,
+                                           std::vector<platform::RegistryValueData>& values) override {
+    values.clear();
+    return platform::RegistryStatus::NoSystemRegistry;
   }
   std::string TempFolder() override { return Get(tempFolder_, [this] { return platform::SystemEnv::TempFolder(); }); }
 

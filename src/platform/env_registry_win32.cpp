@@ -1,5 +1,5 @@
-// The process's registry on Windows: the system's own, read through its 64-bit view.
-#include "registry/registry.h"
+// The registry of Win32Env: the system's own, read through its 64-bit view.
+#include "platform/win32_env.h"
 
 #include <windows.h>
 
@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/case_fold.h"
-
-namespace zol::registry {
+namespace zol::platform {
 namespace {
 
 HKEY SystemRoot(RegistryRoot root) {
@@ -29,7 +27,7 @@ bool ValueSizes(HKEY key, DWORD& nameUnits, DWORD& dataBytes) {
 }
 
 // Every value of the open key `key`; false when they cannot be read.
-bool ReadValues(HKEY key, RegistryKeyData& data) {
+bool ReadValues(HKEY key, std::vector<RegistryValueData>& values) {
   DWORD nameUnits = 0;
   DWORD dataBytes = 0;
   if (!ValueSizes(key, nameUnits, dataBytes)) return false;
@@ -51,40 +49,38 @@ bool ReadValues(HKEY key, RegistryKeyData& data) {
       continue;
     }
     if (result != ERROR_SUCCESS) return false;
-    RegistryValue value;
+    RegistryValueData value;
     value.name.assign(reinterpret_cast<const char16_t*>(name.data()), nameSize);
     value.type = type;
     value.data.assign(reinterpret_cast<const char*>(bytes.data()), dataSize);
-    std::u16string folded = support::FoldCase(value.name);
-    data.values.insert_or_assign(std::move(folded), std::move(value));
+    values.push_back(std::move(value));
     ++index;
   }
 }
 
 }  // namespace
 
-int OpenRegistryKey(platform::Env&, RegistryRoot root, std::u16string_view path, bool writeAccess,
-                    std::u16string_view machine, RegistryKeyData& key) {
-  key = {};
-  if (!machine.empty()) return kRegistryNoRemote;
-  if (writeAccess) return kRegistryReadOnly;
+RegistryStatus Win32Env::ReadRegistryKey(RegistryRoot root, std::u16string_view path,
+                                         std::vector<RegistryValueData>& values) {
+  values.clear();
   // The same paths as the export file takes: one trailing backslash allowed, no leading one.
   if (!path.empty() && path.back() == u'\\') path.remove_suffix(1);
   if ((!path.empty() && path.front() == u'\\') || path.find(u'\0') != std::u16string_view::npos)
-    return kRegistryKeyMissing;
+    return RegistryStatus::Missing;
   const std::wstring subkey(path.begin(), path.end());
   HKEY opened = nullptr;
   // The 64-bit view whatever this module's own bitness, so that every build reads the same keys.
   if (::RegOpenKeyExW(SystemRoot(root), subkey.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &opened) !=
       ERROR_SUCCESS)
-    return kRegistryKeyMissing;
-  RegistryKeyData data;
-  const bool read = ReadValues(opened, data);
+    return RegistryStatus::Missing;
+  const bool read = ReadValues(opened, values);
   ::RegCloseKey(opened);
   // A key whose values cannot be read is as good as none to a reader.
-  if (!read) return kRegistryKeyMissing;
-  key = std::move(data);
-  return 0;
+  if (!read) {
+    values.clear();
+    return RegistryStatus::Missing;
+  }
+  return RegistryStatus::Ok;
 }
 
-}  // namespace zol::registry
+}  // namespace zol::platform
