@@ -13,7 +13,7 @@
 #include "support/charset.h"
 #include "support/exceptions.h"
 #include "support/utf8.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 using namespace orv::plinth;
 

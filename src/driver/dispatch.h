@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "support/compare.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace DcPluginLib {
 

@@ -16,7 +16,7 @@
 #include "model/model_root.h"
 #include "platform/env.h"
 #include "support/failure_cause.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace PLUGIN {
 

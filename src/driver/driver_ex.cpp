@@ -1,7 +1,7 @@
 #include "driver/driver_ex.h"
 
 #include "driver/status_guard.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 #include "values/string_element.h"
 
 namespace DataCache {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "support/failure_cause.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace PLUGIN {
 

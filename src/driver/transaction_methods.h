@@ -11,7 +11,7 @@
 
 #include "ini/ini_files.h"
 #include "ini/transaction.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace PLUGIN {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "easyplugin/param_settings_client.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 #include "values/time_stamp.h"
 
 namespace EasyPlugin {

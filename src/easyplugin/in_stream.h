@@ -3,7 +3,7 @@
 
 #include <xercesc/sax/InputSource.hpp>
 
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace EasyPlugin {
 

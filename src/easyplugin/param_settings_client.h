@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "easyplugin/template_param_rec.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 #include "values/time_stamp.h"
 
 namespace EasyPlugin {

@@ -7,7 +7,7 @@
 #include "easyplugin/param_settings_client.h"
 #include "easyplugin/sax_state.h"
 #include "easyplugin/template_param_rec.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace EasyPlugin {
 

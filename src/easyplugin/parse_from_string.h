@@ -7,7 +7,7 @@
 #include <zol/com.h>
 
 #include "easyplugin/sax_state.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace EasyPlugin {
 

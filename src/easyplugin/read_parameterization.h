@@ -4,7 +4,7 @@
 #include <zol/com.h>
 
 #include "easyplugin/param_settings_client.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace EasyPlugin {
 

@@ -9,7 +9,7 @@
 #include <xercesc/sax/AttributeList.hpp>
 
 #include "support/compare.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace EasyPlugin {
 

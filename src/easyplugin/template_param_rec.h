@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace EasyPlugin {
 

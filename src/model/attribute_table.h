@@ -7,7 +7,7 @@
 #include <zol/status.h>
 
 #include "support/compare.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace DataCache {
 

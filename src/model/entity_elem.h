@@ -12,7 +12,7 @@
 #include "model/app_element_ref.h"
 #include "model/inst_elem.h"
 #include "support/compare.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 class ModelRoot;
 

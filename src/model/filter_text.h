@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace DataCache {
 

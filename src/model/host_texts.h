@@ -4,7 +4,7 @@
 #include <zol/host_interfaces.h>
 #include <zol/wide_string.h>
 
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace DataCache {
 

@@ -6,7 +6,7 @@
 #include <zol/host_interfaces.h>
 #include <zol/values.h>
 
-#include "support/wide_string.h"
+#include "support/string_base.h"
 #include "values/attr_values.h"
 
 namespace DataCache {

@@ -7,7 +7,7 @@
 #include <zol/host_interfaces.h>
 
 #include "model/app_element_ref.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 #include "values/attr_values.h"
 
 namespace DataCache {

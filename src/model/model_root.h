@@ -13,7 +13,7 @@
 #include "platform/env.h"
 #include "sources/source_manager.h"
 #include "support/compare.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 // Owns the entity registry (entity names in case-insensitive order) and one reference to the
 // source manager, and works through the environment of the driver object that made it. A new root

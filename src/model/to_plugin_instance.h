@@ -6,7 +6,7 @@
 #include <zol/com.h>
 #include <zol/instance_handle.h>
 
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace DataCache {
 

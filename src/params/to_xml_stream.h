@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 // A table of elements read from, or written as, a tagged parameter string. This is not an XML
 // parser: there is no escaping, no declaration, no comments and no nesting. The text of an element

@@ -3,7 +3,7 @@
 
 #include "platform/env.h"
 #include "registry/registry_file.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace orv::plinth {
 

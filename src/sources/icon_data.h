@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/env.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace PlgCfg {
 

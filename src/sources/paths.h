@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/env.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace PlgCfg {
 

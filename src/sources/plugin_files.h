@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/env.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace PlgCfg {
 

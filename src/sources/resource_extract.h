@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/env.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace PlgCfg {
 

@@ -8,7 +8,7 @@
 
 #include "platform/env.h"
 #include "sources/resource_extract.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace PlgCfg {
 

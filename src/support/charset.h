@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace orv::plinth {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace zol::support {
 

@@ -7,7 +7,7 @@
 #include <zol/host_interfaces.h>
 #include <zol/values.h>
 
-#include "support/wide_string.h"
+#include "support/string_base.h"
 #include "values/value_seq.h"
 
 namespace DataCache {

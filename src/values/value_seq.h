@@ -8,7 +8,7 @@
 #include <zol/instance_handle.h>
 #include <zol/values.h>
 
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace DataCache {
 

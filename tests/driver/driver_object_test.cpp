@@ -4,7 +4,7 @@
 #include <zolhost/strings.h>
 
 #include "driver/driver.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <zol/task_memory.h>
 
 #include "registry/registry.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace zol::platform {
 namespace {

@@ -12,7 +12,7 @@
 #include "test_env.h"
 
 #include "sources/source_manager.h"
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 namespace sources_test {
 

@@ -1,4 +1,4 @@
-#include "support/wide_string.h"
+#include "support/string_base.h"
 
 #include <cstdlib>
 
