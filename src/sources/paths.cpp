@@ -45,4 +45,22 @@ StringBase FromNativePath(const std::string& path) {
   return StringBase(std::u16string_view(zol::support::DecodeUtf8(path)));
 }
 
+#ifdef _WIN32
+namespace {
+
+bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+}  // namespace
+
+bool IsAbsolutePath(std::u16string_view path) {
+  if (path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\') return true;  // a network path
+  // A drive path: one letter, or two, then ":\".
+  std::size_t letters = 0;
+  while (letters < 2 && letters < path.size() && IsLetter(path[letters])) ++letters;
+  return letters > 0 && path.substr(letters, 2) == u":\\";
+}
+#else
+bool IsAbsolutePath(std::u16string_view path) { return !path.empty() && path.front() == u'/'; }
+#endif
+
 }  // namespace PlgCfg
