@@ -18,19 +18,17 @@ std::u16string FirstText(const Value& value) {
 
 // Relations to store types and stores list names in name order, whatever order the driver keeps
 // its instances in; file filters keep the order of the store type's filter texts.
-void SortNames(Json& names) {
-  if (!std::all_of(names.begin(), names.end(), [](const Json& name) { return name.is_string(); }))
-    return;
-  std::sort(names.begin(), names.end(),
-            [](const Json& a, const Json& b) { return CompareNames(TextOf(a), TextOf(b)) < 0; });
+void SortNames(std::vector<Related>& related) {
+  const auto isName = [](const Related& one) {
+    return std::holds_alternative<std::u16string>(one);
+  };
+  if (!std::all_of(related.begin(), related.end(), isName)) return;
+  std::sort(related.begin(), related.end(), [](const Related& a, const Related& b) {
+    return CompareNames(std::get<std::u16string>(a), std::get<std::u16string>(b)) < 0;
+  });
 }
 
 }  // namespace
-
-std::u16string TextOf(const Json& value) {
-  return value.is_string() ? Wide(value.get_ref<const std::string&>(), "a text of the document")
-                           : std::u16string();
-}
 
 Handle Catalog::Manager() {
   std::vector<Handle> managers = session_.List(Entity::Manager);
@@ -67,11 +65,15 @@ Handle Catalog::Store(std::u16string_view name) {
   throw Refusal("no store named " + Quoted(name), 0, "zolcfg list stores shows them");
 }
 
-std::vector<std::pair<Json, Handle>> Catalog::Filters(const Handle& storeType) {
-  std::vector<std::pair<Json, Handle>> filters;
+std::vector<std::pair<FilterFields, Handle>> Catalog::Filters(const Handle& storeType) {
+  std::vector<std::pair<FilterFields, Handle>> filters;
   for (Handle& handle : session_.Get(storeType, u"filefilters").handles) {
-    Json shown = Reference(handle);
-    filters.emplace_back(std::move(shown), std::move(handle));
+    Related shown = Reference(handle);
+    // The driver lists file filters here, so each is shown by its fields.
+    FilterFields fields = std::holds_alternative<FilterFields>(shown)
+                              ? std::get<FilterFields>(std::move(shown))
+                              : FilterFields{};
+    filters.emplace_back(std::move(fields), std::move(handle));
   }
   return filters;
 }
@@ -80,8 +82,8 @@ Handle Catalog::Filter(const Handle& storeType, std::u16string_view storeTypeNam
                        std::u16string_view extension,
                        std::optional<std::u16string_view> description) {
   for (auto& [shown, handle] : Filters(storeType)) {
-    if (SameName(TextOf(shown["extension"]), extension) &&
-        (!description || SameName(TextOf(shown["description"]), *description)))
+    if (SameName(shown.extension.value_or(std::u16string()), extension) &&
+        (!description || SameName(shown.description.value_or(std::u16string()), *description)))
       return std::move(handle);
   }
   throw Refusal("store type " + Quoted(storeTypeName) + " has no file filter " + Quoted(extension) +
@@ -89,50 +91,50 @@ Handle Catalog::Filter(const Handle& storeType, std::u16string_view storeTypeNam
                 0, "zolcfg list filters " + Narrow(storeTypeName) + " shows them");
 }
 
-Json Catalog::Reference(const Handle& handle) {
+Related Catalog::Reference(const Handle& handle) {
   const auto found = known_.find(handle.instance());
   if (found != known_.end()) return found->second;
-  Json shown;
+  Related shown;
   if (handle.EntityName() == EntityName(Entity::Filter)) {
     std::vector<int32_t> refused;
     std::vector<Value> values = session_.GetAll(handle, kFilterFields, refused);
-    shown = Json::object();
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      shown[Narrow(kFilterFields[i])] =
-          refused[i] != 0 ? Json() : Json(Narrow(FirstText(values[i])));
+    std::optional<std::u16string> fields[std::size(kFilterFields)];
+    for (std::size_t i = 0; i < values.size() && i < std::size(kFilterFields); ++i) {
+      if (refused[i] == 0) fields[i] = FirstText(values[i]);
     }
+    shown = FilterFields{std::move(fields[0]), std::move(fields[1]), std::move(fields[2])};
   } else {
-    shown = Narrow(NameOf(handle));
+    shown = NameOf(handle);
   }
   known_.emplace(handle.instance(), shown);
   return shown;
 }
 
-Json Catalog::Shown(Value value, const AttributeInfo& attribute) {
+AttributeValue Catalog::Shown(Value value, const AttributeInfo& attribute) {
   switch (attribute.shape) {
     case Shape::Number:
-      return value.kind == Value::Kind::Number ? Json(value.number) : Json();
+      if (value.kind == Value::Kind::Number) return value.number;
+      return std::monostate();
     case Shape::Bytes:
-      return Json{{"size", value.bytes.size()}};
+      return IconSize{value.bytes.size()};
     case Shape::Relation: {
-      Json related = Json::array();
+      std::vector<Related> related;
       for (const Handle& target : value.handles) related.push_back(Reference(target));
-      if (attribute.toOne) return related.empty() ? Json() : std::move(related.front());
+      if (attribute.toOne) {
+        if (related.empty()) return std::monostate();
+        return AttributeValue(std::in_place_type<Related>, std::move(related.front()));
+      }
       SortNames(related);
       return related;
     }
     case Shape::Text:
       break;
   }
-  if (value.texts.size() > 1) {
-    Json texts = Json::array();
-    for (const std::u16string& text : value.texts) texts.push_back(Narrow(text));
-    return texts;
-  }
-  return Narrow(FirstText(value));
+  if (value.texts.size() > 1) return std::move(value.texts);
+  return FirstText(value);
 }
 
-Json Catalog::Read(const Handle& handle, const AttributeInfo& attribute) {
+AttributeValue Catalog::Read(const Handle& handle, const AttributeInfo& attribute) {
   return Shown(session_.Get(handle, attribute.name), attribute);
 }
 

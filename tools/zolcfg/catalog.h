@@ -1,11 +1,13 @@
 // The configuration as objects: instances found by name and described attribute by attribute,
-// as JSON values (texts UTF-8, relations as names or file-filter objects).
+// as typed values (texts, numbers, the icon's size, relations as names or file filters).
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "attributes.h"
@@ -13,12 +15,31 @@
 
 namespace zolcfg {
 
-using Json = nlohmann::ordered_json;
+// A file filter as a relation shows it: each field as the driver reads it, none when it refused.
+struct FilterFields {
+  std::optional<std::u16string> description;
+  std::optional<std::u16string> extension;
+  std::optional<std::u16string> userDefined;
+};
 
-// One attribute as read: its JSON value (null when the driver refused it) and the refusal.
+// A related instance as a relation shows it: a file filter by its fields, anything else by name.
+using Related = std::variant<std::u16string, FilterFields>;
+
+// The icon, shown by its size.
+struct IconSize {
+  std::size_t bytes = 0;
+};
+
+// The value of one attribute: none (refused, not a number, no related instance), one text,
+// several texts, a number, the icon's size, the one related instance of a relation to one, or
+// the related instances of any other relation.
+using AttributeValue = std::variant<std::monostate, std::u16string, std::vector<std::u16string>,
+                                    int64_t, IconSize, Related, std::vector<Related>>;
+
+// One attribute as read: its value (none when the driver refused it) and the refusal.
 struct Reading {
   const AttributeInfo* attribute = nullptr;
-  Json value;
+  AttributeValue value;
   int32_t refused = 0;
 };
 
@@ -42,35 +63,33 @@ class Catalog {
   void PrepareFilters() { session_.List(Entity::Filter); }
   // The file filters of the store type, built-in first, each with its description, extension
   // and user-defined flag.
-  std::vector<std::pair<Json, Handle>> Filters(const Handle& storeType);
+  std::vector<std::pair<FilterFields, Handle>> Filters(const Handle& storeType);
   // The store type's file filter with that extension (and description, when given), letter case
   // ignored; throws Refusal when there is none.
   Handle Filter(const Handle& storeType, std::u16string_view storeTypeName,
                 std::u16string_view extension, std::optional<std::u16string_view> description);
 
-  // The value of one attribute as JSON: a text, a number, {"size": bytes} for the icon; for a
-  // relation to one instance that one (null when there is none), for any other relation an array.
-  // Throws DriverStatus when the driver refuses.
-  Json Read(const Handle& handle, const AttributeInfo& attribute);
+  // The value of one attribute: a text (several texts when the driver gives more than one), a
+  // number (none when the driver gives no number), the icon's size; for a relation to one
+  // instance that one (none when there is none), for any other relation the related instances,
+  // names in name order. Throws DriverStatus when the driver refuses.
+  AttributeValue Read(const Handle& handle, const AttributeInfo& attribute);
   // Every attribute of the entity, except those in `skipped`, read in one request list.
   std::vector<Reading> ReadAll(const Handle& handle, Entity entity,
                                std::span<const std::u16string_view> skipped = {});
   // A related instance as a relation shows it: a file filter as an object, anything else by name.
-  Json Reference(const Handle& handle);
+  Related Reference(const Handle& handle);
   // Remembers how an instance is shown in relations, so that it is not read again.
-  void Remember(const Handle& handle, Json shown) { known_[handle.instance()] = std::move(shown); }
+  void Remember(const Handle& handle, Related shown) { known_[handle.instance()] = std::move(shown); }
   // Forgets what was remembered (instances may have gone).
   void Forget() { known_.clear(); }
 
  private:
-  Json Shown(Value value, const AttributeInfo& attribute);
+  AttributeValue Shown(Value value, const AttributeInfo& attribute);
   std::u16string NameOf(const Handle& handle);
 
   Session& session_;
-  std::unordered_map<const void*, Json> known_;
+  std::unordered_map<const void*, Related> known_;
 };
-
-// The text of a JSON string value as UTF-16 (empty for anything else).
-std::u16string TextOf(const Json& value);
 
 }  // namespace zolcfg

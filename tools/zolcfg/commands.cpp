@@ -229,9 +229,7 @@ void ListStores(Context& context) {
   Json listed = Json::array();
   std::vector<std::vector<std::string>> rows;
   for (Handle& handle : context.catalog.session().List(Entity::Store)) {
-    Json row = Json::object();
-    for (Reading& reading : context.catalog.ReadAll(handle, Entity::Store, skipped))
-      row[Narrow(reading.attribute->name)] = std::move(reading.value);
+    Json row = ToJson(context.catalog.ReadAll(handle, Entity::Store, skipped));
     rows.push_back({Readable(row["name"]), Readable(row["storetype"]), Readable(row["parameter"])});
     listed.push_back(std::move(row));
   }
@@ -243,7 +241,9 @@ void ListFilters(Context& context, const std::optional<std::string>& storeType) 
   std::vector<std::pair<std::u16string, Handle>> storeTypes;
   if (storeType) {
     Handle handle = context.catalog.StoreType(Wide(*storeType, "the store type"));
-    std::u16string name = TextOf(context.catalog.Read(handle, {u"name", Shape::Text}));
+    const AttributeValue read = context.catalog.Read(handle, {u"name", Shape::Text});
+    const std::u16string* text = std::get_if<std::u16string>(&read);
+    std::u16string name = text != nullptr ? *text : std::u16string();
     storeTypes.emplace_back(std::move(name), std::move(handle));
   } else {
     storeTypes = context.catalog.StoreTypes();
@@ -254,7 +254,7 @@ void ListFilters(Context& context, const std::optional<std::string>& storeType) 
   for (auto& [name, handle] : storeTypes) {
     for (auto& [shown, filter] : context.catalog.Filters(handle)) {
       Json row = {{"storetype", Narrow(name)}};
-      row.update(shown);
+      row.update(ToJson(shown));
       rows.push_back({Narrow(name), Readable(row["extension"]), Readable(row["description"]),
                       row.value("userdefined", "") == "1" ? "yes" : "no"});
       listed.push_back(std::move(row));
@@ -270,10 +270,10 @@ void Show(Context& context, const Instance& instance) {
   std::vector<std::vector<std::string>> rows;
   for (const Reading& reading : context.catalog.ReadAll(target.handle, instance.kind)) {
     const std::string name = Narrow(reading.attribute->name);
-    shown[name] = reading.value;
+    shown[name] = ToJson(reading.value);
     rows.push_back(
         {name, reading.refused != 0 ? RefusedText(*reading.attribute, reading.refused)
-                                    : Readable(reading.value)});
+                                    : Readable(shown[name])});
   }
   if (context.json) return PrintJson(shown);
   PrintTable({"ATTRIBUTE", "VALUE"}, rows);
@@ -283,13 +283,13 @@ void Get(Context& context, const Instance& instance, const std::string& attribut
   const Target target = Find(context, instance);
   const std::u16string attributeName = Wide(attributeText, "the attribute");
   const AttributeInfo attribute = AttributeNamed(instance.kind, attributeName);
-  const Json value = Asking(
+  const Json value = ToJson(Asking(
       "reading " + attributeText + " of " + target.label + " was refused",
       [&] { return context.catalog.Read(target.handle, attribute); },
       [&](int32_t status) {
         return IconNotExtracted(attribute, status) ? IconNotExtractedWayOut()
                                                    : ForAttribute(target, status);
-      });
+      }));
   PrintValue(context, value);
 }
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "catalog.h"
+#include "json_values.h"
 
 namespace zolcfg {
 

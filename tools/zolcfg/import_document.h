@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "attributes.h"
-#include "catalog.h"
+#include "json_values.h"
 
 namespace zolcfg {
 

@@ -87,6 +87,13 @@ Json FilterJson(const FilterEntry& filter) {
               {"userdefined", filter.userDefined ? "1" : "0"}};
 }
 
+// The store type's file filters as JSON objects, which the plan compares with the document's.
+std::vector<std::pair<Json, Handle>> ShownFilters(Catalog& catalog, const Handle& storeType) {
+  std::vector<std::pair<Json, Handle>> filters;
+  for (auto& [fields, handle] : catalog.Filters(storeType)) filters.emplace_back(ToJson(fields), std::move(handle));
+  return filters;
+}
+
 bool SameFilter(const Json& shown, const FilterEntry& filter) {
   return SameName(TextOf(shown["description"]), filter.description) &&
          SameName(TextOf(shown["extension"]), filter.extension);
@@ -145,9 +152,7 @@ ImportPlan::ImportPlan(Context& context, const ImportDocument& document, bool pr
   storeTypes_ = catalog.StoreTypes();
   catalog.PrepareFilters();
   for (Handle& handle : catalog.session().List(Entity::Store)) {
-    Json values = Json::object();
-    for (Reading& reading : catalog.ReadAll(handle, Entity::Store))
-      values[Narrow(reading.attribute->name)] = std::move(reading.value);
+    Json values = zolcfg::ToJson(catalog.ReadAll(handle, Entity::Store));
     std::u16string name = TextOf(values["name"]);
     InsertNamed(stores_, std::move(name), std::move(values));
   }
@@ -183,9 +188,8 @@ void ImportPlan::PlanStoreType(const StoreTypeEntry& entry, Problems& problems) 
     if (create.to.is_null()) create.to = Json{{"filepath", ""}};
     steps_.push_back(std::move(create));
   } else {
-    for (Reading& reading : catalog.ReadAll(*handle, Entity::StoreType, kNotRead))
-      current[Narrow(reading.attribute->name)] = std::move(reading.value);
-    filters = catalog.Filters(*handle);
+    current = zolcfg::ToJson(catalog.ReadAll(*handle, Entity::StoreType, kNotRead));
+    filters = ShownFilters(catalog, *handle);
   }
   for (const AttributeInfo* written : WrittenInOrder()) {
     const std::u16string_view name = written->name;
@@ -380,7 +384,7 @@ void ImportPlan::Apply() {
   Named storeTypes = catalog.StoreTypes();
   Named stores;
   for (Handle& handle : session.List(Entity::Store)) {
-    std::u16string name = TextOf(catalog.Read(handle, kStoreName));
+    std::u16string name = TextOf(zolcfg::ToJson(catalog.Read(handle, kStoreName)));
     InsertNamed(stores, std::move(name), std::move(handle));
   }
   const auto storeType = [&](const PlanStep& step) -> const Handle& {
@@ -401,7 +405,7 @@ void ImportPlan::Apply() {
                                                            TextValue(u"filepath", TextOf(step.to["filepath"]))}));
           } else if (step.target == Target::Filter) {
             const Handle& owner = storeType(step);
-            const auto existing = catalog.Filters(owner);
+            const auto existing = ShownFilters(catalog, owner);
             if (std::any_of(existing.begin(), existing.end(),
                             [&](const auto& f) { return SameFilterAndFlag(f.first, step.filter); }))
               break;  // a new store type may bring it
@@ -427,7 +431,7 @@ void ImportPlan::Apply() {
               session.SetChannelLength(owner, kDefaultFilter.name, 0);
               break;
             }
-            for (auto& [shown, filter] : catalog.Filters(owner)) {
+            for (auto& [shown, filter] : ShownFilters(catalog, owner)) {
               if (!SameFilter(shown, *step.defaultFilter)) continue;
               session.Set(owner, HandleValue(kDefaultFilter.name, filter));
               break;
@@ -438,7 +442,7 @@ void ImportPlan::Apply() {
             // The value a new instance got from its creation is known only now.
             Json now;
             try {
-              now = catalog.Read(owner, *step.attribute);
+              now = zolcfg::ToJson(catalog.Read(owner, *step.attribute));
             } catch (const DriverStatus&) {
             }
             if (now == step.to) break;
@@ -457,7 +461,7 @@ void ImportPlan::Apply() {
           } else if (step.target == Target::StoreType) {
             session.Delete(storeType(step));
           } else {
-            for (auto& [shown, filter] : catalog.Filters(storeType(step))) {
+            for (auto& [shown, filter] : ShownFilters(catalog, storeType(step))) {
               if (SameFilterAndFlag(shown, step.filter)) {
                 session.Delete(filter);
                 break;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog.h"
+#include "json_values.h"
 #include "commands.h"
 #include "import_document.h"
 

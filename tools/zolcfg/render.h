@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog.h"
+#include "json_values.h"
 
 namespace zolcfg {
 

@@ -30,10 +30,8 @@ Json ExportDocument(Context& context) {
   Json types = Json::array();
   std::unordered_map<std::string, std::size_t> byName;
   for (auto& [name, handle] : storeTypes) {
-    catalog.Remember(handle, Narrow(name));
-    Json object = Json::object();
-    for (Reading& reading : catalog.ReadAll(handle, Entity::StoreType, kNotExported))
-      object[Narrow(reading.attribute->name)] = std::move(reading.value);
+    catalog.Remember(handle, name);
+    Json object = ToJson(catalog.ReadAll(handle, Entity::StoreType, kNotExported));
     // A store type's stores are gathered from the stores' side below: asking each store type
     // for them would read every store once per store type.
     object["storedefinitions"] = Json::array();
@@ -42,9 +40,7 @@ Json ExportDocument(Context& context) {
   }
   Json stores = Json::array();
   for (Handle& handle : catalog.session().List(Entity::Store)) {
-    Json object = Json::object();
-    for (Reading& reading : catalog.ReadAll(handle, Entity::Store))
-      object[Narrow(reading.attribute->name)] = std::move(reading.value);
+    Json object = ToJson(catalog.ReadAll(handle, Entity::Store));
     const Json& type = object["storetype"];
     if (type.is_string()) {
       const auto owner = byName.find(type.get<std::string>());

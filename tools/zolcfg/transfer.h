@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands.h"
+#include "json_values.h"
 
 namespace zolcfg {
 
