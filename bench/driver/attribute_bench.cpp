@@ -64,7 +64,8 @@ class Configuration {
     session_->List(u"store_type", 0, 1000, types);
     for (Handle* type : types) {
       std::u16string name;
-      if (csv_ == nullptr && session_->GetText(type, u"name", name) == DataCache::Ok && name == u"CSV") {
+      if (csv_ == nullptr && session_->GetText(type, u"name", name) == DataCache::Ok &&
+          name == u"CSV") {
         csv_ = type;
       } else {
         type->Release();
@@ -88,7 +89,8 @@ void BM_GetValuesOfOneAttribute(benchmark::State& state) {
   Configuration& configuration = Configuration::Get();
   std::u16string description;
   for (auto _ : state) {
-    if (configuration.session().GetText(configuration.csv(), u"description", description) != DataCache::Ok)
+    if (configuration.session().GetText(configuration.csv(), u"description", description) !=
+        DataCache::Ok)
       state.SkipWithError("GetValues failed");
     benchmark::DoNotOptimize(description.data());
   }
@@ -107,10 +109,12 @@ BENCHMARK(BM_StatOfTheStoreTypesFile);
 void BM_SetValuesOfOneAttribute(benchmark::State& state) {
   Configuration& configuration = Configuration::Get();
   // Two values of one length in turn: every call changes the file, and its size stays.
-  const std::u16string values[] = {u"Comma separated values (first)", u"Comma separated values (other)"};
+  const std::u16string values[] = {u"Comma separated values (first)",
+                                   u"Comma separated values (other)"};
   size_t turn = 0;
   for (auto _ : state) {
-    if (configuration.session().SetText(configuration.csv(), u"description", values[turn ^= 1]) != DataCache::Ok)
+    if (configuration.session().SetText(configuration.csv(), u"description", values[turn ^= 1]) !=
+        DataCache::Ok)
       state.SkipWithError("SetValues failed");
   }
 }
@@ -129,7 +133,8 @@ void BM_AtomicReplaceOfTheSameSize(benchmark::State& state) {
   for (auto _ : state) {
     zol::platform::NewFile file;
     if (env.CreateBeside(scratch, nullptr, file) != zol::platform::FsStatus::Ok ||
-        env.Write(file, bytes) != zol::platform::FsStatus::Ok || env.Flush(file) != zol::platform::FsStatus::Ok ||
+        env.Write(file, bytes) != zol::platform::FsStatus::Ok ||
+        env.Flush(file) != zol::platform::FsStatus::Ok ||
         env.Rename(file, scratch, true) != zol::platform::FsStatus::Ok ||
         env.FlushFolder(scratch) != zol::platform::FsStatus::Ok) {
       state.SkipWithError("replacing the file failed");

@@ -34,14 +34,17 @@ class CountingClient : public EasyPlugin::IParamSettingsClient {
 orv::plinth::StringBase DocumentOfSize(size_t bytes) {
   std::u16string text =
       u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<easypluginparameterization version=\"1.0\">\n"
-      u"  <easypluginname>Demo reader</easypluginname>\n  <programlanguage>VBScript</programlanguage>\n"
+      u"  <easypluginname>Demo reader</easypluginname>\n  "
+      u"<programlanguage>VBScript</programlanguage>\n"
       u"  <programfilename>C:\\Plugins\\Demo\\reader.vby</programfilename>\n"
       u"  <lastexporttime>3000000000</lastexporttime>\n  <templateparameters>\n";
   const std::u16string end = u"  </templateparameters>\n</easypluginparameterization>\n";
   const std::u16string parameter =
-      u"    <templateparameter plugininterpreted=\"false\"><name>Channel group</name><type>%7</type>"
+      u"    <templateparameter plugininterpreted=\"false\"><name>Channel "
+      u"group</name><type>%7</type>"
       u"<defaultvalue>1</defaultvalue><required>false</required></templateparameter>\n";
-  while ((text.size() + parameter.size() + end.size()) * sizeof(char16_t) <= bytes) text += parameter;
+  while ((text.size() + parameter.size() + end.size()) * sizeof(char16_t) <= bytes)
+    text += parameter;
   return orv::plinth::StringBase(text + end);
 }
 

@@ -30,7 +30,8 @@ using namespace zol::ini;
 const std::string& FileWithSections(int sections, bool beyondAscii = false) {
   static std::map<std::pair<int, bool>, std::string> files;
   static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zol-ini-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "zol-ini-bench-XXXXXX").string();
     std::string made = ::mkdtemp(pattern.data());
     std::atexit([] { std::filesystem::remove_all(folder); });
     return made;
@@ -126,7 +127,10 @@ void BM_ParseAndReadOneKeyBeyondAscii(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_ParseAndReadOneKeyBeyondAscii)
-    ->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 // Arg 0: flushes off (the engine's own work), 1: file and folder flushed to disk.
 void BM_WriteOneKeyOf1000Sections(benchmark::State& state) {
@@ -136,7 +140,8 @@ void BM_WriteOneKeyOf1000Sections(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     std::u16string value = (++i % 2) ? u"YES" : u"NO";
-    if (files.WriteKey(path, u"section500", u"readonly", value) != WriteStatus::Ok) state.SkipWithError("write failed");
+    if (files.WriteKey(path, u"section500", u"readonly", value) != WriteStatus::Ok)
+      state.SkipWithError("write failed");
   }
 }
 BENCHMARK(BM_WriteOneKeyOf1000Sections)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -10,7 +10,8 @@
 namespace {
 
 // `piece` repeated to `units` units (cut at the end), between `head` and `tail`.
-std::u16string Fill(std::u16string_view head, std::u16string_view piece, std::u16string_view tail, size_t units) {
+std::u16string Fill(std::u16string_view head, std::u16string_view piece, std::u16string_view tail,
+                    size_t units) {
   std::u16string text(head);
   while (text.size() + tail.size() < units) text.append(piece);
   text.resize(units - tail.size());
@@ -24,7 +25,8 @@ std::u16string Elements(size_t units) {
     const std::u16string name = u"element" + std::u16string(1, char16_t(u'a' + i % 26)) +
                                 std::u16string(1, char16_t(u'a' + i / 26 % 26)) +
                                 std::u16string(1, char16_t(u'a' + i / 676 % 26));
-    text += u"<" + name + (i % 3 == 0 ? u" kind=\"one two\" n=3>" : u">") + u" some text " + u"</" + name + u">";
+    text += u"<" + name + (i % 3 == 0 ? u" kind=\"one two\" n=3>" : u">") + u" some text " + u"</" +
+            name + u">";
   }
   return text;
 }
@@ -39,16 +41,16 @@ std::u16string NearMissClosingTags(size_t units) {
 
 const std::function<std::u16string(size_t)> kShapes[] = {
     Elements,
-    [](size_t n) { return Fill(u"", u"<a>", u"", n); },                                // unterminated tags
-    [](size_t n) { return Fill(u"", u"<", u">", n); },                                 // all '<', one '>'
-    [](size_t n) { return Fill(u"<a>", u">", u"", n); },                               // '>' everywhere
-    [](size_t n) { return Fill(u"", u"<a>1</a>>", u"", n); },                          // '>' between elements
-    [](size_t n) { return Fill(u"<a k=\"", u"x y ", u"\">v</a>", n); },                // huge attribute text
-    [](size_t n) { return Fill(u"<a k=", u"=", u">v</a>", n); },                       // attribute of '='
+    [](size_t n) { return Fill(u"", u"<a>", u"", n); },                  // unterminated tags
+    [](size_t n) { return Fill(u"", u"<", u">", n); },                   // all '<', one '>'
+    [](size_t n) { return Fill(u"<a>", u">", u"", n); },                 // '>' everywhere
+    [](size_t n) { return Fill(u"", u"<a>1</a>>", u"", n); },            // '>' between elements
+    [](size_t n) { return Fill(u"<a k=\"", u"x y ", u"\">v</a>", n); },  // huge attribute text
+    [](size_t n) { return Fill(u"<a k=", u"=", u">v</a>", n); },         // attribute of '='
     NearMissClosingTags,
 };
-const char* const kShapeNames[] = {"elements", "unterminated", "open_only", "close_only",
-                                   "stray_close", "attribute",   "equals",    "near_miss"};
+const char* const kShapeNames[] = {"elements",    "unterminated", "open_only", "close_only",
+                                   "stray_close", "attribute",    "equals",    "near_miss"};
 
 void ReadShape(benchmark::State& state) {
   const std::u16string input = kShapes[state.range(0)](size_t(state.range(1)));
@@ -64,7 +66,8 @@ void ReadShape(benchmark::State& state) {
 
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int64_t shape = 0; shape < int64_t(std::size(kShapes)); ++shape) {
-    for (int64_t units : {int64_t(1) << 10, int64_t(100) << 10, int64_t(1) << 20}) b->Args({shape, units});
+    for (int64_t units : {int64_t(1) << 10, int64_t(100) << 10, int64_t(1) << 20})
+      b->Args({shape, units});
   }
 }
 

@@ -25,7 +25,8 @@ void ListStoreTypes(benchmark::State& state) {
     for (int64_t i = 0; i < count; ++i) {
       // Every tenth one an easy plug-in, hidden from the host version 1.0.0, so that the
       // visibility rule reads a key of every section as it lists.
-      types << "[Type" << i << "]\r\ntype=Type" << i << "\r\nPlugIn=" << (i % 10 == 0 ? "zlpEasy.dll" : "plugin.dll")
+      types << "[Type" << i << "]\r\ntype=Type" << i
+            << "\r\nPlugIn=" << (i % 10 == 0 ? "zlpEasy.dll" : "plugin.dll")
             << "\r\nalias=Store type " << i << "\r\nCaching=YES\r\n";
     }
   }
@@ -49,6 +50,10 @@ void ListStoreTypes(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 
-BENCHMARK(ListStoreTypes)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListStoreTypes)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

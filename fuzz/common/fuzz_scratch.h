@@ -34,7 +34,8 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
 // Whether no file is left in `folder` or in the folders below it (the user's own folder for
 // copies of resources, which the driver makes below the temporary folder, may stay).
 inline bool HoldsNoFile(const std::filesystem::path& folder) {
-  for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(folder))
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::recursive_directory_iterator(folder))
     if (!entry.is_directory()) return false;
   return true;
 }

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<char16_t> units(size / 2);
   if (!units.empty()) std::memcpy(units.data(), data, units.size() * sizeof(char16_t));
-  const orv::plinth::StringBase text(units.data(), static_cast<orv::plinth::StringBase::size_type>(units.size()));
+  const orv::plinth::StringBase text(units.data(),
+                                     static_cast<orv::plinth::StringBase::size_type>(units.size()));
 
   EasyPluginTest::RecordingClient client;
   const HRESULT result = EasyPlugin::ReadParameterization(text, client);

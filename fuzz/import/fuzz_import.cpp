@@ -33,7 +33,9 @@ std::string storeTypes;  // the fixed configuration's files
 const std::string kStores =
     "\xFF\xFE" + std::string("[\0S\0]\0\r\0\n\0T\0y\0p\0e\0=\0C\0S\0V\0\r\0\n\0", 26);
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
 
 bool NamesAProblem(const std::string& message) {
   std::istringstream lines(message);

@@ -15,9 +15,9 @@
 
 namespace {
 
-using zol::support::DecodeUtf8;
 using zol::ini::EditStatus;
 using zol::ini::IniDocument;
+using zol::support::DecodeUtf8;
 
 // The code units of a file's body: bytes of an 8-bit file, 16-bit units of a UTF-16 one.
 std::u16string UnitsOf(const IniDocument& d) {
@@ -25,7 +25,8 @@ std::u16string UnitsOf(const IniDocument& d) {
   std::u16string units;
   if (d.isUtf16()) {
     for (size_t i = 2; i + 1 < b.size(); i += 2)
-      units.push_back(static_cast<char16_t>(static_cast<unsigned char>(b[i]) | (static_cast<unsigned char>(b[i + 1]) << 8)));
+      units.push_back(static_cast<char16_t>(static_cast<unsigned char>(b[i]) |
+                                            (static_cast<unsigned char>(b[i + 1]) << 8)));
   } else {
     for (char c : b) units.push_back(static_cast<unsigned char>(c));
   }
@@ -35,7 +36,9 @@ std::u16string UnitsOf(const IniDocument& d) {
 size_t LineBreaks(std::u16string_view units) {
   size_t count = 0;
   for (size_t i = 0; i < units.size(); ++i) {
-    if (units[i] == u'\n' || (units[i] == u'\r' && !(i + 1 < units.size() && units[i + 1] == u'\n'))) ++count;
+    if (units[i] == u'\n' ||
+        (units[i] == u'\r' && !(i + 1 < units.size() && units[i + 1] == u'\n')))
+      ++count;
   }
   return count;
 }
@@ -61,8 +64,8 @@ void CheckEditedDocument(const IniDocument& before, zol::ini::EditResult result)
   Require(edited.WithKey(u"new", u"k", u"v").bytes == parsed.WithKey(u"new", u"k", u"v").bytes);
 }
 
-void CheckKeyWrite(const IniDocument& before, const std::u16string& section, const std::u16string& key,
-                   const std::u16string& value) {
+void CheckKeyWrite(const IniDocument& before, const std::u16string& section,
+                   const std::u16string& key, const std::u16string& value) {
   auto result = before.WithKey(section, key, value);
   if (result.status != EditStatus::Changed) return;
   CheckEditedDocument(before, result);
@@ -74,7 +77,8 @@ void CheckKeyWrite(const IniDocument& before, const std::u16string& section, con
   size_t prefix = 0;
   while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
   size_t suffix = 0;
-  while (suffix < a.size() - prefix && suffix < b.size() - prefix && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
+  while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
+         a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
     ++suffix;
   std::u16string_view oldMiddle = std::u16string_view(a).substr(prefix, a.size() - prefix - suffix);
   Require(oldMiddle.find_first_of(u"\r\n") == std::u16string_view::npos);
@@ -112,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto removed = document.WithoutSection(section);
   CheckEditedDocument(document, removed);
-  if (removed.status == EditStatus::Changed) Require(IniDocument(removed.bytes).SectionNames().size() <= names.size());
+  if (removed.status == EditStatus::Changed)
+    Require(IniDocument(removed.bytes).SectionNames().size() <= names.size());
   auto renamed = document.WithSectionRenamed(section, key);
   CheckEditedDocument(document, renamed);
   if (renamed.status == EditStatus::Changed) {

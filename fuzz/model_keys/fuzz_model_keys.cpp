@@ -45,11 +45,11 @@ class Scratch {
     std::filesystem::create_directories(folder_);
     env_.SetTempFolder(folder_.string());
     env_.SetCurrentDirectory(folder_.string());
-    for (const auto& [tag, file] : {std::pair{"store_types", "types.ini"},
-                                    std::pair{"stores", "stores.ini"},
-                                    std::pair{"additional_store_types", "extra.ini"}}) {
-      const std::string element = std::string("<") + tag + ">" + (folder_ / file).string() + "</" +
-                                  tag + ">";
+    for (const auto& [tag, file] :
+         {std::pair{"store_types", "types.ini"}, std::pair{"stores", "stores.ini"},
+          std::pair{"additional_store_types", "extra.ini"}}) {
+      const std::string element =
+          std::string("<") + tag + ">" + (folder_ / file).string() + "</" + tag + ">";
       prefix_.append(element.begin(), element.end());
     }
   }

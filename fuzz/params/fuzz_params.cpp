@@ -17,7 +17,8 @@ std::u16string Decode(const uint8_t* data, size_t size) {
   if (size == 0) return text;
   const bool pairs = (data[0] & 1) != 0;
   for (size_t i = 1; i < size; i += pairs ? 2 : 1) {
-    text.push_back(pairs && i + 1 < size ? char16_t(data[i] | (data[i + 1] << 8)) : char16_t(data[i]));
+    text.push_back(pairs && i + 1 < size ? char16_t(data[i] | (data[i + 1] << 8))
+                                         : char16_t(data[i]));
   }
   return text;
 }
@@ -31,8 +32,8 @@ bool Writable(std::u16string_view value) {
   if (blank != value.npos && value[blank] != u' ') return false;
   if (value.empty()) return true;
   const char16_t last = value.back();
-  return value.front() != u'\'' && last != u'\'' && last != u' ' && last != u'\t' && last != u'\r' &&
-         last != u'\n';
+  return value.front() != u'\'' && last != u'\'' && last != u' ' && last != u'\t' &&
+         last != u'\r' && last != u'\n';
 }
 
 void Check(bool condition) {
@@ -58,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check((x->second.attributes == nullptr) == (y->second.attributes == nullptr));
     if (x->second.attributes == nullptr) continue;
     bool writable = true;
-    for (const auto& [name, value] : *x->second.attributes) writable = writable && Writable(value.view());
+    for (const auto& [name, value] : *x->second.attributes)
+      writable = writable && Writable(value.view());
     if (!writable) continue;
     const auto& left = *x->second.attributes;
     const auto& right = *y->second.attributes;

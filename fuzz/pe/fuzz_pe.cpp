@@ -11,8 +11,9 @@ using zol::pe::ResourceType;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view image(reinterpret_cast<const char*>(data), size);
-  const ResourceType types[] = {ResourceType::FromText(u"initfile"), ResourceType::FromText(u"STPFILE"),
-                                ResourceType::FromText(u"#10"), ResourceType::Numeric(zol::pe::kResourceTypeVersion)};
+  const ResourceType types[] = {ResourceType::FromText(u"initfile"),
+                                ResourceType::FromText(u"STPFILE"), ResourceType::FromText(u"#10"),
+                                ResourceType::Numeric(zol::pe::kResourceTypeVersion)};
   for (const ResourceType& type : types) {
     for (uint16_t id : {1, 7, 109, 201}) {
       std::optional<std::string_view> found = FindPeResource(image, type, id);

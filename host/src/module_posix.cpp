@@ -10,8 +10,8 @@ void* OpenModule(const std::string& path) {
   void* module = dlopen(path.empty() ? nullptr : path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     const char* reason = dlerror();
-    throw std::runtime_error("cannot load " + (path.empty() ? std::string("this program") : path) + ": " +
-                             (reason ? reason : "unknown reason"));
+    throw std::runtime_error("cannot load " + (path.empty() ? std::string("this program") : path) +
+                             ": " + (reason ? reason : "unknown reason"));
   }
   return module;
 }

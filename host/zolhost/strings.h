@@ -1,5 +1,6 @@
 // Boundary strings (zol::WideString) as the substitute host makes and reads them: buffers from the
-// task allocator (zol/task_memory.h), always zero-terminated, exactly as the driver expects of a host.
+// task allocator (zol/task_memory.h), always zero-terminated, exactly as the driver expects of a
+// host.
 #pragma once
 
 #include <zol/wide_string.h>
@@ -11,7 +12,8 @@
 
 namespace zolhost {
 
-// A new string holding `text` in a buffer from TaskAlloc; throws std::bad_alloc when memory is short.
+// A new string holding `text` in a buffer from TaskAlloc; throws std::bad_alloc when memory is
+// short.
 ZOLHOST_API zol::WideString MakeString(std::u16string_view text);
 // Replaces the text of a constructed string (buffer grown with TaskRealloc, or made when null).
 ZOLHOST_API void AssignString(zol::WideString& s, std::u16string_view text);

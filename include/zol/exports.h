@@ -125,6 +125,8 @@ ZOL_API void ZOL_102_GetPluginFullFilePath(zol::Driver* driver, void* output, in
 }  // extern "C"
 
 // Calls X(Name) for each export ZOL_102_<Name>, in the order declared above.
+// The list stays laid out by hand: the build reads the names from it.
+// clang-format off
 #define ZOL_FOR_EACH_EXPORT(X)                                                                     \
   X(DriverInit) X(CreateDriverObject) X(DeleteDriverObject) X(Initialize) X(SetParameter)          \
   X(GetParameter) X(LoadModel) X(SaveModel) X(DetermineSupportedFilterOp)                          \
@@ -134,6 +136,7 @@ ZOL_API void ZOL_102_GetPluginFullFilePath(zol::Driver* driver, void* output, in
   X(DeleteInChannel) X(Refresh) X(GetPersistentInstanceKey)                                        \
   X(GetInstanceByPersistentInstanceKey) X(SwitchLoggingOff) X(SetLoggingParameters)                \
   X(GetPluginDescription) X(GetPluginFullFilePath)
+// clang-format on
 
 namespace zol {
 

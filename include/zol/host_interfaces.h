@@ -6,7 +6,8 @@
 //
 // Strings: an `out` string the driver passes is constructed (a zero-terminated buffer from the
 // task allocator of zol/task_memory.h, or all three pointers null); the host replaces its text and
-// may grow or replace the buffer with TaskRealloc/TaskAlloc, freeing the old one with TaskFree. Strings passed in are only read.
+// may grow or replace the buffer with TaskRealloc/TaskAlloc, freeing the old one with TaskFree.
+// Strings passed in are only read.
 #pragma once
 
 #include <zol/values.h>

@@ -23,7 +23,6 @@
 
 namespace PLUGIN {
 
-
 ToDriver::ToDriver(zol::platform::Env& env, void*, int32_t* status) : env_(env) {
   dispatch_.Register(kNiceDescriptionMethod, this, &ToDriver::NiceDescriptionGet);
   dispatch_.Register(kTransactionBeginMethod, this, &ToDriver::TransactionBegin);
@@ -36,9 +35,7 @@ ToDriver::ToDriver(zol::platform::Env& env, void*, int32_t* status) : env_(env) 
 ToDriver::~ToDriver() = default;
 
 void ToDriver::SetParameter(const zol::WideString* parameters, int32_t* status) noexcept {
-  ReadRequest(status, [&] {
-    parameters_ = DataCache::HostString(parameters);
-  });
+  ReadRequest(status, [&] { parameters_ = DataCache::HostString(parameters); });
 }
 
 int32_t ToDriver::GetParameter(zol::WideString* request, int32_t* status) noexcept {
@@ -51,9 +48,13 @@ int32_t ToDriver::GetParameter(zol::WideString* request, int32_t* status) noexce
   });
 }
 
-int32_t ToDriver::NiceDescriptionGet(orv::plinth::StringBase& text) { return WriteNiceDescription(text); }
+int32_t ToDriver::NiceDescriptionGet(orv::plinth::StringBase& text) {
+  return WriteNiceDescription(text);
+}
 
-int32_t ToDriver::LastFailureGet(orv::plinth::StringBase& text) { return WriteLastFailure(lastFailure_, text); }
+int32_t ToDriver::LastFailureGet(orv::plinth::StringBase& text) {
+  return WriteLastFailure(lastFailure_, text);
+}
 
 std::vector<std::string> ToDriver::ConfigurationFiles() const {
   std::vector<std::string> files;
@@ -62,7 +63,8 @@ std::vector<std::string> ToDriver::ConfigurationFiles() const {
     PlgCfg::iSourceManager& sources = root_->GetSourceManager();
     for (const uint32_t setting : {PlgCfg::SettingStoreTypesFile, PlgCfg::SettingStoresFile}) {
       orv::plinth::StringBase file;
-      if (sources.GetSetting(setting, file) && !file.empty()) files.push_back(PlgCfg::NativePath(file));
+      if (sources.GetSetting(setting, file) && !file.empty())
+        files.push_back(PlgCfg::NativePath(file));
     }
     // A change that spans it and another file (a script-based store type renamed with its stores)
     // is completed after a kill only by a transaction that declared every file it names.
@@ -98,7 +100,8 @@ void ToDriver::RefreshAfterFailure() noexcept {
 }
 
 int32_t ToDriver::TransactionBegin(orv::plinth::StringBase& text) {
-  if (root_ == nullptr) return DriverTransaction::Refuse("the driver object is not initialised", text);
+  if (root_ == nullptr)
+    return DriverTransaction::Refuse("the driver object is not initialised", text);
   return transaction_.Begin(zol::ini::IniFiles::Of(env_), ConfigurationFiles(), text);
 }
 
@@ -150,7 +153,8 @@ void ToDriver::Initialize(int32_t* status) noexcept {
     // A second Initialize must not leak the first root; its handles then fail the check because
     // the check looks instances up in the current root only.
     root_ = std::make_unique<ModelRoot>(env_);
-    additionalStoreTypesFile_ = PlgCfg::NativePath(ToXMLStream(parameters_.view()).Get(u"additional_store_types"));
+    additionalStoreTypesFile_ =
+        PlgCfg::NativePath(ToXMLStream(parameters_.view()).Get(u"additional_store_types"));
     DataCache::ConfigureModel(*root_, parameters_.view());
   });
 }
@@ -195,9 +199,9 @@ void ToDriver::GetInstance(zol::AppElement* element, zol::Selection* selection, 
     void* slots = sequence.ReserveOrThrow(DataCache::DT_ID, std::min(maxCount, size));
     *position = start;
     const int32_t stored = std::min(maxCount, size - start);
-    DataCache::StoreHandles(sequence, slots,
-                            std::span(list).subspan(static_cast<std::size_t>(start),
-                                                    static_cast<std::size_t>(stored)));
+    DataCache::StoreHandles(
+        sequence, slots,
+        std::span(list).subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(stored)));
   });
 }
 
@@ -280,7 +284,8 @@ void ToDriver::Refresh() noexcept {
   ReadRequest(nullptr, [&] { Root().Refresh(); });
 }
 
-void ToDriver::GetPersistentInstanceKey(Handle* handle, zol::WideString* key, int32_t* status) noexcept {
+void ToDriver::GetPersistentInstanceKey(Handle* handle, zol::WideString* key,
+                                        int32_t* status) noexcept {
   ReadRequest(status, [&] {
     DataCache::InstElem& instance = CheckedInstance(handle);
     orv::plinth::StringBase& out = DataCache::HostString(key);

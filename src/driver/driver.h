@@ -55,7 +55,8 @@ class ToDriver : public DataCache::ToDriverExDa {
   void Initialize(int32_t* status) noexcept override;
   // Mode 1 binds the host's application model (null: 64; a second time: 42); other modes do
   // nothing.
-  void LoadModel(zol::AppModel* model, void* ignored, int32_t mode, int32_t* status) noexcept override;
+  void LoadModel(zol::AppModel* model, void* ignored, int32_t mode,
+                 int32_t* status) noexcept override;
   // Mode 0: 65 before Initialize, else nothing (every change is written when made); mode 1: 1;
   // other modes do nothing.
   void SaveModel(void* ignored1, void* ignored2, int32_t mode, int32_t* status) noexcept override;
@@ -94,7 +95,8 @@ class ToDriver : public DataCache::ToDriverExDa {
                        uint32_t count, int32_t* status) noexcept override;
   // Repopulates every entity; failures (no model root included) are dropped.
   void Refresh() noexcept override;
-  void GetPersistentInstanceKey(Handle* handle, zol::WideString* key, int32_t* status) noexcept override;
+  void GetPersistentInstanceKey(Handle* handle, zol::WideString* key,
+                                int32_t* status) noexcept override;
   // A new handle for the instance the key names; an empty (or null) key is 16, output untouched.
   void GetInstanceByPersistentInstanceKey(const zol::WideString* key, Handle** out,
                                           int32_t* status) noexcept override;

@@ -43,7 +43,8 @@ void ToDriverExDa::SetValues(Handle*, zol::AttrValues*, int32_t* status) noexcep
   ReportStatus(status, ErrNotImplemented);
 }
 
-void ToDriverExDa::SetChannelLength(Handle*, zol::AppAttribute*, uint32_t, int32_t* status) noexcept {
+void ToDriverExDa::SetChannelLength(Handle*, zol::AppAttribute*, uint32_t,
+                                    int32_t* status) noexcept {
   ReportStatus(status, ErrNotImplemented);
 }
 

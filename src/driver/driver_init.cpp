@@ -18,8 +18,7 @@ int32_t DriverInit(zol::platform::Env& env, void** hostModule, int16_t mode) noe
       void* module = hostModule == nullptr ? nullptr : *hostModule;
       HostAllocator allocator;
       allocator.daNew = reinterpret_cast<DaNewFn>(env.FindSymbol(module, "DaNew"));
-      allocator.daDelete =
-          reinterpret_cast<DaDeleteFn>(env.FindSymbol(module, "DaDelete"));
+      allocator.daDelete = reinterpret_cast<DaDeleteFn>(env.FindSymbol(module, "DaDelete"));
       SetHostAllocator(allocator);
       if (allocator.daNew == nullptr || allocator.daDelete == nullptr) return ErrNoHostAllocator;
       zol::platform::PinTextLibraries(env);

@@ -38,7 +38,8 @@ void ZOL_102_CreateDriverObject(zol::Driver** out, int32_t* st) {
     ReportStatus(st, DataCache::ErrNullPointer);
     return;
   }
-  *out = reinterpret_cast<zol::Driver*>(DataCache::NewDriverObject(zol::platform::Env::Default(), st));
+  *out =
+      reinterpret_cast<zol::Driver*>(DataCache::NewDriverObject(zol::platform::Env::Default(), st));
 }
 
 void ZOL_102_DeleteDriverObject(zol::Driver* driver) {

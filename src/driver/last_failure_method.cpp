@@ -17,7 +17,8 @@ StringBase FailureText(std::string_view cause, const std::string& path) {
   return failure.ToString();
 }
 
-int32_t WriteLastFailure(const std::optional<zol::support::FailureCause>& failure, StringBase& text) {
+int32_t WriteLastFailure(const std::optional<zol::support::FailureCause>& failure,
+                         StringBase& text) {
   text = failure ? FailureText(failure->cause, failure->file) : StringBase();
   return DataCache::Ok;
 }

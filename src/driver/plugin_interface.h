@@ -21,8 +21,10 @@ class IPluginInterfaceDa {
   virtual void Initialize(int32_t* status) noexcept = 0;
   virtual void SetParameter(const zol::WideString* parameters, int32_t* status) noexcept = 0;
   virtual int32_t GetParameter(zol::WideString* request, int32_t* status) noexcept = 0;
-  virtual void LoadModel(zol::AppModel* model, void* ignored, int32_t mode, int32_t* status) noexcept = 0;
-  virtual void SaveModel(void* ignored1, void* ignored2, int32_t mode, int32_t* status) noexcept = 0;
+  virtual void LoadModel(zol::AppModel* model, void* ignored, int32_t mode,
+                         int32_t* status) noexcept = 0;
+  virtual void SaveModel(void* ignored1, void* ignored2, int32_t mode,
+                         int32_t* status) noexcept = 0;
   // Answers 1 when the filter operation is supported, else 0.
   virtual int32_t DetermineSupportedFilterOp(int32_t operation) noexcept = 0;
   // Answers 1 when the host function is supported, else 0.
@@ -35,7 +37,8 @@ class IPluginInterfaceDa {
                            int32_t* status) noexcept = 0;
   virtual void CreateInstance(Handle** out, void* ignored, zol::AppElement* element,
                               zol::InitialValues* initialValues, int32_t* status) noexcept = 0;
-  virtual void MakeExtern(Handle* handle, zol::ValueIterator* iterator, int32_t* status) noexcept = 0;
+  virtual void MakeExtern(Handle* handle, zol::ValueIterator* iterator,
+                          int32_t* status) noexcept = 0;
   virtual void MakeIntern(Handle* handle, int32_t count, zol::AttrValues** requests,
                           int32_t* status) noexcept = 0;
   virtual void DeleteInstance(Handle* handle, int32_t* status) noexcept = 0;
@@ -53,7 +56,8 @@ class IPluginInterfaceDa {
                                uint32_t count, int32_t* status) noexcept = 0;
   // Reports no status.
   virtual void Refresh() noexcept = 0;
-  virtual void GetPersistentInstanceKey(Handle* handle, zol::WideString* key, int32_t* status) noexcept = 0;
+  virtual void GetPersistentInstanceKey(Handle* handle, zol::WideString* key,
+                                        int32_t* status) noexcept = 0;
   virtual void GetInstanceByPersistentInstanceKey(const zol::WideString* key, Handle** out,
                                                   int32_t* status) noexcept = 0;
   virtual void SwitchLoggingOff(void* ignored, int32_t* status) noexcept = 0;

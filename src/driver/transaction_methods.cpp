@@ -10,7 +10,8 @@ namespace PLUGIN {
 
 using orv::plinth::StringBase;
 
-int32_t DriverTransaction::Refuse(std::string_view cause, StringBase& text, const std::string& path) {
+int32_t DriverTransaction::Refuse(std::string_view cause, StringBase& text,
+                                  const std::string& path) {
   text = FailureText(cause, path);
   return DataCache::ErrInvalidState;
 }

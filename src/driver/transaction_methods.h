@@ -40,7 +40,8 @@ class DriverTransaction {
 
   // 65, with the failure text of `cause` (and `path` when not empty) in `text`: also for a method
   // the driver object refuses before it reaches the transaction.
-  static int32_t Refuse(std::string_view cause, orv::plinth::StringBase& text, const std::string& path = {});
+  static int32_t Refuse(std::string_view cause, orv::plinth::StringBase& text,
+                        const std::string& path = {});
 
  private:
   std::unique_ptr<zol::ini::Transaction> open_;

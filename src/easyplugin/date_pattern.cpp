@@ -28,18 +28,31 @@ DatePattern::DatePattern(std::string_view pattern) {
 }
 
 std::string DatePattern::Format(const std::tm& value) const {
-  const bool hasDate = !(value.tm_year == -1900 && value.tm_mon == 0 && (value.tm_mday == 0 || value.tm_mday == 1));
+  const bool hasDate =
+      !(value.tm_year == -1900 && value.tm_mon == 0 && (value.tm_mday == 0 || value.tm_mday == 1));
   std::string out;
   std::string pendingSeparator;
   for (const std::string& run : runs_) {
     int64_t number = 0;
     switch (run.front()) {
-      case 'd': number = value.tm_mday; break;
-      case 'm': number = int64_t{value.tm_mon} + 1; break;
-      case 'y': number = int64_t{value.tm_year} + 1900; break;
-      case 'h': number = value.tm_hour; break;
-      case 'n': number = value.tm_min; break;
-      case 's': number = value.tm_sec; break;
+      case 'd':
+        number = value.tm_mday;
+        break;
+      case 'm':
+        number = int64_t{value.tm_mon} + 1;
+        break;
+      case 'y':
+        number = int64_t{value.tm_year} + 1900;
+        break;
+      case 'h':
+        number = value.tm_hour;
+        break;
+      case 'n':
+        number = value.tm_min;
+        break;
+      case 's':
+        number = value.tm_sec;
+        break;
       default:
         pendingSeparator += run;
         continue;

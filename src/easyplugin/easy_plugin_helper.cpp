@@ -25,7 +25,8 @@ std::u16string_view ExtensionOf(std::u16string_view path) {
 
 // Exact equality of two texts, compared as whole blocks of code units.
 bool SameCodeUnits(const orv::plinth::StringBase& a, const orv::plinth::StringBase& b) {
-  return a.length() == b.length() && std::memcmp(a.data(), b.data(), size_t{a.length()} * sizeof(char16_t)) == 0;
+  return a.length() == b.length() &&
+         std::memcmp(a.data(), b.data(), size_t{a.length()} * sizeof(char16_t)) == 0;
 }
 
 }  // namespace

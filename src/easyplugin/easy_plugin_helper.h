@@ -34,7 +34,9 @@ class EasyPluginHepler : public IParamSettingsClient {
   void SetVersion(const orv::plinth::StringBase&) override {}
   void SetEasyPluginName(const orv::plinth::StringBase&) override {}
   void SetProgramLanguage(int32_t) override {}
-  void SetProgramFileName(const orv::plinth::StringBase& fileName) override { programFileName_ = fileName; }
+  void SetProgramFileName(const orv::plinth::StringBase& fileName) override {
+    programFileName_ = fileName;
+  }
   void SetTemplateParameters(const std::vector<TemplateParamRec>&) override {}
   void OnDocumentEnd() override {}
 

@@ -11,7 +11,8 @@ namespace EasyPlugin {
 static_assert(std::endian::native == std::endian::little, "the document bytes must be UTF-16LE");
 
 InStream::InStream(const orv::plinth::StringBase& text)
-    : xercesc::InputSource(u"parse from string", xercesc::XMLPlatformUtils::fgMemoryManager), text_(text) {}
+    : xercesc::InputSource(u"parse from string", xercesc::XMLPlatformUtils::fgMemoryManager),
+      text_(text) {}
 
 xercesc::BinInputStream* InStream::makeStream() const {
   return new xercesc::BinMemInputStream(reinterpret_cast<const XMLByte*>(text_.data()),

@@ -20,10 +20,13 @@ void RootTag::OnStart(xercesc::AttributeList& attributes) {
 
 void RootTag::OnEnd() { client_.OnDocumentEnd(); }
 
-void ProgramLanguageTag::OnCharacters(std::u16string_view text) { client_.SetProgramLanguage(LanguageCode(text)); }
+void ProgramLanguageTag::OnCharacters(std::u16string_view text) {
+  client_.SetProgramLanguage(LanguageCode(text));
+}
 
 void LastExportTimeTag::OnEnd() {
-  client_.SetLastExportTime(DataCache::TimeStampDa::FromSeconds(ReadDecimal<int64_t>(text_.view())));
+  client_.SetLastExportTime(
+      DataCache::TimeStampDa::FromSeconds(ReadDecimal<int64_t>(text_.view())));
 }
 
 ISAXState* TemplateParametersTag::GetChild(std::u16string_view name) {
@@ -49,7 +52,9 @@ void TypeTag::OnCharacters(std::u16string_view text) {
   ApplyTypeText(text, owner_.IsPluginInterpreted(), owner_.Parameter());
 }
 
-void RequiredTag::OnCharacters(std::u16string_view text) { ApplyTrueFalse(text, owner_.Parameter().required); }
+void RequiredTag::OnCharacters(std::u16string_view text) {
+  ApplyTrueFalse(text, owner_.Parameter().required);
+}
 
 void DefaultValueTag::OnCharacters(std::u16string_view text) {
   owner_.Parameter().defaultValue = orv::plinth::StringBase(text);

@@ -5,8 +5,8 @@
 namespace EasyPlugin {
 
 int32_t LanguageCode(std::u16string_view text) {
-  static constexpr std::array<std::u16string_view, 4> kKeywords = {u"VBScript", u"Graphon", u"JavaScript",
-                                                                   u"Wizard"};
+  static constexpr std::array<std::u16string_view, 4> kKeywords = {u"VBScript", u"Graphon",
+                                                                   u"JavaScript", u"Wizard"};
   for (size_t code = 0; code < kKeywords.size(); ++code) {
     if (kKeywords[code].starts_with(text)) return static_cast<int32_t>(code);
   }

@@ -11,7 +11,8 @@
 
 namespace EasyPlugin {
 
-HRESULT ParseFromString(const orv::plinth::StringBase& text, std::u16string_view rootName, ISAXState* rootState) {
+HRESULT ParseFromString(const orv::plinth::StringBase& text, std::u16string_view rootName,
+                        ISAXState* rootState) {
   HRESULT result = E_FAIL;
   const StateRef rootObject = MakeState<ISAXStateRootImpl>(rootName, rootState);
   try {

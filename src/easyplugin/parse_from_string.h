@@ -23,6 +23,7 @@ inline constexpr XMLSize_t kEntityExpansionLimit = 20;
 // as does one that expands more than kEntityExpansionLimit general entities. Keeps no reference
 // to `rootState` after returning. Other exceptions (memory exhaustion, or thrown by a state) pass
 // to the caller. The XML platform must be initialised.
-HRESULT ParseFromString(const orv::plinth::StringBase& text, std::u16string_view rootName, ISAXState* rootState);
+HRESULT ParseFromString(const orv::plinth::StringBase& text, std::u16string_view rootName,
+                        ISAXState* rootState);
 
 }  // namespace EasyPlugin

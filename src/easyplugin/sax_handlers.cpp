@@ -38,7 +38,8 @@ void CSAXErrHandler::resetErrors() {
   error_ = false;
 }
 
-xercesc::InputSource* RefusingEntityResolver::resolveEntity(const XMLCh* const, const XMLCh* const) {
+xercesc::InputSource* RefusingEntityResolver::resolveEntity(const XMLCh* const,
+                                                            const XMLCh* const) {
   throw xercesc::SAXException("external entities are not read");
 }
 

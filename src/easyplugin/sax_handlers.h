@@ -52,7 +52,8 @@ class CSAXErrHandler : public xercesc::ErrorHandler {
 // which ends the parse: the reader never opens a file or a network location named by its input.
 class RefusingEntityResolver : public xercesc::EntityResolver {
  public:
-  xercesc::InputSource* resolveEntity(const XMLCh* const publicId, const XMLCh* const systemId) override;
+  xercesc::InputSource* resolveEntity(const XMLCh* const publicId,
+                                      const XMLCh* const systemId) override;
 };
 
 }  // namespace EasyPlugin

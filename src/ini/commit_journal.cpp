@@ -35,9 +35,8 @@ std::optional<std::string> TakeField(std::string_view& rest) {
 
 std::string JournalPathOf(const std::string& target) {
   const std::string folder = platform::FolderOf(target);
-  const std::string name = target.substr(target.find_last_of("/\\") == std::string::npos
-                                             ? 0
-                                             : target.find_last_of("/\\") + 1);
+  const std::string name = target.substr(
+      target.find_last_of("/\\") == std::string::npos ? 0 : target.find_last_of("/\\") + 1);
   return platform::JoinFolder(folder, ".zolini-" + name + ".journal");
 }
 

@@ -12,9 +12,9 @@
 
 namespace zol::ini {
 
-using support::FoldAscii;
 using support::DecodeUtf8;
 using support::EncodeUtf8;
+using support::FoldAscii;
 using support::FoldCase;
 using support::IsUtf16;
 namespace {
@@ -32,7 +32,9 @@ std::u16string_view TrimSpaces(std::u16string_view text) {
   return text.substr(begin, text.find_last_not_of(u' ') - begin + 1);
 }
 
-bool HasBreak(std::u16string_view text) { return text.find_first_of(u"\r\n") != std::u16string_view::npos; }
+bool HasBreak(std::u16string_view text) {
+  return text.find_first_of(u"\r\n") != std::u16string_view::npos;
+}
 
 // A key whose first non-blank character is "[" would be read back as a section header, one whose
 // first is ";" as a comment.
@@ -67,7 +69,8 @@ std::u16string Bracketed(std::u16string_view name) {
 }
 
 bool HasEnclosingQuotes(std::u16string_view value) {
-  return value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front();
+  return value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+         value.back() == value.front();
 }
 
 std::u16string StripQuotes(std::u16string value) {
@@ -80,7 +83,8 @@ std::u16string StripQuotes(std::u16string value) {
 // quotes, which reading removes again, so that every value reads back as written.
 std::u16string StoredValue(std::u16string_view value) {
   const bool changedByReading =
-      !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || HasEnclosingQuotes(value));
+      !value.empty() &&
+      (IsBlank(value.front()) || IsBlank(value.back()) || HasEnclosingQuotes(value));
   if (!changedByReading) return std::u16string(value);
   std::u16string quoted;
   quoted.reserve(value.size() + 2);
@@ -106,13 +110,15 @@ IniDocument::IniDocument(std::string bytes) : bytes_(std::move(bytes)) {
   if (!tooLarge_) AddHeaders(0, units_);
 }
 
-IniDocument::IniDocument(std::string bytes, std::string_view lineBreak) : IniDocument(std::move(bytes)) {
+IniDocument::IniDocument(std::string bytes, std::string_view lineBreak)
+    : IniDocument(std::move(bytes)) {
   if (lineBreak.empty()) return;
   lineBreak_ = lineBreak;
   lineBreakGiven_ = true;
 }
 
-IniDocument::IniDocument(const IniDocument& before, EditResult&& edit) : bytes_(std::move(edit.bytes)) {
+IniDocument::IniDocument(const IniDocument& before, EditResult&& edit)
+    : bytes_(std::move(edit.bytes)) {
   ReadLayout();
   if (before.lineBreakGiven_) {
     // Edits made one after the other in a piece of a file break lines as the file does, whatever
@@ -154,7 +160,8 @@ void IniDocument::ReadLayout() {
 
 std::string IniDocument::FirstLineBreak() const {
   const Line first = LineAt(0);
-  return first.end > first.contentEnd ? std::string(Raw(first.contentEnd, first.end)) : Encode(u"\r\n");
+  return first.end > first.contentEnd ? std::string(Raw(first.contentEnd, first.end))
+                                      : Encode(u"\r\n");
 }
 
 uint32_t IniDocument::NextBracket(uint32_t from, uint32_t end) const {
@@ -179,8 +186,10 @@ void IniDocument::AddHeaders(uint32_t begin, uint32_t end) {
 
 size_t IniDocument::memoryUse() const {
   std::lock_guard<std::mutex> guard(indexMutex_);
-  return sizeof *this + bytes_.capacity() + nameKeys_.size() * 48 + lineBreak_.capacity() + sections_.capacity() * sizeof(uint32_t) +
-         (sectionSlots_.capacity() + keySlots_.capacity()) * sizeof(Slot) + keysIndexed_.capacity() / 8;
+  return sizeof *this + bytes_.capacity() + nameKeys_.size() * 48 + lineBreak_.capacity() +
+         sections_.capacity() * sizeof(uint32_t) +
+         (sectionSlots_.capacity() + keySlots_.capacity()) * sizeof(Slot) +
+         keysIndexed_.capacity() / 8;
 }
 
 char16_t IniDocument::Unit(uint32_t index) const {
@@ -377,7 +386,8 @@ uint32_t IniDocument::KeySlot(uint32_t ordinal, std::u16string_view folded) cons
   const size_t mask = keySlots_.size() - 1;
   for (size_t i = hash & mask; keySlots_[i].value != kNone; i = (i + 1) & mask) {
     const Slot& s = keySlots_[i];
-    if (s.hash == hash && s.value > begin && s.value < end && NameIs(KeyName(LineAt(s.value)), folded))
+    if (s.hash == hash && s.value > begin && s.value < end &&
+        NameIs(KeyName(LineAt(s.value)), folded))
       return s.value;
   }
   return kNone;
@@ -395,7 +405,8 @@ void IniDocument::IndexKeys(uint32_t ordinal) const {
 
 void IniDocument::AddKey(uint32_t ordinal, uint32_t lineBegin, Span name) const {
   const uint32_t hash = KeyHash(ordinal, FoldedHash(name));
-  if (HasSlot(keySlots_, hash) && KeySlot(ordinal, FoldCase(Text(name))) != kNone) return;  // first key wins
+  if (HasSlot(keySlots_, hash) && KeySlot(ordinal, FoldCase(Text(name))) != kNone)
+    return;  // first key wins
   if ((keyCount_ + 1) * 2 > keySlots_.size()) Grow(keySlots_);
   const size_t mask = keySlots_.size() - 1;
   size_t i = hash & mask;
@@ -446,7 +457,8 @@ std::u16string IniDocument::FoldedName(std::u16string_view callerName) {
   return FoldCase(TrimSpaces(callerName));
 }
 
-std::optional<std::u16string> IniDocument::Value(std::u16string_view section, std::u16string_view key) const {
+std::optional<std::u16string> IniDocument::Value(std::u16string_view section,
+                                                 std::u16string_view key) const {
   uint32_t ordinal = FirstSection(section);
   if (ordinal == kNone) return std::nullopt;
   uint32_t line = FirstKey(ordinal, key);
@@ -464,7 +476,8 @@ std::vector<std::u16string> IniDocument::SectionNames() const {
   return names;
 }
 
-std::optional<std::vector<std::u16string>> IniDocument::SectionLines(std::u16string_view section) const {
+std::optional<std::vector<std::u16string>> IniDocument::SectionLines(
+    std::u16string_view section) const {
   uint32_t ordinal = FirstSection(section);
   if (ordinal == kNone) return std::nullopt;
   std::vector<std::u16string> lines;
@@ -482,7 +495,9 @@ std::optional<std::vector<std::u16string>> IniDocument::SectionLines(std::u16str
   return lines;
 }
 
-bool IniDocument::HasSection(std::u16string_view section) const { return FirstSection(section) != kNone; }
+bool IniDocument::HasSection(std::u16string_view section) const {
+  return FirstSection(section) != kNone;
+}
 
 std::optional<std::u16string> IniDocument::SectionName(std::u16string_view section) const {
   const uint32_t ordinal = FirstSection(section);
@@ -491,7 +506,8 @@ std::optional<std::u16string> IniDocument::SectionName(std::u16string_view secti
 }
 
 EditResult IniDocument::Splice(uint32_t begin, uint32_t end, std::string_view replacement) const {
-  EditResult result(EditStatus::Changed, {}, {begin, end, static_cast<uint32_t>(replacement.size() / width_)});
+  EditResult result(EditStatus::Changed, {},
+                    {begin, end, static_cast<uint32_t>(replacement.size() / width_)});
   std::string& out = result.bytes;
   out.reserve(bytes_.size() - (end - begin) * width_ + replacement.size());
   out.append(bytes_, 0, ByteOf(begin));
@@ -535,8 +551,9 @@ EditResult Chained(const IniDocument& start, const std::vector<Edit>& edits) {
 // One edit per key=value, each setting it in `section`.
 void AddKeyEdits(std::vector<Edit>& edits, std::u16string_view section, KeyValues keys) {
   for (const auto& line : keys) {
-    edits.push_back(
-        [section, line](const IniDocument& d) { return d.WithKey(section, line.first, line.second); });
+    edits.push_back([section, line](const IniDocument& d) {
+      return d.WithKey(section, line.first, line.second);
+    });
   }
 }
 
@@ -603,7 +620,8 @@ EditResult IniDocument::WithKey(std::u16string_view section, std::u16string_view
   added += Encode(keyLine) + lineBreak_;
   // A lone CR ending the new line would join an LF after it into one break, swallowing the
   // (blank) line that LF ends.
-  if (anchor.end < units_ && Unit(anchor.end) == kLf && lineBreak_ == Encode(u"\r")) added += Encode(u"\n");
+  if (anchor.end < units_ && Unit(anchor.end) == kLf && lineBreak_ == Encode(u"\r"))
+    added += Encode(u"\n");
   return Splice(anchor.end, anchor.end, added);
 }
 
@@ -622,7 +640,8 @@ EditResult IniDocument::WithoutSection(std::u16string_view section) const {
   return Splice(begin, end, kept);
 }
 
-EditResult IniDocument::WithSectionRenamed(std::u16string_view oldName, std::u16string_view newName) const {
+EditResult IniDocument::WithSectionRenamed(std::u16string_view oldName,
+                                           std::u16string_view newName) const {
   if (tooLarge_) return {EditStatus::TooLarge, {}};
   newName = TrimSpaces(newName);
   if (IsRefusedSection(newName) || !Encodable(newName)) return {EditStatus::Refused, {}};

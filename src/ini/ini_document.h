@@ -89,9 +89,11 @@ class IniDocument final : public IniView {
   // The key under which sections match `callerName` (spaces trimmed, simple case folding).
   static std::u16string FoldedName(std::u16string_view callerName);
 
-  std::optional<std::u16string> Value(std::u16string_view section, std::u16string_view key) const override;
+  std::optional<std::u16string> Value(std::u16string_view section,
+                                      std::u16string_view key) const override;
   std::vector<std::u16string> SectionNames() const override;
-  std::optional<std::vector<std::u16string>> SectionLines(std::u16string_view section) const override;
+  std::optional<std::vector<std::u16string>> SectionLines(
+      std::u16string_view section) const override;
   // One hash look-up, whatever the number of sections.
   bool HasSection(std::u16string_view section) const override;
   std::optional<std::u16string> SectionName(std::u16string_view section) const override;
@@ -105,7 +107,8 @@ class IniDocument final : public IniView {
   // non-blank character is "[" or ";", a section or key that begins or ends with a blank other
   // than a space (these would not read back under the name written), and in an 8-bit file any
   // text that is not well-formed UTF-16 (a lone surrogate cannot be stored in UTF-8).
-  EditResult WithKey(std::u16string_view section, std::u16string_view key, std::u16string_view value) const;
+  EditResult WithKey(std::u16string_view section, std::u16string_view key,
+                     std::u16string_view value) const;
   // Sets each key=value of `keys` in turn, as WithKey does, in one edit: the result holds all of
   // them or, when one is refused, none (that key's status is answered).
   EditResult WithKeys(std::u16string_view section, KeyValues keys) const;
@@ -179,24 +182,24 @@ class IniDocument final : public IniView {
   EditResult Splice(uint32_t begin, uint32_t end, std::string_view replacement) const;
 
   std::string bytes_;
-  size_t bodyBegin_ = 0;    // after the byte-order mark
-  uint32_t units_ = 0;      // code units of the body (an odd last byte of UTF-16 is not one)
-  unsigned width_ = 1;      // bytes per code unit
+  size_t bodyBegin_ = 0;  // after the byte-order mark
+  uint32_t units_ = 0;    // code units of the body (an odd last byte of UTF-16 is not one)
+  unsigned width_ = 1;    // bytes per code unit
   bool tooLarge_ = false;
-  std::string lineBreak_;   // encoded break of new lines: the file's first, else CR LF
-  bool lineBreakGiven_ = false;  // lineBreak_ was given at construction, not taken from the file
+  std::string lineBreak_;           // encoded break of new lines: the file's first, else CR LF
+  bool lineBreakGiven_ = false;     // lineBreak_ was given at construction, not taken from the file
   std::vector<uint32_t> sections_;  // begin of each header line, in file order
 
   // Built as look-ups come, from threads that share the document.
   mutable std::mutex indexMutex_;
-  mutable bool scannedOnce_ = false;       // the one look-up answered by a scan has been made
+  mutable bool scannedOnce_ = false;  // the one look-up answered by a scan has been made
   mutable bool sectionsIndexed_ = false;
   mutable std::vector<Slot> sectionSlots_;
   mutable std::vector<Slot> keySlots_;
   mutable std::vector<bool> keysIndexed_;  // per section: its keys are in keySlots_
   mutable uint32_t sectionCount_ = 0;      // entries in sectionSlots_
   mutable uint32_t keyCount_ = 0;          // entries in keySlots_
-  mutable NameKey keyedBy_ = nullptr;       // the function the keys below were made with
+  mutable NameKey keyedBy_ = nullptr;      // the function the keys below were made with
   mutable std::unordered_set<std::string> nameKeys_;
 };
 

@@ -29,17 +29,27 @@ bool IsRecent(const FileStamp& stamp) {
 
 WriteStatus IniFiles::FromFs(FsStatus status) {
   switch (status) {
-    case FsStatus::Ok: return WriteStatus::Ok;
-    case FsStatus::NotFound: return WriteStatus::NoFolder;
-    case FsStatus::Exists: return WriteStatus::Exists;
-    case FsStatus::ReadOnly: return WriteStatus::ReadOnly;
-    case FsStatus::AccessDenied: return WriteStatus::AccessDenied;
+    case FsStatus::Ok:
+      return WriteStatus::Ok;
+    case FsStatus::NotFound:
+      return WriteStatus::NoFolder;
+    case FsStatus::Exists:
+      return WriteStatus::Exists;
+    case FsStatus::ReadOnly:
+      return WriteStatus::ReadOnly;
+    case FsStatus::AccessDenied:
+      return WriteStatus::AccessDenied;
     case FsStatus::Busy:
-    case FsStatus::Stale: return WriteStatus::Busy;
-    case FsStatus::NoSpace: return WriteStatus::NoSpace;
-    case FsStatus::TooLarge: return WriteStatus::TooLarge;
-    case FsStatus::StickyFolder: return WriteStatus::StickyFolder;
-    case FsStatus::IoError: break;
+    case FsStatus::Stale:
+      return WriteStatus::Busy;
+    case FsStatus::NoSpace:
+      return WriteStatus::NoSpace;
+    case FsStatus::TooLarge:
+      return WriteStatus::TooLarge;
+    case FsStatus::StickyFolder:
+      return WriteStatus::StickyFolder;
+    case FsStatus::IoError:
+      break;
   }
   return WriteStatus::IoError;
 }
@@ -47,11 +57,16 @@ WriteStatus IniFiles::FromFs(FsStatus status) {
 WriteStatus IniFiles::FromEdit(EditStatus status) {
   switch (status) {
     case EditStatus::Changed:
-    case EditStatus::Unchanged: return WriteStatus::Ok;
-    case EditStatus::Refused: return WriteStatus::Refused;
-    case EditStatus::SectionMissing: return WriteStatus::SectionMissing;
-    case EditStatus::NameTaken: return WriteStatus::NameTaken;
-    case EditStatus::TooLarge: return WriteStatus::TooLarge;
+    case EditStatus::Unchanged:
+      return WriteStatus::Ok;
+    case EditStatus::Refused:
+      return WriteStatus::Refused;
+    case EditStatus::SectionMissing:
+      return WriteStatus::SectionMissing;
+    case EditStatus::NameTaken:
+      return WriteStatus::NameTaken;
+    case EditStatus::TooLarge:
+      return WriteStatus::TooLarge;
   }
   return WriteStatus::IoError;
 }
@@ -60,10 +75,14 @@ namespace {
 
 ReadStatus FromRead(FsStatus status) {
   switch (status) {
-    case FsStatus::Ok: return ReadStatus::Ok;
-    case FsStatus::NotFound: return ReadStatus::Missing;
-    case FsStatus::TooLarge: return ReadStatus::TooLarge;
-    default: return ReadStatus::Unreadable;
+    case FsStatus::Ok:
+      return ReadStatus::Ok;
+    case FsStatus::NotFound:
+      return ReadStatus::Missing;
+    case FsStatus::TooLarge:
+      return ReadStatus::TooLarge;
+    default:
+      return ReadStatus::Unreadable;
   }
 }
 
@@ -71,36 +90,54 @@ ReadStatus FromRead(FsStatus status) {
 
 const char* Describe(ReadStatus status) {
   switch (status) {
-    case ReadStatus::Ok: return "done";
-    case ReadStatus::Missing: return "no such file";
-    case ReadStatus::Unreadable: return "cannot read the file";
-    case ReadStatus::TooLarge: return "the file is too large";
+    case ReadStatus::Ok:
+      return "done";
+    case ReadStatus::Missing:
+      return "no such file";
+    case ReadStatus::Unreadable:
+      return "cannot read the file";
+    case ReadStatus::TooLarge:
+      return "the file is too large";
   }
   return "unknown error";
 }
 
 const char* Describe(WriteStatus status) {
   switch (status) {
-    case WriteStatus::Ok: return "done";
+    case WriteStatus::Ok:
+      return "done";
     case WriteStatus::Refused:
       return "refused: the text would not read back as written (a line break, a \"]\" in a "
-             "section name, a \"=\" in a key, a key starting with \"[\" or \";\", a name that begins "
+             "section name, a \"=\" in a key, a key starting with \"[\" or \";\", a name that "
+             "begins "
              "or ends with a tab or other blank, or a lone surrogate in an 8-bit file)";
-    case WriteStatus::SectionMissing: return "no such section";
-    case WriteStatus::NameTaken: return "another section already has that name";
-    case WriteStatus::Busy: return "busy: another writer holds the file's lock";
-    case WriteStatus::ReadOnly: return "the file is read-only";
-    case WriteStatus::NoFolder: return "the file's folder does not exist";
-    case WriteStatus::Exists: return "the file already exists";
+    case WriteStatus::SectionMissing:
+      return "no such section";
+    case WriteStatus::NameTaken:
+      return "another section already has that name";
+    case WriteStatus::Busy:
+      return "busy: another writer holds the file's lock";
+    case WriteStatus::ReadOnly:
+      return "the file is read-only";
+    case WriteStatus::NoFolder:
+      return "the file's folder does not exist";
+    case WriteStatus::Exists:
+      return "the file already exists";
     case WriteStatus::AccessDenied:
       return "permission denied: the file may not be read, or its folder not written";
     case WriteStatus::StickyFolder:
-      return "not permitted: the folder has the sticky bit, so only the file's owner may replace it";
-    case WriteStatus::NoSpace: return "the disk is full";
-    case WriteStatus::TooLarge: return "the file is too large";
-    case WriteStatus::NotAFile: return "not a regular file: it is a pipe, a device or a folder";
-    case WriteStatus::LinkToNowhere: return "the file is a link into a folder that does not exist";
-    case WriteStatus::IoError: return "input/output error";
+      return "not permitted: the folder has the sticky bit, so only the file's owner may replace "
+             "it";
+    case WriteStatus::NoSpace:
+      return "the disk is full";
+    case WriteStatus::TooLarge:
+      return "the file is too large";
+    case WriteStatus::NotAFile:
+      return "not a regular file: it is a pipe, a device or a folder";
+    case WriteStatus::LinkToNowhere:
+      return "the file is a link into a folder that does not exist";
+    case WriteStatus::IoError:
+      return "input/output error";
   }
   return "unknown error";
 }
@@ -117,7 +154,8 @@ Snapshot IniFiles::Load(const std::string& path) {
 
 bool IniFiles::Exists(const std::string& path) {
   bool exists = false;
-  if (Transaction* transaction = Transaction::Active(*this); transaction && transaction->KnowsExists(path, exists))
+  if (Transaction* transaction = Transaction::Active(*this);
+      transaction && transaction->KnowsExists(path, exists))
     return exists;
   return env_.Exists(path);
 }
@@ -152,8 +190,8 @@ FsStatus IniFiles::ReadWhole(const std::string& path, std::string& bytes, FileSt
   return FsStatus::IoError;
 }
 
-Snapshot IniFiles::LoadLocked(const std::string& path, const std::string& readFrom, const FileStamp& stamp,
-                              FsStatus* failure) {
+Snapshot IniFiles::LoadLocked(const std::string& path, const std::string& readFrom,
+                              const FileStamp& stamp, FsStatus* failure) {
   auto it = cache_.find(path);
   if (it != cache_.end() && !it->second.recent && it->second.stamp.SameContentAs(stamp)) {
     it->second.lastUse = ++useCounter_;
@@ -195,8 +233,8 @@ void IniFiles::Remember(const std::string& path, const FileStamp& stamp,
   entry.checkedIn = RequestScope::Current();
 }
 
-WriteStatus IniFiles::Publish(const std::string& target, const FileStamp* keep, std::string_view bytes,
-                              bool mayReplace, NewFile* held) {
+WriteStatus IniFiles::Publish(const std::string& target, const FileStamp* keep,
+                              std::string_view bytes, bool mayReplace, NewFile* held) {
   NewFile file;
   FsStatus status = env_.CreateBeside(target, keep, file);
   if (status != FsStatus::Ok) return FromFs(status);
@@ -222,8 +260,7 @@ WriteStatus IniFiles::Publish(const std::string& target, const FileStamp* keep, 
 FsStatus IniFiles::LockUntil(const std::string& target,
                              std::chrono::steady_clock::time_point deadline, FileLock& lock) {
   const auto left = std::max(std::chrono::milliseconds(0),
-                             std::chrono::ceil<std::chrono::milliseconds>(
-                                 deadline - env_.Now()));
+                             std::chrono::ceil<std::chrono::milliseconds>(deadline - env_.Now()));
   return env_.Lock(target, left, lock);
 }
 
@@ -259,13 +296,15 @@ WriteStatus IniFiles::Change(const std::string& path, const EditFn& edit) {
     if (status != FsStatus::Ok) return FromFs(status);
     FileLock lock;
     status = LockUntil(target, deadline, lock);
-    if (status == FsStatus::Stale) continue;  // replaced while waiting: lock the file that is there now
+    if (status == FsStatus::Stale)
+      continue;  // replaced while waiting: lock the file that is there now
     if (status == FsStatus::NotFound) {
       EditResult result = edit(IniDocument(std::string()));
       if (result.status != EditStatus::Changed) return FromEdit(result.status);  // creates nothing
       if (result.bytes.size() > options_.maxFileBytes) return WriteStatus::TooLarge;
       WriteStatus written = Publish(target, nullptr, result.bytes, false);
-      if (written == WriteStatus::Exists) continue;  // another writer put something there: edit that
+      if (written == WriteStatus::Exists)
+        continue;  // another writer put something there: edit that
       return written;
     }
     if (status == FsStatus::ReadOnly) {
@@ -317,8 +356,8 @@ WriteStatus IniFiles::Change(const std::string& path, const EditFn& edit) {
   }
 }
 
-WriteStatus IniFiles::WriteKey(const std::string& path, std::u16string_view section, std::u16string_view key,
-                               std::u16string_view value) {
+WriteStatus IniFiles::WriteKey(const std::string& path, std::u16string_view section,
+                               std::u16string_view key, std::u16string_view value) {
   if (Transaction* transaction = Transaction::Active(*this))
     return transaction->Edit(path, [&](WorkingFile& w) { return w.WithKey(section, key, value); });
   return Change(path, [&](const IniDocument& d) { return d.WithKey(section, key, value); });
@@ -332,7 +371,8 @@ WriteStatus IniFiles::WriteExistingKey(const std::string& path, std::u16string_v
     });
   }
   return Change(path, [&](const IniDocument& d) {
-    return d.HasSection(section) ? d.WithKey(section, key, value) : EditResult(EditStatus::SectionMissing, {});
+    return d.HasSection(section) ? d.WithKey(section, key, value)
+                                 : EditResult(EditStatus::SectionMissing, {});
   });
 }
 
@@ -360,7 +400,8 @@ WriteStatus IniFiles::RenameSection(const std::string& path, std::u16string_view
 }
 
 WriteStatus IniFiles::CreateFile(const std::string& path, std::string_view bytes) {
-  if (Transaction* transaction = Transaction::Active(*this)) return transaction->Create(path, bytes);
+  if (Transaction* transaction = Transaction::Active(*this))
+    return transaction->Create(path, bytes);
   std::string target;
   FsStatus status = env_.ResolveLinks(path, target);
   if (status != FsStatus::Ok) return FromFs(status);

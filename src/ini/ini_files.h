@@ -21,9 +21,9 @@
 
 namespace zol::ini {
 
+using platform::Env;
 using platform::FileLock;
 using platform::FileStamp;
-using platform::Env;
 using platform::FsStatus;
 using platform::NewFile;
 
@@ -50,7 +50,8 @@ enum class WriteStatus {
   StickyFolder,    // the folder's sticky bit lets only the file's owner replace it
   NoSpace,         // the disk (or the user's quota) is full; the old file is as it was
   TooLarge,        // the file, or the edited file, is larger than the engine takes
-  NotAFile,        // the name is a pipe, a device or a folder, which the engine neither locks nor replaces
+  NotAFile,        // the name is a pipe, a device or a folder, which the engine neither locks nor
+                   // replaces
   LinkToNowhere,   // the name is a link into a folder that does not exist; nothing was created
   IoError,         // the system failed; the old file is as it was
 };
@@ -65,7 +66,9 @@ struct Snapshot {
   Snapshot() = default;
   Snapshot(ReadStatus status, std::shared_ptr<const IniDocument> document,
            std::shared_ptr<const IniView> edited = nullptr)
-      : status(status), document(std::move(document)), view(edited ? std::move(edited) : this->document) {}
+      : status(status),
+        document(std::move(document)),
+        view(edited ? std::move(edited) : this->document) {}
 
   ReadStatus status = ReadStatus::Missing;
   std::shared_ptr<const IniDocument> document;
@@ -105,8 +108,8 @@ class IniFiles {
   // Edits of the file at `path`; each is one atomic replacement of the file, or no change at all
   // when the result is byte for byte the file as it is. A missing file is created (8-bit UTF-8)
   // only when the edit adds something to it.
-  WriteStatus WriteKey(const std::string& path, std::u16string_view section, std::u16string_view key,
-                       std::u16string_view value);
+  WriteStatus WriteKey(const std::string& path, std::u16string_view section,
+                       std::u16string_view key, std::u16string_view value);
   // As WriteKey, but only into a section that is there: SectionMissing (nothing written) when the
   // file has no section of that name, so that a write never brings back a section another
   // program removed.
@@ -166,7 +169,8 @@ class IniFiles {
   // delivered less than it promised) is made again: a part is never taken for the whole file.
   // IoError when every attempt came out so.
   FsStatus ReadWhole(const std::string& path, std::string& bytes, FileStamp& stamp);
-  void Remember(const std::string& path, const FileStamp& stamp, std::shared_ptr<const IniDocument> document);
+  void Remember(const std::string& path, const FileStamp& stamp,
+                std::shared_ptr<const IniDocument> document);
 
   Env& env_;
   Options options_;

@@ -56,7 +56,8 @@ void Transaction::Order(std::vector<std::string> paths) {
   orderedTargets_.clear();
   for (const std::string& path : ordered_) {
     std::string target;
-    if (files_.env_.ResolveLinks(path, target) == FsStatus::Ok) orderedTargets_.push_back(std::move(target));
+    if (files_.env_.ResolveLinks(path, target) == FsStatus::Ok)
+      orderedTargets_.push_back(std::move(target));
   }
 }
 
@@ -111,7 +112,8 @@ WriteStatus Transaction::MissingFolderOf(const std::string& path) {
   // The links were followed into a folder that is not there while the name's own folder is: the
   // name is a link to nowhere, which a person fixes elsewhere than by making the folder it is in.
   platform::FileStamp folder;
-  const bool folderThere = files_.env_.Stat(platform::FolderOf(path), folder) == FsStatus::Ok && folder.folder;
+  const bool folderThere =
+      files_.env_.Stat(platform::FolderOf(path), folder) == FsStatus::Ok && folder.folder;
   return folderThere ? WriteStatus::LinkToNowhere : WriteStatus::NoFolder;
 }
 
@@ -143,7 +145,8 @@ bool Transaction::Lock(Held& held, WriteStatus& status) {
   const std::string& path = held.paths.front();
   const auto deadline = env.Now() + files_.options_.lockTimeout;
   held.shared = false;
-  if (held.failure == WriteStatus::NoFolder || held.failure == WriteStatus::LinkToNowhere) return true;
+  if (held.failure == WriteStatus::NoFolder || held.failure == WriteStatus::LinkToNowhere)
+    return true;
   for (;;) {
     FsStatus fs = files_.LockUntil(held.target, deadline, held.lock);
     if (fs == FsStatus::Stale) {
@@ -195,8 +198,10 @@ bool Transaction::Lock(Held& held, WriteStatus& status) {
     // Read again under the lock: what a read without it saw may have changed since.
     held.read = snapshot.status;
     held.original = snapshot.document;
-    if (snapshot.status == ReadStatus::TooLarge) held.failure = WriteStatus::TooLarge;
-    else if (snapshot.status != ReadStatus::Ok) held.failure = IniFiles::FromFs(failure);
+    if (snapshot.status == ReadStatus::TooLarge)
+      held.failure = WriteStatus::TooLarge;
+    else if (snapshot.status != ReadStatus::Ok)
+      held.failure = IniFiles::FromFs(failure);
     return true;
   }
 }
@@ -258,7 +263,8 @@ WriteStatus Transaction::Create(const std::string& path, std::string_view bytes)
 void Transaction::Forget(const Held& held) {
   for (const std::string& path : held.paths) byPath_.erase(path);
   byTarget_.erase(held.target);
-  held_.erase(std::find_if(held_.begin(), held_.end(), [&](const auto& h) { return h.get() == &held; }));
+  held_.erase(
+      std::find_if(held_.begin(), held_.end(), [&](const auto& h) { return h.get() == &held; }));
 }
 
 WriteStatus Transaction::Probe(const std::string& path) {
@@ -271,7 +277,8 @@ WriteStatus Transaction::Probe(const std::string& path) {
     // Whether the folder takes the new file that Commit builds: asked once, the answer holds
     // while the transaction keeps the lock.
     NewFile file;
-    const FsStatus fs = files_.env_.CreateBeside(held->target, held->locked ? &held->lock.stamp : nullptr, file);
+    const FsStatus fs =
+        files_.env_.CreateBeside(held->target, held->locked ? &held->lock.stamp : nullptr, file);
     if (fs == FsStatus::Ok) files_.env_.Discard(file);
     held->probed = IniFiles::FromFs(fs);
   }
@@ -349,7 +356,8 @@ WriteStatus Transaction::Commit() {
       Held& held = **it;
       WriteStatus undone = WriteStatus::Ok;
       if (held.original && createdHere_.count(held.target) == 0) {
-        undone = files_.Publish(held.target, &held.lock.stamp, held.original->bytes(), true, &held.published);
+        undone = files_.Publish(held.target, &held.lock.stamp, held.original->bytes(), true,
+                                &held.published);
       } else if (env.RemoveFile(held.target) != FsStatus::Ok) {  // there was no file before
         undone = WriteStatus::IoError;
       }
@@ -357,7 +365,8 @@ WriteStatus Transaction::Commit() {
     }
     // A file the transaction made at once was not there before it either.
     for (const std::string& target : createdHere_) {
-      const bool undone = std::any_of(placed.begin(), placed.end(), [&](const Held* h) { return h->target == target; });
+      const bool undone = std::any_of(placed.begin(), placed.end(),
+                                      [&](const Held* h) { return h->target == target; });
       if (!undone && env.RemoveFile(target) != FsStatus::Ok) whole = false;
     }
   }
@@ -389,12 +398,13 @@ Transaction::JournalState Transaction::CompleteJournal(const Held& held) {
   // names none but this transaction's configuration files.
   std::string bytes;
   if (stamp.owner != held.lock.stamp.owner ||
-      env.Read(journal, std::size_t{2} * files_.options_.maxFileBytes + 4096, bytes, stamp) != FsStatus::Ok)
+      env.Read(journal, std::size_t{2} * files_.options_.maxFileBytes + 4096, bytes, stamp) !=
+          FsStatus::Ok)
     return JournalState::None;
   const std::optional<std::vector<JournalEntry>> entries = DecodeJournal(bytes);
   const auto known = [&](const std::string& target) {
-    return target == held.target ||
-           std::find(orderedTargets_.begin(), orderedTargets_.end(), target) != orderedTargets_.end();
+    return target == held.target || std::find(orderedTargets_.begin(), orderedTargets_.end(),
+                                              target) != orderedTargets_.end();
   };
   if (!entries || !std::all_of(entries->begin(), entries->end(),
                                [&](const JournalEntry& e) { return known(e.target); }))
@@ -418,7 +428,8 @@ Transaction::JournalState Transaction::CompleteJournal(const Held& held) {
   if (complete) {
     for (const auto& [entry, lock] : locked) {
       const bool there = lock.handle >= 0 || entry->target == held.target;
-      if (files_.Publish(entry->target, there ? &lock.stamp : nullptr, entry->bytes, there) != WriteStatus::Ok)
+      if (files_.Publish(entry->target, there ? &lock.stamp : nullptr, entry->bytes, there) !=
+          WriteStatus::Ok)
         complete = false;
     }
   }

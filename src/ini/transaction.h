@@ -4,14 +4,14 @@
 // answers that thread's reads and edits from the transaction: the first time it touches a file it
 // takes the file's lock and reads the file, and from then on reads come from that copy with the
 // transaction's own edits, which cost what the section they touch costs. A missing file made whole
-// (CreateFile) is made at once, since no lock can guard a name that nothing bears. Other processes and
-// threads see the files as they were, and their writers wait for the locks (and give up as Busy at
-// the engine's lock deadline) until the transaction ends. Commit publishes each changed file once,
-// by the same atomic replacement a single edit uses, in the order the transaction first changed
-// them, each new file locked until the commit ends; when one fails, the files replaced so far (the
-// failing one too where only the folder flush after its rename failed) get their old bytes back (a
-// file the transaction made is removed again), so that the transaction fails whole. Two or more
-// replacements are preceded by a journal of them (commit_journal.h): a process killed between
+// (CreateFile) is made at once, since no lock can guard a name that nothing bears. Other processes
+// and threads see the files as they were, and their writers wait for the locks (and give up as Busy
+// at the engine's lock deadline) until the transaction ends. Commit publishes each changed file
+// once, by the same atomic replacement a single edit uses, in the order the transaction first
+// changed them, each new file locked until the commit ends; when one fails, the files replaced so
+// far (the failing one too where only the folder flush after its rename failed) get their old bytes
+// back (a file the transaction made is removed again), so that the transaction fails whole. Two or
+// more replacements are preceded by a journal of them (commit_journal.h): a process killed between
 // them leaves the files published so far new and the others old, and the next transaction to lock
 // the first of them completes the rest before it reads. Discarding (or destroying) the
 // transaction writes nothing.
@@ -150,7 +150,7 @@ class Transaction {
   std::vector<std::unique_ptr<Held>> held_;
   std::unordered_map<std::string, Held*> byPath_;    // as callers name the files
   std::unordered_map<std::string, Held*> byTarget_;  // links resolved
-  std::unordered_set<std::string> createdHere_;  // files CreateFile made, by target
+  std::unordered_set<std::string> createdHere_;      // files CreateFile made, by target
   size_t changes_ = 0;
   bool lockReads_ = true;
   bool journalsLookedFor_ = false;

@@ -182,7 +182,8 @@ void WorkingFile::Settle(uint32_t edited) {
   FollowFirstLine(edited);
   // Pieces left empty at the end (sections deleted there) hold nothing and no header: dropped, so
   // that the next section appended lands at the end, without numbering the pieces anew.
-  while (pieces_.size() > 1 && OwnSize(static_cast<uint32_t>(pieces_.size() - 1)) == 0) pieces_.pop_back();
+  while (pieces_.size() > 1 && OwnSize(static_cast<uint32_t>(pieces_.size() - 1)) == 0)
+    pieces_.pop_back();
 }
 
 EditStatus WorkingFile::WithKey(std::u16string_view section, std::u16string_view key,
@@ -216,7 +217,8 @@ EditStatus WorkingFile::WithSectionRenamed(std::u16string_view oldName, std::u16
     const EditStatus status = empty.WithSectionRenamed(u"-", newName).status;
     return status == EditStatus::Refused ? status : EditStatus::NameTaken;
   }
-  return Apply(piece, [&](const IniDocument& d) { return d.WithSectionRenamed(oldName, newName, keys); });
+  return Apply(piece,
+               [&](const IniDocument& d) { return d.WithSectionRenamed(oldName, newName, keys); });
 }
 
 std::string WorkingFile::Bytes() const {
@@ -246,7 +248,8 @@ std::vector<std::u16string> WorkingFile::SectionNames() const {
   return names;
 }
 
-std::optional<std::vector<std::u16string>> WorkingFile::SectionLines(std::u16string_view section) const {
+std::optional<std::vector<std::u16string>> WorkingFile::SectionLines(
+    std::u16string_view section) const {
   const uint32_t piece = Find(section);
   if (piece == kNone) return std::nullopt;
   return pieces_[piece].document->SectionLines(section);

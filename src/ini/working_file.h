@@ -34,7 +34,8 @@ class WorkingFile final : public IniView {
   WorkingFile& operator=(const WorkingFile&) = delete;
 
   // The edits of IniDocument, made in place; each answers the status its result had there.
-  EditStatus WithKey(std::u16string_view section, std::u16string_view key, std::u16string_view value);
+  EditStatus WithKey(std::u16string_view section, std::u16string_view key,
+                     std::u16string_view value);
   EditStatus WithKeys(std::u16string_view section, KeyValues keys);
   EditStatus WithoutSection(std::u16string_view section);
   EditStatus WithSectionRenamed(std::u16string_view oldName, std::u16string_view newName,
@@ -45,9 +46,11 @@ class WorkingFile final : public IniView {
   // Its size in bytes.
   size_t size() const noexcept { return size_; }
 
-  std::optional<std::u16string> Value(std::u16string_view section, std::u16string_view key) const override;
+  std::optional<std::u16string> Value(std::u16string_view section,
+                                      std::u16string_view key) const override;
   std::vector<std::u16string> SectionNames() const override;
-  std::optional<std::vector<std::u16string>> SectionLines(std::u16string_view section) const override;
+  std::optional<std::vector<std::u16string>> SectionLines(
+      std::u16string_view section) const override;
   bool HasSection(std::u16string_view section) const override;
   std::optional<std::u16string> SectionName(std::u16string_view section) const override;
   bool HasSectionKeyed(const std::string& key, NameKey keyOf) const override;
@@ -62,10 +65,10 @@ class WorkingFile final : public IniView {
     explicit Piece(std::unique_ptr<IniDocument> document) : document(std::move(document)) {}
 
     std::unique_ptr<IniDocument> document;
-    std::u16string spelled;  // the name of its header as the file spells it
-    std::u16string folded;   // and folded
+    std::u16string spelled;   // the name of its header as the file spells it
+    std::u16string folded;    // and folded
     mutable std::string key;  // and keyed, while the keys are kept
-    bool header = false;     // whether it holds one (a section removed leaves its comments)
+    bool header = false;      // whether it holds one (a section removed leaves its comments)
   };
 
   std::unique_ptr<IniDocument> Document(std::string bytes) const;

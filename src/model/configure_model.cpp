@@ -44,7 +44,8 @@ void ConfigureModel(ModelRoot& root, std::u16string_view parameters,
     if (params.Has(setting.tag)) manager.SetSetting(setting.index, params.Get(setting.tag));
   }
 
-  root.SetEnvironmentEnabled(zol::support::LeadingInt32(params.Get(u"env").view()) == kEnvironmentValue);
+  root.SetEnvironmentEnabled(zol::support::LeadingInt32(params.Get(u"env").view()) ==
+                             kEnvironmentValue);
 }
 
 }  // namespace DataCache

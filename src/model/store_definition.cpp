@@ -88,8 +88,8 @@ bool E_STORE::IsUsableName(const String& name) {
   // The stores file and the persistent keys both drop blanks around a name: a source named with
   // them would come back under another name, and its instance would end at the next refresh.
   const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
-  if (name.view().find_first_not_of(u" \t") == std::u16string_view::npos || blank(name.view().front()) ||
-      blank(name.view().back())) {
+  if (name.view().find_first_not_of(u" \t") == std::u16string_view::npos ||
+      blank(name.view().front()) || blank(name.view().back())) {
     zol::support::RecordFailure(PlgCfg::kInexactStoreNameCause);
     return false;
   }

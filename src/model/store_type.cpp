@@ -201,9 +201,12 @@ InstElem* E_STORE_TYPE_ZOL::CreateInstance(zol::InitialValues* initialValues) {
       GetRequiredValue(initialValues, u"filepath", DT_STRING).GetSequence().GetFirstString();
   // The store-types file cannot hold a line break: the section would be left with its first key.
   const char* refused = nullptr;
-  if (IsBlank(name)) refused = "the name is blank";
-  else if (keysByName_.count(name) != 0) refused = "another store type has that name";
-  else if (filePath.find_first_of(u"\r\n") != String::npos) refused = "the plug-in path holds a line break";
+  if (IsBlank(name))
+    refused = "the name is blank";
+  else if (keysByName_.count(name) != 0)
+    refused = "another store type has that name";
+  else if (filePath.find_first_of(u"\r\n") != String::npos)
+    refused = "the plug-in path holds a line break";
   if (refused != nullptr) {
     zol::support::RecordFailure(refused);
     throw ErrNotAllowed;

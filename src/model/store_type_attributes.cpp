@@ -186,27 +186,40 @@ struct I_STORE_TYPE_ZOL::Attribute {
 const I_STORE_TYPE_ZOL::Attribute& I_STORE_TYPE_ZOL::AttributeNamed(const String& name) {
   using Self = I_STORE_TYPE_ZOL;
   static constexpr Attribute kAttributes[] = {
-      {u"name", [](Self& self, AttrValuesDa& request) { request.GetSequence().AssignString(self.GetName().view()); },
+      {u"name",
+       [](Self& self, AttrValuesDa& request) {
+         request.GetSequence().AssignString(self.GetName().view());
+       },
        CountOne, [](Self& self, AttrValuesDa& request) { self.WriteName(request); }},
       {u"version",
-       [](Self& self, AttrValuesDa& request) { request.GetSequence().AssignString(self.VersionText().view()); },
+       [](Self& self, AttrValuesDa& request) {
+         request.GetSequence().AssignString(self.VersionText().view());
+       },
        CountOne, WriteText<&Record::SetVersion>},
-      {u"description", ReadText<&Record::GetDescription>, CountOne, WriteText<&Record::SetDescription>},
+      {u"description", ReadText<&Record::GetDescription>, CountOne,
+       WriteText<&Record::SetDescription>},
       {u"defaultfilefilter",
-       [](Self& self, AttrValuesDa& request) { FillRelationValues(self.DefaultFileFilters(), request); },
+       [](Self& self, AttrValuesDa& request) {
+         FillRelationValues(self.DefaultFileFilters(), request);
+       },
        CountRelated<&Self::DefaultFileFilters>,
        [](Self& self, AttrValuesDa& request) {
          RequireLive(self);
          self.WriteDefaultFileFilter(request);
        }},
-      {u"filefilters", [](Self& self, AttrValuesDa& request) { FillRelationValues(self.FileFilters(), request); },
+      {u"filefilters",
+       [](Self& self, AttrValuesDa& request) { FillRelationValues(self.FileFilters(), request); },
        CountRelated<&Self::FileFilters>, WriteNothing},
       {u"storedefinitions",
-       [](Self& self, AttrValuesDa& request) { FillRelationValues(self.StoreDefinitions(), request); },
+       [](Self& self, AttrValuesDa& request) {
+         FillRelationValues(self.StoreDefinitions(), request);
+       },
        CountRelated<&Self::StoreDefinitions>, WriteNothing},
       {u"alias", ReadText<&Record::GetAlias>, CountOne, WriteText<&Record::SetAlias>},
-      {u"easypluginparam", ReadText<&Record::GetEasyPluginParam>, CountOne, WriteText<&Record::SetEasyPluginParam>},
-      {u"importsupported", [](Self&, AttrValuesDa& request) { request.GetSequence().AssignString(Flag(true)); },
+      {u"easypluginparam", ReadText<&Record::GetEasyPluginParam>, CountOne,
+       WriteText<&Record::SetEasyPluginParam>},
+      {u"importsupported",
+       [](Self&, AttrValuesDa& request) { request.GetSequence().AssignString(Flag(true)); },
        CountOne, WriteNothing},
       // Export is supported unless the record is read-only: "0" makes it read-only.
       {u"exportsupported",
@@ -221,11 +234,13 @@ const I_STORE_TYPE_ZOL::Attribute& I_STORE_TYPE_ZOL::AttributeNamed(const String
       {u"filepath", ReadText<&Record::GetPlugInPath>, CountOne, WriteText<&Record::SetPlugIn>},
       {u"helpfile", ReadText<&Record::GetHelpFile>, CountOne, WriteText<&Record::SetHelpFile>},
       {u"helpid", ReadText<&Record::GetHelpIdText>, CountOne, WriteText<&Record::SetHelpIdText>},
-      {u"defaultconfiguration", ReadText<&Record::GetDefaultCfg>, CountOne, WriteText<&Record::SetDefaultCfg>},
+      {u"defaultconfiguration", ReadText<&Record::GetDefaultCfg>, CountOne,
+       WriteText<&Record::SetDefaultCfg>},
       {u"caching", ReadFlag<&Record::IsCaching>, CountOne, WriteFlag<&Record::SetCaching>},
       {u"filtercasesensitive", ReadFlag<&Record::IsFilterCaseSensitive>, CountOne,
        WriteFlag<&Record::SetFilterCaseSensitive>},
-      {u"guifilepath", ReadText<&Record::GetGuiComponentFile>, CountOne, WriteText<&Record::SetGuiComponentFile>},
+      {u"guifilepath", ReadText<&Record::GetGuiComponentFile>, CountOne,
+       WriteText<&Record::SetGuiComponentFile>},
       {u"guiprogid", ReadText<&Record::GetProgId>, CountOne, WriteText<&Record::SetProgId>},
       {u"guiclsid", ReadText<&Record::GetClsidText>, CountOne, WriteText<&Record::SetClsidText>},
       {u"manager",
@@ -242,7 +257,8 @@ const I_STORE_TYPE_ZOL::Attribute& I_STORE_TYPE_ZOL::AttributeNamed(const String
        CountOne,
        [](Self& self, AttrValuesDa& request) {
          RequireLive(self);
-         Check(self.Record().SetRefCount(static_cast<uint32_t>(request.GetSequence().GetFirstInt32())));
+         Check(self.Record().SetRefCount(
+             static_cast<uint32_t>(request.GetSequence().GetFirstInt32())));
        }},
       {u"model",
        [](Self& self, AttrValuesDa& request) {
@@ -253,7 +269,10 @@ const I_STORE_TYPE_ZOL::Attribute& I_STORE_TYPE_ZOL::AttributeNamed(const String
          RequireLive(self);
          Check(self.Record().SetModelType(ModelOf(request.GetSequence().GetFirstString())));
        }},
-      {u"type", [](Self& self, AttrValuesDa& request) { request.GetSequence().AssignString(self.PlugInKind().view()); },
+      {u"type",
+       [](Self& self, AttrValuesDa& request) {
+         request.GetSequence().AssignString(self.PlugInKind().view());
+       },
        CountOne, WriteNothing},
       // The reference is stored as given; whether it names an icon shows when it is read.
       {u"iconfile", ReadText<&Record::GetIcon>, CountOne, WriteText<&Record::SetIcon>},

@@ -96,15 +96,18 @@ void ReadAttributes(View text, ToXMLStream::AttributeTable& table) {
 
 View ViewOf(const char16_t* text) { return text == nullptr ? View() : View(text); }
 
-char16_t FoldAscii(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit; }
+char16_t FoldAscii(char16_t unit) {
+  return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+}
 
 }  // namespace
 
 bool ToXMLStream::AttributeNameLess::operator()(const String& a, const String& b) const noexcept {
   const View left = a.view();
   const View right = b.view();
-  return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
-                                      [](char16_t x, char16_t y) { return FoldAscii(x) < FoldAscii(y); });
+  return std::lexicographical_compare(
+      left.begin(), left.end(), right.begin(), right.end(),
+      [](char16_t x, char16_t y) { return FoldAscii(x) < FoldAscii(y); });
 }
 
 ToXMLStream::ToXMLStream() : cursor_(elements_.end()) {}
@@ -160,7 +163,9 @@ void ToXMLStream::Clear() noexcept {
   cursor_ = elements_.end();
 }
 
-bool ToXMLStream::Has(std::u16string_view name) const { return elements_.find(name) != elements_.end(); }
+bool ToXMLStream::Has(std::u16string_view name) const {
+  return elements_.find(name) != elements_.end();
+}
 
 ToXMLStream::String ToXMLStream::Get(std::u16string_view name) const {
   const auto found = elements_.find(name);
@@ -172,7 +177,8 @@ ToXMLStream::String ToXMLStream::NextName() {
   return (cursor_++)->first;
 }
 
-bool ToXMLStream::Add(std::u16string_view name, std::u16string_view text, std::u16string_view attributeText) {
+bool ToXMLStream::Add(std::u16string_view name, std::u16string_view text,
+                      std::u16string_view attributeText) {
   if (Has(name)) return true;
   Entry entry{String(text), nullptr};
   if (!attributeText.empty()) {

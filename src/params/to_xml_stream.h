@@ -72,7 +72,8 @@ class ToXMLStream {
   // Inserts an element; a non-empty attribute text is read into its attribute table (an attribute
   // named again replaces the earlier value). If the name is in the table already, the table stays
   // as it was: the first element of a name wins. Always answers true.
-  bool Add(std::u16string_view name, std::u16string_view text, std::u16string_view attributeText = {});
+  bool Add(std::u16string_view name, std::u16string_view text,
+           std::u16string_view attributeText = {});
   // The table written out in name order: "<name" [" " attributes] ">" text "</name>" per element,
   // each attribute as name="value" in attribute order, separated by single spaces. Nothing is
   // escaped; an empty table gives the empty string.

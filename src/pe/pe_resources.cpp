@@ -13,7 +13,9 @@ namespace {
 // Little-endian reads that fail instead of reading past the end.
 std::optional<uint16_t> Read16(std::string_view data, uint64_t offset) {
   if (offset > data.size() || data.size() - offset < 2) return std::nullopt;
-  auto b = [&](uint64_t i) { return static_cast<uint16_t>(static_cast<unsigned char>(data[offset + i])); };
+  auto b = [&](uint64_t i) {
+    return static_cast<uint16_t>(static_cast<unsigned char>(data[offset + i]));
+  };
   return static_cast<uint16_t>(b(0) | (b(1) << 8));
 }
 
@@ -58,7 +60,8 @@ class PeImage {
     }
     std::optional<uint32_t> directoryCount = Read32(image_, optional + countOffset);
     uint64_t directory = optional + countOffset + 4 + 8 * kResourceDirectoryIndex;
-    if (!directoryCount || *directoryCount <= kResourceDirectoryIndex || directory + 8 > optional + *optionalSize) {
+    if (!directoryCount || *directoryCount <= kResourceDirectoryIndex ||
+        directory + 8 > optional + *optionalSize) {
       return false;
     }
     std::optional<uint32_t> resourceRva = Read32(image_, directory);
@@ -67,8 +70,10 @@ class PeImage {
     uint64_t table = optional + *optionalSize;
     for (uint16_t i = 0; i < *sectionCount; ++i) {
       uint64_t header = table + 40 * uint64_t{i};
-      std::optional<uint32_t> virtualSize = Read32(image_, header + 8), virtualAddress = Read32(image_, header + 12),
-                              rawSize = Read32(image_, header + 16), rawOffset = Read32(image_, header + 20);
+      std::optional<uint32_t> virtualSize = Read32(image_, header + 8),
+                              virtualAddress = Read32(image_, header + 12),
+                              rawSize = Read32(image_, header + 16),
+                              rawOffset = Read32(image_, header + 20);
       if (!virtualSize || !virtualAddress || !rawSize || !rawOffset) return false;
       uint32_t mapped = *virtualSize != 0 && *virtualSize < *rawSize ? *virtualSize : *rawSize;
       sections_.push_back({*virtualAddress, mapped, *rawOffset});
@@ -87,7 +92,8 @@ class PeImage {
     std::optional<uint32_t> nameEntry =
         FindEntry(*typeEntry & ~kHighBit, [&](uint32_t name) { return name == id; });
     if (!nameEntry || !(*nameEntry & kHighBit)) return std::nullopt;
-    std::optional<uint32_t> languageEntry = FindEntry(*nameEntry & ~kHighBit, [](uint32_t) { return true; });
+    std::optional<uint32_t> languageEntry =
+        FindEntry(*nameEntry & ~kHighBit, [](uint32_t) { return true; });
     if (!languageEntry || (*languageEntry & kHighBit)) return std::nullopt;
     std::optional<uint32_t> dataRva = Read32(resources_, *languageEntry);
     std::optional<uint32_t> dataSize = Read32(resources_, uint64_t{*languageEntry} + 4);
@@ -101,7 +107,8 @@ class PeImage {
   // The file bytes from `rva` to the end of the section that holds it.
   std::optional<std::string_view> MapToEnd(uint32_t rva) const {
     for (const Section& section : sections_) {
-      if (rva < section.virtualAddress || rva - section.virtualAddress >= section.mappedSize) continue;
+      if (rva < section.virtualAddress || rva - section.virtualAddress >= section.mappedSize)
+        continue;
       uint64_t offset = uint64_t{section.rawOffset} + (rva - section.virtualAddress);
       uint64_t end = uint64_t{section.rawOffset} + section.mappedSize;
       if (end > image_.size()) end = image_.size();
@@ -130,14 +137,18 @@ class PeImage {
 
   // Simple case folding keeps the number of code units, so names of another length are skipped
   // before any folding: a directory of many long names costs no more than the query's length each.
-  bool MatchesType(uint32_t name, const ResourceType& type, const std::u16string& foldedName) const {
+  bool MatchesType(uint32_t name, const ResourceType& type,
+                   const std::u16string& foldedName) const {
     if (type.numeric) return name == type.number;
     if (!(name & kHighBit)) return false;
     uint64_t offset = name & ~kHighBit;
     std::optional<uint16_t> length = Read16(resources_, offset);
-    if (!length || *length != foldedName.size() || offset + 2 + 2 * uint64_t{*length} > resources_.size()) return false;
+    if (!length || *length != foldedName.size() ||
+        offset + 2 + 2 * uint64_t{*length} > resources_.size())
+      return false;
     std::u16string text(*length, u'\0');
-    for (uint16_t i = 0; i < *length; ++i) text[i] = static_cast<char16_t>(*Read16(resources_, offset + 2 + 2 * i));
+    for (uint16_t i = 0; i < *length; ++i)
+      text[i] = static_cast<char16_t>(*Read16(resources_, offset + 2 + 2 * i));
     return FoldCase(text) == foldedName;
   }
 
@@ -153,15 +164,18 @@ ResourceType ResourceType::FromText(std::u16string_view text) {
     uint32_t number = 0;
     bool digits = true;
     for (char16_t c : text.substr(1)) {
-      if (c < u'0' || c > u'9') digits = false;
-      else number = number * 10 + (c - u'0');
+      if (c < u'0' || c > u'9')
+        digits = false;
+      else
+        number = number * 10 + (c - u'0');
     }
     if (digits && number <= 0xFFFF) return Numeric(static_cast<uint16_t>(number));
   }
   return {std::u16string(text), 0, false};
 }
 
-std::optional<std::string_view> FindPeResource(std::string_view image, const ResourceType& type, uint16_t id) {
+std::optional<std::string_view> FindPeResource(std::string_view image, const ResourceType& type,
+                                               uint16_t id) {
   if (!type.numeric && type.name.empty()) return std::nullopt;
   PeImage pe(image);
   if (!pe.Open()) return std::nullopt;

@@ -24,6 +24,7 @@ inline constexpr uint16_t kResourceTypeVersion = 16;  // RT_VERSION
 // The bytes of the resource of type `type` whose integer identifier is `id`, in the first
 // language listed for it. Nothing when `image` is not a PE image, has no such resource, or any
 // offset or size on the way leads outside the image. The view points into `image`.
-std::optional<std::string_view> FindPeResource(std::string_view image, const ResourceType& type, uint16_t id);
+std::optional<std::string_view> FindPeResource(std::string_view image, const ResourceType& type,
+                                               uint16_t id);
 
 }  // namespace zol::pe

@@ -58,7 +58,8 @@ std::optional<Node> ReadNode(std::string_view block, uint64_t offset, uint64_t l
 
 // The node reached from the root by child keys `path` (without regard to case). The depth is that
 // of the path and every child lies strictly inside its parent, so the walk always ends.
-std::optional<Node> FindNode(std::string_view block, std::initializer_list<std::u16string_view> path) {
+std::optional<Node> FindNode(std::string_view block,
+                             std::initializer_list<std::u16string_view> path) {
   std::optional<Node> node = ReadNode(block, 0, block.size());
   for (std::u16string_view key : path) {
     if (!node) return std::nullopt;

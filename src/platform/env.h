@@ -59,7 +59,8 @@ struct FileStamp {
 
   bool SameContentAs(const FileStamp& other) const {
     return device == other.device && inode == other.inode && size == other.size &&
-           modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds &&
+           modifiedSeconds == other.modifiedSeconds &&
+           modifiedNanoseconds == other.modifiedNanoseconds &&
            changedSeconds == other.changedSeconds && changedNanoseconds == other.changedNanoseconds;
   }
 };
@@ -134,14 +135,16 @@ class Env {
   // would let users take it who may not write the file; Stale when `path` was removed while
   // waiting. The stamp is that of the file there once the lock is held. The lock goes away when
   // the holder dies.
-  virtual FsStatus Lock(const std::string& path, std::chrono::milliseconds timeout, FileLock& lock) = 0;
+  virtual FsStatus Lock(const std::string& path, std::chrono::milliseconds timeout,
+                        FileLock& lock) = 0;
   virtual void Unlock(FileLock& lock) = 0;
 
   // Creates a new, empty file beside `target` (same folder, recognisable name) that the next
   // writer can tell from a live one. `keep` (may be null) gives the permission bits and owner to
   // copy; without it the file gets the usual permissions of a new file. NotFound when the folder
   // is missing.
-  virtual FsStatus CreateBeside(const std::string& target, const FileStamp* keep, NewFile& file) = 0;
+  virtual FsStatus CreateBeside(const std::string& target, const FileStamp* keep,
+                                NewFile& file) = 0;
   virtual FsStatus Write(NewFile& file, std::string_view bytes) = 0;
   // Flushes the new file's content to disk.
   virtual FsStatus Flush(NewFile& file) = 0;
@@ -167,8 +170,9 @@ class Env {
   // this user's alone (another user's, or a link).
   virtual FsStatus CreateTempFile(const std::string& folder, const std::string& prefix,
                                   NewFile& file) = 0;
-  // The whole content of the new file `file`, read through its handle from the first byte. TooLarge,
-  // before anything is read, when it holds more than `maxBytes`. `bytes` is empty unless Ok.
+  // The whole content of the new file `file`, read through its handle from the first byte.
+  // TooLarge, before anything is read, when it holds more than `maxBytes`. `bytes` is empty unless
+  // Ok.
   virtual FsStatus ReadBack(NewFile& file, size_t maxBytes, std::string& bytes) = 0;
   // Removes the file `path`; Ok also when nothing was there.
   virtual FsStatus RemoveFile(const std::string& path) = 0;

@@ -70,7 +70,8 @@ bool SameFile(int fd, const std::string& path) {
 bool SameEntry(int fd, int folder, const char* name) {
   struct stat byHandle {};
   struct stat byName {};
-  return ::fstat(fd, &byHandle) == 0 && ::fstatat(folder, name, &byName, AT_SYMLINK_NOFOLLOW) == 0 &&
+  return ::fstat(fd, &byHandle) == 0 &&
+         ::fstatat(folder, name, &byName, AT_SYMLINK_NOFOLLOW) == 0 &&
          byHandle.st_dev == byName.st_dev && byHandle.st_ino == byName.st_ino;
 }
 
@@ -117,9 +118,11 @@ FsStatus ReadWhole(int fd, const struct stat& st, size_t maxBytes, std::string& 
 // died: a regular file owned by `owner` or `otherOwner` whose lock is free (its maker holds it
 // while it lives). Each is checked and locked through one handle, and removed only while its name
 // still names that file.
-void RemoveUnlocked(int folder, const std::vector<std::string>& names, uid_t owner, uid_t otherOwner) {
+void RemoveUnlocked(int folder, const std::vector<std::string>& names, uid_t owner,
+                    uid_t otherOwner) {
   for (const std::string& name : names) {
-    int fd = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    int fd =
+        ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) continue;
     struct stat st {};
     const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
@@ -175,7 +178,8 @@ mode_t LockFileBits(const struct stat& lock, const struct stat& file) {
 // have changed since it was made. AccessDenied when it is not a regular file, cannot be opened,
 // or grants more than that.
 FsStatus OpenLockFile(const std::string& target, const struct stat& file, int& fd) {
-  const std::string path = JoinFolder(FolderOf(target), LockFileName(PosixEnv::NewFilePrefix(target)));
+  const std::string path =
+      JoinFolder(FolderOf(target), LockFileName(PosixEnv::NewFilePrefix(target)));
   const int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   for (int attempt = 0;; ++attempt) {
     // Made with the owner's write bit alone, so that nobody else opens it before its bits are set.
@@ -190,10 +194,12 @@ FsStatus OpenLockFile(const std::string& target, const struct stat& file, int& f
     return StatusOf(error);
   }
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == ::geteuid() || ::geteuid() == 0)) {
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      (st.st_uid == ::geteuid() || ::geteuid() == 0)) {
     const bool root = ::geteuid() == 0;
     if (st.st_gid != file.st_gid || (root && st.st_uid != file.st_uid)) {
-      [[maybe_unused]] int ignored = ::fchown(fd, root ? file.st_uid : static_cast<uid_t>(-1), file.st_gid);
+      [[maybe_unused]] int ignored =
+          ::fchown(fd, root ? file.st_uid : static_cast<uid_t>(-1), file.st_gid);
       ::fstat(fd, &st);
     }
     if ((st.st_mode & 07777) != LockFileBits(st, file)) {
@@ -219,7 +225,8 @@ FsStatus ProbeWritable(const std::string& path) {
   if (error == ENOENT) return FsStatus::Stale;
   if (error == EACCES && ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
     return FsStatus::AccessDenied;
-  if (error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY) return FsStatus::ReadOnly;
+  if (error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY)
+    return FsStatus::ReadOnly;
   return StatusOf(error);
 }
 
@@ -230,9 +237,12 @@ FsStatus ProbeWritable(const std::string& path) {
 FsStatus OpenUserFolder(const std::string& path, int& folder) {
   if (::mkdir(path.c_str(), S_IRWXU) != 0 && errno != EEXIST) return StatusOf(errno);
   folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (folder < 0) return errno == ELOOP || errno == ENOTDIR ? FsStatus::AccessDenied : StatusOf(errno);
+  if (folder < 0)
+    return errno == ELOOP || errno == ENOTDIR ? FsStatus::AccessDenied : StatusOf(errno);
   struct stat st {};
-  const auto own = [&] { return ::fstat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid(); };
+  const auto own = [&] {
+    return ::fstat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+  };
   // The bits are set through the folder that was opened, so that nothing put at its name since is
   // touched; a change that fails leaves bits that the check below refuses.
   bool sound = own();
@@ -265,7 +275,7 @@ FsStatus PosixEnv::Stat(const std::string& path, FileStamp& stamp) {
 }
 
 FsStatus PosixEnv::Read(const std::string& path, size_t maxBytes, std::string& bytes,
-                               FileStamp& stamp) {
+                        FileStamp& stamp) {
   bytes.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return StatusOf(errno);
@@ -310,7 +320,7 @@ FsStatus PosixEnv::ResolveLinks(const std::string& path, std::string& target) {
 }
 
 FsStatus PosixEnv::Lock(const std::string& path, std::chrono::milliseconds timeout,
-                               FileLock& lock) {
+                        FileLock& lock) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return StatusOf(errno);
@@ -335,7 +345,8 @@ FsStatus PosixEnv::Lock(const std::string& path, std::chrono::milliseconds timeo
       CloseHandle(fd);
       return FsStatus::Busy;
     }
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
     pause = std::min(pause * 2, std::chrono::microseconds(10000));
   }
   // The writer that held the lock may have removed the file, or replaced it by a read-only one;
@@ -367,7 +378,8 @@ FsStatus PosixEnv::CreateBeside(const std::string& target, const FileStamp* keep
     std::string path = JoinFolder(folder, NewFileName(prefix, RandomNumber()));
     // A replacement starts private and gets the old file's bits below; a file of its own gets
     // the process's usual bits for new files (the umask applies).
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, keep ? 0600 : 0666);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                    keep ? 0600 : 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return StatusOf(errno) == FsStatus::ReadOnly ? FsStatus::AccessDenied : StatusOf(errno);
@@ -417,7 +429,8 @@ FsStatus PosixEnv::Rename(NewFile& file, const std::string& target, bool mayRepl
   if (mayReplace) {
     if (::rename(file.path.c_str(), target.c_str()) != 0)
       return PermissionStatus(errno, FolderOf(target));
-  } else if (::renameat2(AT_FDCWD, file.path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+  } else if (::renameat2(AT_FDCWD, file.path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) !=
+             0) {
     if (errno != EINVAL && errno != ENOSYS) return PermissionStatus(errno, FolderOf(target));
     // A file system without the no-replace rename: a hard link is created only where no name is.
     if (::link(file.path.c_str(), target.c_str()) != 0) return StatusOf(errno);
@@ -450,8 +463,9 @@ void PosixEnv::RemoveLeftovers(const std::string& target) {
   int folder = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return;
   // A writer of ours made a regular file, owned by its user or given the target's owner.
-  RemoveUnlocked(folder, NamesIn(folder, [&](std::string_view name) { return IsNewFileName(name, prefix); }),
-                 ::geteuid(), targetStat.st_uid);
+  RemoveUnlocked(
+      folder, NamesIn(folder, [&](std::string_view name) { return IsNewFileName(name, prefix); }),
+      ::geteuid(), targetStat.st_uid);
   ::close(folder);
 }
 
@@ -464,12 +478,14 @@ FsStatus PosixEnv::CreateTempFile(const std::string& folder, const std::string& 
   int dir = -1;
   if (FsStatus status = OpenUserFolder(userFolder, dir); status != FsStatus::Ok) return status;
   const uid_t user = ::geteuid();
-  RemoveUnlocked(dir, NamesIn(dir, [&](std::string_view name) { return IsTempFileName(name, prefix); }),
+  RemoveUnlocked(dir,
+                 NamesIn(dir, [&](std::string_view name) { return IsTempFileName(name, prefix); }),
                  user, user);
   FsStatus status = FsStatus::IoError;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = TempFileName(prefix, RandomNumber());
-    int fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    int fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      S_IRUSR | S_IWUSR);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       status = StatusOf(errno);

@@ -233,7 +233,8 @@ void RemoveUnlocked(const std::string& folder, const std::string& prefix, const 
   do {
     const std::string name = Utf8FromWide(found.cFileName);
     const DWORD skipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-    if ((found.dwFileAttributes & skipped) == 0 && wanted(name)) candidates.push_back(JoinFolder(folder, name));
+    if ((found.dwFileAttributes & skipped) == 0 && wanted(name))
+      candidates.push_back(JoinFolder(folder, name));
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   for (const std::string& path : candidates) {
@@ -534,7 +535,8 @@ void Win32Env::RemoveLeftovers(const std::string& target) {
   const std::string prefix = NewFilePrefix(target);
   if (!Exists(target)) return;
   // A file's owner is not compared: a new file's permissions come from its folder's ACL.
-  RemoveUnlocked(FolderOf(target), prefix, [&](const std::string& name) { return IsNewFileName(name, prefix); });
+  RemoveUnlocked(FolderOf(target), prefix,
+                 [&](const std::string& name) { return IsNewFileName(name, prefix); });
 }
 
 FsStatus Win32Env::CreateTempFile(const std::string& folder, const std::string& prefix,
@@ -544,7 +546,8 @@ FsStatus Win32Env::CreateTempFile(const std::string& folder, const std::string& 
   // other program's files of the same prefix.
   const std::string userFolder = UserTempFolder(folder);
   if (FsStatus status = MakeUserFolder(userFolder); status != FsStatus::Ok) return status;
-  RemoveUnlocked(userFolder, prefix, [&](const std::string& name) { return IsTempFileName(name, prefix); });
+  RemoveUnlocked(userFolder, prefix,
+                 [&](const std::string& name) { return IsTempFileName(name, prefix); });
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string path = JoinFolder(userFolder, TempFileName(prefix, RandomNumber(*this)));
     HANDLE handle = Open(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY);

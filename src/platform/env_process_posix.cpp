@@ -72,7 +72,8 @@ std::string PosixEnv::ExecutablePath() {
   for (;;) {
     ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (n < 0) return {};
-    if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(n));
+    if (static_cast<size_t>(n) < buffer.size())
+      return std::string(buffer.data(), static_cast<size_t>(n));
     if (buffer.size() >= (size_t{1} << 20)) return {};
     buffer.resize(buffer.size() * 2);
   }

@@ -3,7 +3,8 @@
 
 namespace zol::platform {
 
-RegistryStatus PosixEnv::ReadRegistryKey(RegistryRoot, std::u16string_view, std::vector<RegistryValueData>& values) {
+RegistryStatus PosixEnv::ReadRegistryKey(RegistryRoot, std::u16string_view,
+                                         std::vector<RegistryValueData>& values) {
   values.clear();
   return RegistryStatus::NoSystemRegistry;
 }

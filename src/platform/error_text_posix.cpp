@@ -8,7 +8,9 @@ namespace {
 
 // strerror_r comes in two shapes: the GNU one answers the text, the XSI one fills the buffer.
 [[maybe_unused]] const char* TextFrom(const char* gnuResult, const char*) { return gnuResult; }
-[[maybe_unused]] const char* TextFrom(int xsiResult, const char* buffer) { return xsiResult == 0 ? buffer : ""; }
+[[maybe_unused]] const char* TextFrom(int xsiResult, const char* buffer) {
+  return xsiResult == 0 ? buffer : "";
+}
 
 }  // namespace
 

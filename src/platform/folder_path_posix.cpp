@@ -1,4 +1,5 @@
-// Splitting and joining paths where "/" is the only separator; the user's folder for temporary files.
+// Splitting and joining paths where "/" is the only separator; the user's folder for temporary
+// files.
 #include "platform/env.h"
 
 #include <unistd.h>

@@ -34,7 +34,8 @@ class PosixEnv : public Env {
   FsStatus Read(const std::string& path, size_t maxBytes, std::string& bytes,
                 FileStamp& stamp) override;
   FsStatus ResolveLinks(const std::string& path, std::string& target) override;
-  FsStatus Lock(const std::string& path, std::chrono::milliseconds timeout, FileLock& lock) override;
+  FsStatus Lock(const std::string& path, std::chrono::milliseconds timeout,
+                FileLock& lock) override;
   void Unlock(FileLock& lock) override;
   FsStatus CreateBeside(const std::string& target, const FileStamp* keep, NewFile& file) override;
   FsStatus Write(NewFile& file, std::string_view bytes) override;

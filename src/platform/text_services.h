@@ -22,7 +22,8 @@ class TextServiceError : public std::exception {
     NoCollator,  // no collator could be opened for the user's locale
     System,      // the service failed: `code` is the system's number for it
   };
-  TextServiceError(Kind kind, long code, const char* name) noexcept : kind_(kind), code_(code), name_(name) {}
+  TextServiceError(Kind kind, long code, const char* name) noexcept
+      : kind_(kind), code_(code), name_(name) {}
   Kind kind() const noexcept { return kind_; }
   // An ICU status on POSIX systems, a GetLastError value on Windows.
   long code() const noexcept { return code_; }

@@ -28,7 +28,8 @@ constexpr UChar32 kReplacementCharacter = 0xFFFD;
 std::unique_ptr<icu::Collator> OpenCollator(const icu::Locale& locale) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
-  if (U_FAILURE(status) || !collator) throw TextServiceError(TextServiceError::Kind::NoCollator, status, "");
+  if (U_FAILURE(status) || !collator)
+    throw TextServiceError(TextServiceError::Kind::NoCollator, status, "");
   collator->setStrength(icu::Collator::SECONDARY);
   return collator;
 }
@@ -59,8 +60,8 @@ struct ConverterCloser {
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
 // Undecodable bytes become U+FFFD whatever the character set's own substitute is.
-void SubstituteReplacementCharacter(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
-                                    UConverterCallbackReason reason, UErrorCode* status) {
+void SubstituteReplacementCharacter(const void*, UConverterToUnicodeArgs* args, const char*,
+                                    int32_t, UConverterCallbackReason reason, UErrorCode* status) {
   if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR) return;
   static const UChar replacement = static_cast<UChar>(kReplacementCharacter);
   *status = U_ZERO_ERROR;
@@ -69,9 +70,12 @@ void SubstituteReplacementCharacter(const void*, UConverterToUnicodeArgs* args, 
 
 const char* ConverterName(NarrowCharset charset) {
   switch (charset) {
-    case NarrowCharset::System: return "UTF-8";
-    case NarrowCharset::UsAscii: return "US-ASCII";
-    case NarrowCharset::Cp932: return "cp932";
+    case NarrowCharset::System:
+      return "UTF-8";
+    case NarrowCharset::UsAscii:
+      return "US-ASCII";
+    case NarrowCharset::Cp932:
+      return "cp932";
   }
   return "UTF-8";
 }
@@ -80,8 +84,10 @@ const char* ConverterName(NarrowCharset charset) {
 Converter OpenConverter(NarrowCharset charset) {
   UErrorCode status = U_ZERO_ERROR;
   Converter converter(ucnv_open(ConverterName(charset), &status));
-  if (U_FAILURE(status) || !converter) ThrowIcuFailure(U_FAILURE(status) ? status : U_INTERNAL_PROGRAM_ERROR);
-  ucnv_setToUCallBack(converter.get(), SubstituteReplacementCharacter, nullptr, nullptr, nullptr, &status);
+  if (U_FAILURE(status) || !converter)
+    ThrowIcuFailure(U_FAILURE(status) ? status : U_INTERNAL_PROGRAM_ERROR);
+  ucnv_setToUCallBack(converter.get(), SubstituteReplacementCharacter, nullptr, nullptr, nullptr,
+                      &status);
   ucnv_setSubstChars(converter.get(), "?", 1, &status);
   if (U_FAILURE(status)) ThrowIcuFailure(status);
   return converter;
@@ -105,21 +111,25 @@ Out MeasureAndConvert(Convert convert) {
 
 int CollateNoCase(std::u16string_view a, std::u16string_view b) {
   UErrorCode status = U_ZERO_ERROR;
-  const UCollationResult result = DefaultCollator().compare(a.data(), static_cast<int32_t>(a.size()), b.data(),
-                                                            static_cast<int32_t>(b.size()), status);
+  const UCollationResult result = DefaultCollator().compare(
+      a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()), status);
   // Only an internal failure (memory) gets here; an arbitrary answer would corrupt ordered maps.
-  if (U_FAILURE(status)) throw TextServiceError(TextServiceError::Kind::System, status, u_errorName(status));
+  if (U_FAILURE(status))
+    throw TextServiceError(TextServiceError::Kind::System, status, u_errorName(status));
   return (result > 0) - (result < 0);
 }
 
 std::string CollationKeyNoCase(std::u16string_view text) {
   const icu::UnicodeString unicode(false, text.data(), static_cast<int32_t>(text.size()));
   // A first guess of the key's size; ICU counts in 32 bits, so the guess and its answer do too.
-  std::string key(std::min<std::size_t>(INT32_MAX, std::max<std::size_t>(32, text.size() * 4)), '\0');
+  std::string key(std::min<std::size_t>(INT32_MAX, std::max<std::size_t>(32, text.size() * 4)),
+                  '\0');
   for (;;) {
-    const int32_t needed = DefaultCollator().getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()),
-                                                        static_cast<int32_t>(key.size()));
-    if (needed <= 0) throw TextServiceError(TextServiceError::Kind::System, U_INTERNAL_PROGRAM_ERROR, "no sort key");
+    const int32_t needed = DefaultCollator().getSortKey(
+        unicode, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    if (needed <= 0)
+      throw TextServiceError(TextServiceError::Kind::System, U_INTERNAL_PROGRAM_ERROR,
+                             "no sort key");
     if (static_cast<std::size_t>(needed) <= key.size()) {
       key.resize(static_cast<std::size_t>(needed));
       return key;

@@ -18,9 +18,12 @@ const wchar_t* SystemText(std::u16string_view text) {
 
 UINT CodePageOf(NarrowCharset charset) {
   switch (charset) {
-    case NarrowCharset::System: return CP_ACP;
-    case NarrowCharset::UsAscii: return 20127;
-    case NarrowCharset::Cp932: return 932;
+    case NarrowCharset::System:
+      return CP_ACP;
+    case NarrowCharset::UsAscii:
+      return 20127;
+    case NarrowCharset::Cp932:
+      return 932;
   }
   return CP_ACP;
 }
@@ -43,8 +46,8 @@ Out MeasureAndConvert(bool emptyInput, Convert convert) {
 
 int CollateNoCase(std::u16string_view a, std::u16string_view b) {
   const int result = ::CompareStringEx(LOCALE_NAME_USER_DEFAULT, NORM_IGNORECASE, SystemText(a),
-                                       static_cast<int>(a.size()), SystemText(b), static_cast<int>(b.size()),
-                                       nullptr, nullptr, 0);
+                                       static_cast<int>(a.size()), SystemText(b),
+                                       static_cast<int>(b.size()), nullptr, nullptr, 0);
   // Only invalid arguments fail; an arbitrary answer would corrupt ordered maps.
   if (result == 0) ThrowSystemFailure();
   // CSTR_LESS_THAN, CSTR_EQUAL and CSTR_GREATER_THAN are 1, 2 and 3.
@@ -54,12 +57,13 @@ int CollateNoCase(std::u16string_view a, std::u16string_view b) {
 std::string CollationKeyNoCase(std::u16string_view text) {
   // The sort key of the same locale and flags as CollateNoCase: equal keys are equal texts.
   const int length = static_cast<int>(text.size());
-  const int needed = ::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, SystemText(text),
-                                     length, nullptr, 0, nullptr, nullptr, 0);
+  const int needed = ::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE,
+                                     SystemText(text), length, nullptr, 0, nullptr, nullptr, 0);
   if (needed <= 0) ThrowSystemFailure();
   std::string key(static_cast<std::size_t>(needed), '\0');
-  if (::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, SystemText(text), length,
-                      reinterpret_cast<LPWSTR>(key.data()), needed, nullptr, nullptr, 0) != needed)
+  if (::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, SystemText(text),
+                      length, reinterpret_cast<LPWSTR>(key.data()), needed, nullptr, nullptr,
+                      0) != needed)
     ThrowSystemFailure();
   return key;
 }
@@ -68,7 +72,8 @@ std::u16string DecodeNarrow(std::string_view text, NarrowCharset charset) {
   const UINT codePage = CodePageOf(charset);
   const int length = static_cast<int>(text.size());
   return MeasureAndConvert<std::u16string>(text.empty(), [&](char16_t* out, int room) {
-    return ::MultiByteToWideChar(codePage, 0, text.data(), length, reinterpret_cast<wchar_t*>(out), room);
+    return ::MultiByteToWideChar(codePage, 0, text.data(), length, reinterpret_cast<wchar_t*>(out),
+                                 room);
   });
 }
 
@@ -76,8 +81,8 @@ std::string EncodeNarrow(std::u16string_view text, NarrowCharset charset) {
   const UINT codePage = CodePageOf(charset);
   const int length = static_cast<int>(text.size());
   return MeasureAndConvert<std::string>(text.empty(), [&](char* out, int room) {
-    return ::WideCharToMultiByte(codePage, 0, reinterpret_cast<const wchar_t*>(text.data()), length, out, room,
-                                 nullptr, nullptr);
+    return ::WideCharToMultiByte(codePage, 0, reinterpret_cast<const wchar_t*>(text.data()), length,
+                                 out, room, nullptr, nullptr);
   });
 }
 

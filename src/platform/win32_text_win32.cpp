@@ -32,9 +32,9 @@ std::string Utf8FromWide(std::wstring_view text) {
 
 std::string SystemMessage(unsigned long errorCode) {
   wchar_t text[512] = {};
-  const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, errorCode, 0, text, sizeof text / sizeof text[0],
-                                        nullptr);
+  const DWORD length =
+      ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       errorCode, 0, text, sizeof text / sizeof text[0], nullptr);
   std::wstring_view message(text, length);
   message = message.substr(0, message.find_first_of(L"\r\n"));
   while (!message.empty() && message.back() == L' ') message.remove_suffix(1);
@@ -44,12 +44,17 @@ std::string SystemMessage(unsigned long errorCode) {
 SystemErrorMeaning MeaningOfSystemError(unsigned long errorCode) {
   switch (static_cast<DWORD>(errorCode)) {
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return SystemErrorMeaning::NotFound;
+    case ERROR_PATH_NOT_FOUND:
+      return SystemErrorMeaning::NotFound;
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return SystemErrorMeaning::Exists;
-    case ERROR_ACCESS_DENIED: return SystemErrorMeaning::AccessDenied;
-    case ERROR_INVALID_PARAMETER: return SystemErrorMeaning::InvalidArgument;
-    default: return SystemErrorMeaning::Other;
+    case ERROR_ALREADY_EXISTS:
+      return SystemErrorMeaning::Exists;
+    case ERROR_ACCESS_DENIED:
+      return SystemErrorMeaning::AccessDenied;
+    case ERROR_INVALID_PARAMETER:
+      return SystemErrorMeaning::InvalidArgument;
+    default:
+      return SystemErrorMeaning::Other;
   }
 }
 

@@ -11,23 +11,29 @@ namespace {
 
 zol::registry::RegistryRoot PlatformRoot(int root) {
   switch (root) {
-    case RegKey::CurrentUser: return zol::registry::RegistryRoot::CurrentUser;
+    case RegKey::CurrentUser:
+      return zol::registry::RegistryRoot::CurrentUser;
     case RegKey::LocalMachine:
-    case RegKey::LocalMachine32: return zol::registry::RegistryRoot::LocalMachine;
-    case RegKey::ClassesRoot: return zol::registry::RegistryRoot::ClassesRoot;
-    case RegKey::Users: return zol::registry::RegistryRoot::Users;
-    default: throw osdep::PosixError(EINVAL);
+    case RegKey::LocalMachine32:
+      return zol::registry::RegistryRoot::LocalMachine;
+    case RegKey::ClassesRoot:
+      return zol::registry::RegistryRoot::ClassesRoot;
+    case RegKey::Users:
+      return zol::registry::RegistryRoot::Users;
+    default:
+      throw osdep::PosixError(EINVAL);
   }
 }
 
 }  // namespace
 
-RegKey::RegKey(zol::platform::Env& env, int root, const StringBase& subkey, bool readOnly, bool create,
-               const StringBase& prefix, const StringBase& machine) {
+RegKey::RegKey(zol::platform::Env& env, int root, const StringBase& subkey, bool readOnly,
+               bool create, const StringBase& prefix, const StringBase& machine) {
   zol::registry::RegistryRoot platformRoot = PlatformRoot(root);
   bool writeAccess = !readOnly || create;
   StringBase path = prefix + subkey;
-  int error = zol::registry::OpenRegistryKey(env, platformRoot, path.view(), writeAccess, machine.view(), key_);
+  int error = zol::registry::OpenRegistryKey(env, platformRoot, path.view(), writeAccess,
+                                             machine.view(), key_);
   if (error != 0) throw osdep::PosixError(error);
 }
 

@@ -13,7 +13,13 @@ class RegKey {
  public:
   // Roots: 0 current user, 1 local machine, 2 classes root, 3 users, 4 local machine in its
   // 32-bit view (the same keys here).
-  enum Root : int { CurrentUser = 0, LocalMachine = 1, ClassesRoot = 2, Users = 3, LocalMachine32 = 4 };
+  enum Root : int {
+    CurrentUser = 0,
+    LocalMachine = 1,
+    ClassesRoot = 2,
+    Users = 3,
+    LocalMachine32 = 4
+  };
 
   // Opens `prefix` + `subkey` below `root` on `machine` (empty: this machine). Read access when
   // `readOnly` is set and `create` is not, otherwise read and write access (which creates the key

@@ -10,7 +10,8 @@
 namespace zol::registry {
 
 #ifndef _WIN32
-static_assert(kRegistryKeyMissing == ENOENT && kRegistryReadOnly == EACCES && kRegistryNoRemote == EOPNOTSUPP,
+static_assert(kRegistryKeyMissing == ENOENT && kRegistryReadOnly == EACCES &&
+                  kRegistryNoRemote == EOPNOTSUPP,
               "registry error numbers are the runtime's");
 #endif
 
@@ -19,7 +20,8 @@ namespace {
 // The key `path` below `root` of the export file named by the variable ZOL_REGISTRY_FILE of
 // `env`, read anew; null when the variable is unset, the file is missing or malformed, or the key
 // is not in it.
-std::optional<RegistryKeyData> KeyOfExportFile(platform::Env& env, RegistryRoot root, std::u16string_view path) {
+std::optional<RegistryKeyData> KeyOfExportFile(platform::Env& env, RegistryRoot root,
+                                               std::u16string_view path) {
   std::optional<std::string> file = env.Variable("ZOL_REGISTRY_FILE");
   std::string bytes;
   platform::FileStamp stamp;
@@ -32,8 +34,8 @@ std::optional<RegistryKeyData> KeyOfExportFile(platform::Env& env, RegistryRoot 
 
 }  // namespace
 
-int OpenRegistryKey(platform::Env& env, RegistryRoot root, std::u16string_view path, bool writeAccess,
-                    std::u16string_view machine, RegistryKeyData& key) {
+int OpenRegistryKey(platform::Env& env, RegistryRoot root, std::u16string_view path,
+                    bool writeAccess, std::u16string_view machine, RegistryKeyData& key) {
   key = {};
   if (!machine.empty()) return kRegistryNoRemote;
   if (writeAccess) return kRegistryReadOnly;
@@ -42,12 +44,15 @@ int OpenRegistryKey(platform::Env& env, RegistryRoot root, std::u16string_view p
     case platform::RegistryStatus::Ok:
       for (platform::RegistryValueData& value : values) {
         std::u16string folded = support::FoldCase(value.name);
-        key.values.insert_or_assign(std::move(folded),
-                                    RegistryValue{std::move(value.name), value.type, std::move(value.data)});
+        key.values.insert_or_assign(
+            std::move(folded),
+            RegistryValue{std::move(value.name), value.type, std::move(value.data)});
       }
       return 0;
-    case platform::RegistryStatus::Missing: return kRegistryKeyMissing;
-    case platform::RegistryStatus::NoSystemRegistry: break;
+    case platform::RegistryStatus::Missing:
+      return kRegistryKeyMissing;
+    case platform::RegistryStatus::NoSystemRegistry:
+      break;
   }
   std::optional<RegistryKeyData> found = KeyOfExportFile(env, root, path);
   if (!found) return kRegistryKeyMissing;

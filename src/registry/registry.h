@@ -12,9 +12,9 @@ namespace zol::registry {
 // Error numbers of a failed open: a key that is not there (or, on Windows, that the process may
 // not read), a request for write access or creation (the view is read-only), and a remote machine
 // (not supported). The same numbers on every system.
-inline constexpr int kRegistryKeyMissing = 2;     // ENOENT
-inline constexpr int kRegistryReadOnly = 13;      // EACCES
-inline constexpr int kRegistryNoRemote = 95;      // EOPNOTSUPP
+inline constexpr int kRegistryKeyMissing = 2;  // ENOENT
+inline constexpr int kRegistryReadOnly = 13;   // EACCES
+inline constexpr int kRegistryNoRemote = 95;   // EOPNOTSUPP
 
 // Opens `path` below `root` of the registry of `machine` (empty = this one) and copies its values
 // into `key`. The key is read from the registry of `env` (Env::ReadRegistryKey: on Windows the
@@ -23,7 +23,7 @@ inline constexpr int kRegistryNoRemote = 95;      // EOPNOTSUPP
 // is unset, or the file is missing or malformed, the registry is empty (only the roots exist).
 // Answers 0 on success, else one of the error numbers above (checked in that order: remote
 // machine, write access, missing key).
-int OpenRegistryKey(platform::Env& env, RegistryRoot root, std::u16string_view path, bool writeAccess,
-                    std::u16string_view machine, RegistryKeyData& key);
+int OpenRegistryKey(platform::Env& env, RegistryRoot root, std::u16string_view path,
+                    bool writeAccess, std::u16string_view machine, RegistryKeyData& key);
 
 }  // namespace zol::registry

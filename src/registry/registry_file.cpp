@@ -23,7 +23,8 @@ std::u16string_view TrimBlanks(std::u16string_view text) {
 }
 
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-  return text.size() >= prefix.size() && FoldCase(text.substr(0, prefix.size())) == FoldCase(prefix);
+  return text.size() >= prefix.size() &&
+         FoldCase(text.substr(0, prefix.size())) == FoldCase(prefix);
 }
 
 std::u16string DecodeFile(std::string_view bytes) {
@@ -138,7 +139,8 @@ const RegistryValue* RegistryKeyData::FindValue(std::u16string_view name) const 
   return found == values.end() ? nullptr : &found->second;
 }
 
-const RegistryKeyData* RegistryContents::FindKey(RegistryRoot root, std::u16string_view path) const {
+const RegistryKeyData* RegistryContents::FindKey(RegistryRoot root,
+                                                 std::u16string_view path) const {
   static const RegistryKeyData kNoValues;
   std::optional<std::u16string_view> normal = NormalisePath(path);
   if (!normal) return nullptr;
@@ -149,7 +151,8 @@ const RegistryKeyData* RegistryContents::FindKey(RegistryRoot root, std::u16stri
   // An ancestor of a listed key: the first entry after "<key>\" starts with it.
   key += u'\\';
   auto descendant = keys_.lower_bound(key);
-  if (descendant != keys_.end() && descendant->first.compare(0, key.size(), key) == 0) return &kNoValues;
+  if (descendant != keys_.end() && descendant->first.compare(0, key.size(), key) == 0)
+    return &kNoValues;
   return nullptr;
 }
 
@@ -188,7 +191,8 @@ class RegistryParser {
     if (remove) name.remove_prefix(1);
     size_t slash = name.find(u'\\');
     std::u16string_view rootName = name.substr(0, slash);
-    std::u16string_view path = slash == std::u16string_view::npos ? std::u16string_view() : name.substr(slash + 1);
+    std::u16string_view path =
+        slash == std::u16string_view::npos ? std::u16string_view() : name.substr(slash + 1);
     bool ignored = false;
     std::optional<RegistryRoot> root = ParseRoot(rootName, ignored);
     std::optional<std::u16string_view> normal = NormalisePath(path);
@@ -204,7 +208,9 @@ class RegistryParser {
     return true;
   }
 
-  RegistryKeyData& AddKey(RegistryRoot root, std::u16string_view path) { return contents_.keys_[MapKey(root, path)]; }
+  RegistryKeyData& AddKey(RegistryRoot root, std::u16string_view path) {
+    return contents_.keys_[MapKey(root, path)];
+  }
 
   // The key and every key below it: "<key>\\..." sorts from "<key>\\" up to "<key>]".
   void RemoveTree(RegistryRoot root, std::u16string_view path) {
@@ -223,7 +229,8 @@ class RegistryParser {
         text.remove_prefix(i + 1);
         return out;
       }
-      if (c == u'\\' && i + 1 < text.size() && (text[i + 1] == u'\\' || text[i + 1] == u'"')) c = text[++i];
+      if (c == u'\\' && i + 1 < text.size() && (text[i + 1] == u'\\' || text[i + 1] == u'"'))
+        c = text[++i];
       out += c;
     }
     return std::nullopt;
@@ -269,7 +276,8 @@ class RegistryParser {
       std::optional<uint32_t> number = ParseHexNumber(data.substr(6), 8);
       if (!number) return false;
       value.type = kRegDword;
-      for (int shift = 0; shift < 32; shift += 8) value.data.push_back(static_cast<char>((*number >> shift) & 0xFF));
+      for (int shift = 0; shift < 32; shift += 8)
+        value.data.push_back(static_cast<char>((*number >> shift) & 0xFF));
       return true;
     }
     if (!StartsWithNoCase(data, u"hex")) return false;

@@ -1,4 +1,5 @@
-// The contents of a registry export file ("Registry Editor" text format), parsed into keys and values.
+// The contents of a registry export file ("Registry Editor" text format), parsed into keys and
+// values.
 #pragma once
 
 #include <cstddef>

@@ -6,8 +6,9 @@
 
 namespace PlgCfg {
 
-StringBase ResolveDefaultCfgFile(zol::platform::Env& env, const StringBase& reference, const StringBase& binPath,
-                                 const StringBase& storeTypeName, ExtractedFile& heldFile) {
+StringBase ResolveDefaultCfgFile(zol::platform::Env& env, const StringBase& reference,
+                                 const StringBase& binPath, const StringBase& storeTypeName,
+                                 ExtractedFile& heldFile) {
   if (!heldFile.empty()) return heldFile.path();
   ExtractedFile copy;
   StringBase file = ResolveResourceReference(env, reference, u".stp", binPath, storeTypeName, copy);

@@ -15,7 +15,8 @@ using orv::plinth::StringBase;
 // (ResolveResourceReference, ".stp"): a file found directly is answered and not held; a copy
 // taken out of a module becomes `heldFile`, which the caller owns (the copy is removed with it).
 // Empty when nothing is found (the next call tries again).
-StringBase ResolveDefaultCfgFile(zol::platform::Env& env, const StringBase& reference, const StringBase& binPath,
-                                 const StringBase& storeTypeName, ExtractedFile& heldFile);
+StringBase ResolveDefaultCfgFile(zol::platform::Env& env, const StringBase& reference,
+                                 const StringBase& binPath, const StringBase& storeTypeName,
+                                 ExtractedFile& heldFile);
 
 }  // namespace PlgCfg

@@ -38,7 +38,8 @@ GUID GuidFromBytes(const uint8_t bytes[16]) {
 }
 
 HRESULT CLSIDFromString(std::u16string_view text, GUID* out) {
-  if (!out || text.size() != kTextLength || text.front() != u'{' || text.back() != u'}') return kClassStringError;
+  if (!out || text.size() != kTextLength || text.front() != u'{' || text.back() != u'}')
+    return kClassStringError;
   uint8_t bytes[16];
   size_t next = 0;
   for (size_t i = 1; i + 1 < kTextLength;) {

@@ -8,10 +8,12 @@
 
 namespace PlgCfg {
 
-bool LoadIconData(zol::platform::Env& env, const StringBase& iconReference, const StringBase& binPath, const StringBase& storeTypeName,
+bool LoadIconData(zol::platform::Env& env, const StringBase& iconReference,
+                  const StringBase& binPath, const StringBase& storeTypeName,
                   std::vector<uint8_t>& bytes, bool* notExtracted) {
   ExtractedFile copy;
-  StringBase file = ResolveResourceReference(env, iconReference, u".ico", binPath, storeTypeName, copy, notExtracted);
+  StringBase file = ResolveResourceReference(env, iconReference, u".ico", binPath, storeTypeName,
+                                             copy, notExtracted);
   if (file.empty()) return false;
   std::string content;
   // The host learns the icon's size as a 32-bit count: a larger file is no icon. A copy is read
@@ -24,7 +26,8 @@ bool LoadIconData(zol::platform::Env& env, const StringBase& iconReference, cons
   } else {
     zol::platform::FileStamp stamp;
     const std::string native = NativePath(file);
-    read = !native.empty() && env.Read(native, UINT32_MAX, content, stamp) == zol::platform::FsStatus::Ok;
+    read = !native.empty() &&
+           env.Read(native, UINT32_MAX, content, stamp) == zol::platform::FsStatus::Ok;
   }
   if (!read || content.empty()) return false;
   bytes.insert(bytes.end(), content.begin(), content.end());

@@ -18,7 +18,8 @@ using orv::plinth::StringBase;
 // tries again next time. `notExtracted` (may be null) is set when the icon is a resource of a
 // module that could not be copied out to a temporary file, or whose copy could not be read back:
 // there is an icon, but the temporary folder did not let it through.
-bool LoadIconData(zol::platform::Env& env, const StringBase& iconReference, const StringBase& binPath, const StringBase& storeTypeName,
+bool LoadIconData(zol::platform::Env& env, const StringBase& iconReference,
+                  const StringBase& binPath, const StringBase& storeTypeName,
                   std::vector<uint8_t>& bytes, bool* notExtracted = nullptr);
 
 }  // namespace PlgCfg

@@ -47,7 +47,8 @@ bool WritableName(const StringBase& name) {
 
 }  // namespace
 
-StringBase ReadKey(Env& env, const StringBase& section, const StringBase& key, const StringBase& file) {
+StringBase ReadKey(Env& env, const StringBase& section, const StringBase& key,
+                   const StringBase& file) {
   auto snapshot = Loaded(env, file);
   if (snapshot.status != ReadStatus::Ok) return StringBase();
   auto value = snapshot.view->Value(section.view(), key.view());
@@ -58,7 +59,8 @@ std::vector<StringBase> SectionNames(Env& env, const StringBase& file) {
   std::vector<StringBase> names;
   auto snapshot = Loaded(env, file);
   if (snapshot.status != ReadStatus::Ok) return names;
-  for (const std::u16string& name : snapshot.view->SectionNames()) names.emplace_back(std::u16string_view(name));
+  for (const std::u16string& name : snapshot.view->SectionNames())
+    names.emplace_back(std::u16string_view(name));
   return names;
 }
 
@@ -71,14 +73,18 @@ bool SectionExists(Env& env, const StringBase& name, const StringBase& file, boo
     // (exactly spelled names by a walk over the sections), since a walk with the collator for
     // each of n sections opened would cost n² steps.
     if (const auto spelled = snapshot.view->SectionName(name.view())) {
-      if (exact ? *spelled == name.view() : orv::plinth::CompareNoCase(*spelled, name.view()) == 0) return true;
+      if (exact ? *spelled == name.view() : orv::plinth::CompareNoCase(*spelled, name.view()) == 0)
+        return true;
     }
     if (!exact && !name.empty()) {
       // The collation's keys of every section name, which the file keeps once made.
-      return snapshot.view->HasSectionKeyed(orv::plinth::NoCaseKey(name.view()), &orv::plinth::NoCaseKey);
+      return snapshot.view->HasSectionKeyed(orv::plinth::NoCaseKey(name.view()),
+                                            &orv::plinth::NoCaseKey);
     }
     for (const std::u16string& candidate : snapshot.view->SectionNames()) {
-      if (exact ? candidate == name.view() : orv::plinth::CompareNoCase(candidate, name.view()) == 0) return true;
+      if (exact ? candidate == name.view()
+                : orv::plinth::CompareNoCase(candidate, name.view()) == 0)
+        return true;
     }
   } catch (const std::exception&) {
     // No collator for the user's locale: the file's own case-insensitive match answers instead,
@@ -104,15 +110,19 @@ bool IsExactSectionName(const StringBase& name) {
          blanks.find(text.back()) == std::u16string_view::npos;
 }
 
-bool WriteKey(Env& env, const StringBase& section, const StringBase& key, const StringBase& value, const StringBase& file) {
+bool WriteKey(Env& env, const StringBase& section, const StringBase& key, const StringBase& value,
+              const StringBase& file) {
   return WritableName(section) &&
-         Written(IniFiles::Of(env).WriteKey(PathOf(file), section.view(), key.view(), value.view()), file);
+         Written(IniFiles::Of(env).WriteKey(PathOf(file), section.view(), key.view(), value.view()),
+                 file);
 }
 
-bool WriteExistingKey(Env& env, const StringBase& section, const StringBase& key, const StringBase& value,
-                      const StringBase& file) {
+bool WriteExistingKey(Env& env, const StringBase& section, const StringBase& key,
+                      const StringBase& value, const StringBase& file) {
   return WritableName(section) &&
-         Written(IniFiles::Of(env).WriteExistingKey(PathOf(file), section.view(), key.view(), value.view()), file);
+         Written(IniFiles::Of(env).WriteExistingKey(PathOf(file), section.view(), key.view(),
+                                                    value.view()),
+                 file);
 }
 
 namespace {
@@ -129,21 +139,28 @@ std::vector<std::pair<std::u16string_view, std::u16string_view>> Lines(
 }  // namespace
 
 bool WriteKeys(Env& env, const StringBase& section,
-               const std::vector<std::pair<const char16_t*, StringBase>>& keys, const StringBase& file) {
-  return WritableName(section) && Written(IniFiles::Of(env).WriteKeys(PathOf(file), section.view(), Lines(keys)), file);
+               const std::vector<std::pair<const char16_t*, StringBase>>& keys,
+               const StringBase& file) {
+  return WritableName(section) &&
+         Written(IniFiles::Of(env).WriteKeys(PathOf(file), section.view(), Lines(keys)), file);
 }
 
 bool DeleteSection(Env& env, const StringBase& section, const StringBase& file) {
   return Written(IniFiles::Of(env).DeleteSection(PathOf(file), section.view()), file);
 }
 
-bool RenameSection(Env& env, const StringBase& oldName, const StringBase& newName, const StringBase& file,
+bool RenameSection(Env& env, const StringBase& oldName, const StringBase& newName,
+                   const StringBase& file,
                    const std::vector<std::pair<const char16_t*, StringBase>>& keys) {
   return WritableName(newName) &&
-         Written(IniFiles::Of(env).RenameSection(PathOf(file), oldName.view(), newName.view(), Lines(keys)), file);
+         Written(IniFiles::Of(env).RenameSection(PathOf(file), oldName.view(), newName.view(),
+                                                 Lines(keys)),
+                 file);
 }
 
-bool CanWrite(Env& env, const StringBase& file) { return Written(IniFiles::Of(env).ProbeWrite(PathOf(file)), file); }
+bool CanWrite(Env& env, const StringBase& file) {
+  return Written(IniFiles::Of(env).ProbeWrite(PathOf(file)), file);
+}
 
 bool FileExists(Env& env, const StringBase& path) {
   const std::string native = PathOf(path);

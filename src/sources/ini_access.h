@@ -21,7 +21,8 @@ using orv::plinth::StringBase;
 using zol::platform::Env;
 
 // The value of `key` in the first section `section` of `file`, quotes stripped; empty when absent.
-StringBase ReadKey(Env& env, const StringBase& section, const StringBase& key, const StringBase& file);
+StringBase ReadKey(Env& env, const StringBase& section, const StringBase& key,
+                   const StringBase& file);
 // Every section name of `file` in file order, empty names left out; empty when the file is missing.
 std::vector<StringBase> SectionNames(Env& env, const StringBase& file);
 // Whether a section `name` exists: code unit by code unit when `exact`, else case-insensitively
@@ -45,18 +46,20 @@ bool WriteKey(Env& env, const StringBase& section, const StringBase& key, const 
               const StringBase& file);
 // As WriteKey, but false (nothing written) when the file has no section of that name: a record's
 // write never brings back a section that another program removed.
-bool WriteExistingKey(Env& env, const StringBase& section, const StringBase& key, const StringBase& value,
-                      const StringBase& file);
+bool WriteExistingKey(Env& env, const StringBase& section, const StringBase& key,
+                      const StringBase& value, const StringBase& file);
 // Writes every key=value of `keys` into the section in one replacement of the file: after a
 // failure none of them is written. A blank section name is refused.
 bool WriteKeys(Env& env, const StringBase& section,
-               const std::vector<std::pair<const char16_t*, StringBase>>& keys, const StringBase& file);
+               const std::vector<std::pair<const char16_t*, StringBase>>& keys,
+               const StringBase& file);
 // Removes the section and its key lines; true on success (also when it was not there).
 bool DeleteSection(Env& env, const StringBase& section, const StringBase& file);
 // Gives section `oldName` the name `newName`, keeping its place, its lines and their order, and
 // writes `keys` (may be none) into it, in one atomic replacement of the file; false when `oldName`
 // is missing, `newName` is taken or blank.
-bool RenameSection(Env& env, const StringBase& oldName, const StringBase& newName, const StringBase& file,
+bool RenameSection(Env& env, const StringBase& oldName, const StringBase& newName,
+                   const StringBase& file,
                    const std::vector<std::pair<const char16_t*, StringBase>>& keys = {});
 // Whether an edit of the existing `file` could be written now: it is there, not read-only, and
 // its folder takes the new file an edit is built in. Writes nothing.
@@ -66,6 +69,7 @@ bool FileExists(Env& env, const StringBase& path);
 // Creates the file `path` holding exactly `bytes` (for example FF FE, an empty UTF-16LE file), in
 // one step; false when something is already there or the file cannot be created. `existed` (may
 // be null) tells which of the two it was.
-bool CreateFileWithBytes(Env& env, const StringBase& path, std::string_view bytes, bool* existed = nullptr);
+bool CreateFileWithBytes(Env& env, const StringBase& path, std::string_view bytes,
+                         bool* existed = nullptr);
 
 }  // namespace PlgCfg::ini

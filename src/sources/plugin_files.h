@@ -15,6 +15,7 @@ using orv::plinth::StringBase;
 // plug-in folder is GetZolDir("pluginDirEx"); when it is empty, that last place is
 // Storlets/<store type>/ below the current directory). Empty when `name` is empty or nothing
 // exists.
-StringBase ResolvePlugInFile(zol::platform::Env& env, const StringBase& name, const StringBase& binPath, const StringBase& storeTypeName);
+StringBase ResolvePlugInFile(zol::platform::Env& env, const StringBase& name,
+                             const StringBase& binPath, const StringBase& storeTypeName);
 
 }  // namespace PlgCfg

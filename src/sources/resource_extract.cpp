@@ -8,12 +8,12 @@
 
 namespace PlgCfg {
 
-bool LoadResource(zol::platform::Env& env, const StringBase& module, int32_t number, const StringBase& type,
-                  std::string& bytes, bool* unreadable) {
+bool LoadResource(zol::platform::Env& env, const StringBase& module, int32_t number,
+                  const StringBase& type, std::string& bytes, bool* unreadable) {
   bytes.clear();
   const zol::pe::ResourceType resourceType = zol::pe::ResourceType::FromText(type.view());
   return zol::pe::LoadModuleResource(env, NativePath(module), resourceType,
-                                    static_cast<uint16_t>(number & 0xFFFF), bytes, unreadable);
+                                     static_cast<uint16_t>(number & 0xFFFF), bytes, unreadable);
 }
 
 ExtractedFile::ExtractedFile(zol::platform::Env& env, const zol::platform::NewFile& file)
@@ -48,8 +48,8 @@ void ExtractedFile::Remove() {
   path_.clear();
 }
 
-ExtractedFile ExtractResourceToTempFile(zol::platform::Env& env, const StringBase& module, int32_t number,
-                                        const StringBase& type, bool* notWritten) {
+ExtractedFile ExtractResourceToTempFile(zol::platform::Env& env, const StringBase& module,
+                                        int32_t number, const StringBase& type, bool* notWritten) {
   if (notWritten != nullptr) *notWritten = false;
   std::string bytes;
   if (!LoadResource(env, module, number, type, bytes)) return ExtractedFile();
@@ -59,7 +59,8 @@ ExtractedFile ExtractResourceToTempFile(zol::platform::Env& env, const StringBas
     return ExtractedFile();
   };
   zol::platform::NewFile file;
-  if (env.CreateTempFile(env.TempFolder(), "VXA", file) != zol::platform::FsStatus::Ok) return failed();
+  if (env.CreateTempFile(env.TempFolder(), "VXA", file) != zol::platform::FsStatus::Ok)
+    return failed();
   ExtractedFile extracted(env, file);
   // A temporary folder whose name is not UTF-8 would not survive the trip to text and back. A
   // failed write leaves a part of the resource, which the file's removal takes away.

@@ -25,8 +25,8 @@ inline constexpr int32_t kDefaultStoreTypesBesideAdditionalResource = 110;
 // `bytes` empty, when the module cannot be read or the resource is missing; `unreadable` (may be
 // null) then tells a module that is there but could not be read whole (see
 // zol::pe::LoadModuleResource).
-bool LoadResource(zol::platform::Env& env, const StringBase& module, int32_t number, const StringBase& type,
-                  std::string& bytes, bool* unreadable = nullptr);
+bool LoadResource(zol::platform::Env& env, const StringBase& module, int32_t number,
+                  const StringBase& type, std::string& bytes, bool* unreadable = nullptr);
 
 // A resource copied out into a temporary file, which exists as long as this object does (moved,
 // never copied): the file stays open, is written and read back through the handle that made it,
@@ -52,8 +52,9 @@ class ExtractedFile {
   void Remove();
 
  private:
-  friend ExtractedFile ExtractResourceToTempFile(zol::platform::Env& env, const StringBase& module, int32_t number,
-                                                 const StringBase& type, bool* notWritten);
+  friend ExtractedFile ExtractResourceToTempFile(zol::platform::Env& env, const StringBase& module,
+                                                 int32_t number, const StringBase& type,
+                                                 bool* notWritten);
   ExtractedFile(zol::platform::Env& env, const zol::platform::NewFile& file);
 
   zol::platform::Env* env_ = nullptr;
@@ -66,7 +67,8 @@ class ExtractedFile {
 // answers it; empty on any failure, in which case no new file is left behind. `notWritten` (may
 // be null) tells a resource that was read but could not be put into a temporary file (the folder
 // is full or not writable, or its name is not UTF-8) from one that is not there.
-ExtractedFile ExtractResourceToTempFile(zol::platform::Env& env, const StringBase& module, int32_t number,
-                                        const StringBase& type, bool* notWritten = nullptr);
+ExtractedFile ExtractResourceToTempFile(zol::platform::Env& env, const StringBase& module,
+                                        int32_t number, const StringBase& type,
+                                        bool* notWritten = nullptr);
 
 }  // namespace PlgCfg

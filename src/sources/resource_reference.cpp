@@ -21,7 +21,9 @@ void SkipBlanks(std::u16string_view& text) {
 std::u16string_view ExtensionOf(std::u16string_view path) {
   size_t separator = path.find_last_of(u"/\\");
   size_t dot = path.rfind(u'.');
-  if (dot == std::u16string_view::npos || (separator != std::u16string_view::npos && dot < separator)) return {};
+  if (dot == std::u16string_view::npos ||
+      (separator != std::u16string_view::npos && dot < separator))
+    return {};
   return path.substr(dot);
 }
 
@@ -29,7 +31,8 @@ std::u16string_view ExtensionOf(std::u16string_view path) {
 
 ResourceReference ParseResourceReference(std::u16string_view reference) {
   ResourceReference parsed;
-  while (!reference.empty() && (IsBlank(reference.front()) || reference.front() == u'"')) reference.remove_prefix(1);
+  while (!reference.empty() && (IsBlank(reference.front()) || reference.front() == u'"'))
+    reference.remove_prefix(1);
   size_t quote = reference.find(u'"');
   parsed.path = StringBase(reference.substr(0, quote));
   if (quote == std::u16string_view::npos) return parsed;
@@ -45,8 +48,9 @@ ResourceReference ParseResourceReference(std::u16string_view reference) {
   return parsed;
 }
 
-StringBase ResolveResourceReference(zol::platform::Env& env, const StringBase& reference, std::u16string_view wantedExtension,
-                                    const StringBase& binPath, const StringBase& storeTypeName, ExtractedFile& tempFile,
+StringBase ResolveResourceReference(zol::platform::Env& env, const StringBase& reference,
+                                    std::u16string_view wantedExtension, const StringBase& binPath,
+                                    const StringBase& storeTypeName, ExtractedFile& tempFile,
                                     bool* notExtracted) {
   tempFile.Remove();
   if (notExtracted != nullptr) *notExtracted = false;
@@ -57,7 +61,8 @@ StringBase ResolveResourceReference(zol::platform::Env& env, const StringBase& r
   if (found.empty()) return StringBase();
   if (orv::plinth::EqualsNoCase(ExtensionOf(found.view()), wantedExtension)) return found;
   if (!parsed.resource) return StringBase();
-  tempFile = ExtractResourceToTempFile(env, found, parsed.resource->number, parsed.resource->type, notExtracted);
+  tempFile = ExtractResourceToTempFile(env, found, parsed.resource->number, parsed.resource->type,
+                                       notExtracted);
   return tempFile.path();
 }
 

@@ -35,8 +35,9 @@ ResourceReference ParseResourceReference(std::u16string_view reference);
 // answer. Empty (and `tempFile` empty) when nothing is found or the copy fails; `notExtracted`
 // (may be null) is set when it was the copy that failed: the resource is there, but no temporary
 // file could be made of it. Whatever `tempFile` held before is removed.
-StringBase ResolveResourceReference(zol::platform::Env& env, const StringBase& reference, std::u16string_view wantedExtension,
-                                    const StringBase& binPath, const StringBase& storeTypeName, ExtractedFile& tempFile,
+StringBase ResolveResourceReference(zol::platform::Env& env, const StringBase& reference,
+                                    std::u16string_view wantedExtension, const StringBase& binPath,
+                                    const StringBase& storeTypeName, ExtractedFile& tempFile,
                                     bool* notExtracted = nullptr);
 
 }  // namespace PlgCfg

@@ -1,4 +1,5 @@
-// The one object through which the driver lists, opens, creates and deletes store types and sources.
+// The one object through which the driver lists, opens, creates and deletes store types and
+// sources.
 #pragma once
 
 #include <cstdint>

@@ -47,7 +47,8 @@ class iSourceType {
   virtual void SetDefaultFileFilter(const StringBase& filter) = 0;
   // `UserFileFilter` when `user`, else `FileFilter`.
   virtual StringBase GetFileFilter(bool user) = 0;
-  // `FileFilter` and `UserFileFilter` joined by "|"; only the non-empty one when the other is empty.
+  // `FileFilter` and `UserFileFilter` joined by "|"; only the non-empty one when the other is
+  // empty.
   virtual StringBase GetAllFileFilters() = 0;
   // Writes `UserFileFilter` when `user`, else `FileFilter`; a failure is not reported.
   virtual void SetFileFilter(const StringBase& filter, bool user) = 0;
@@ -85,7 +86,8 @@ class iSourceType {
   virtual StringBase GetProgId() = 0;
   // Writes `ProgId`; code.
   virtual WriteResult SetProgId(const StringBase& progId) = 0;
-  // The `ocx` file as stored if it exists, else prefixed with the bin path if that exists, else empty.
+  // The `ocx` file as stored if it exists, else prefixed with the bin path if that exists, else
+  // empty.
   virtual StringBase GetGuiComponentFile() = 0;
   // Writes `ocx`; code.
   virtual WriteResult SetGuiComponentFile(const StringBase& file) = 0;

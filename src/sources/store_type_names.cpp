@@ -11,7 +11,8 @@ namespace PlgCfg {
 using orv::plinth::EqualsNoCase;
 
 bool IsValidStoreTypeName(const StringBase& name) {
-  return ini::IsExactSectionName(name) && name.find_first_of(u"/'.;=+<>|[]\"\\") == StringBase::npos;
+  return ini::IsExactSectionName(name) &&
+         name.find_first_of(u"/'.;=+<>|[]\"\\") == StringBase::npos;
 }
 
 bool IsReservedStoreTypeName(const StringBase& name) {
@@ -21,7 +22,9 @@ bool IsReservedStoreTypeName(const StringBase& name) {
   return false;
 }
 
-bool IsEasyPlugInModule(const StringBase& plugIn) { return EqualsNoCase(plugIn.view(), u"zlpEasy.dll"); }
+bool IsEasyPlugInModule(const StringBase& plugIn) {
+  return EqualsNoCase(plugIn.view(), u"zlpEasy.dll");
+}
 
 bool ClaimStoreTypeName(zol::platform::Env& env, const StringBase& name, const StringBase& file) {
   if (IsReservedStoreTypeName(name)) {
@@ -29,7 +32,8 @@ bool ClaimStoreTypeName(zol::platform::Env& env, const StringBase& name, const S
     return false;
   }
   if (!ini::SectionExists(env, name, file, false)) return true;
-  const bool complete = !ini::ReadKey(env, name, u"type", file).empty() && !ini::ReadKey(env, name, u"PlugIn", file).empty();
+  const bool complete = !ini::ReadKey(env, name, u"type", file).empty() &&
+                        !ini::ReadKey(env, name, u"PlugIn", file).empty();
   if (complete) {
     zol::support::RecordFailure("another store type has that name");
     return false;

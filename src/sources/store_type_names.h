@@ -18,7 +18,8 @@ inline constexpr const char* kInvalidStoreTypeNameCause =
 
 // The failure causes that the source manager and the records record for a store definition's
 // name: a blank one, or one with blanks around it, and one another store definition has.
-inline constexpr const char* kInexactStoreNameCause = "the name is blank or begins or ends with a blank";
+inline constexpr const char* kInexactStoreNameCause =
+    "the name is blank or begins or ends with a blank";
 inline constexpr const char* kStoreNameTakenCause = "another store has that name";
 
 // Whether `name` is one of the reserved names "RM8x", "asciiFilter", "Excel" (any letter case).

@@ -32,8 +32,8 @@ StringBase OrDefault(zol::platform::Env& env, const StringBase& file, const char
 }
 
 bool IsBuiltInStoreType(const StringBase& type) {
-  for (std::u16string_view name : {u"DAT", u"ATF", u"ATFX", u"MODEL", u"AOP", u"ZOL", u"KBF", u"PQM", u"PQMS",
-                                   u"CSV", u"GRM", u"FILES", u"SQL"}) {
+  for (std::u16string_view name : {u"DAT", u"ATF", u"ATFX", u"MODEL", u"AOP", u"ZOL", u"KBF",
+                                   u"PQM", u"PQMS", u"CSV", u"GRM", u"FILES", u"SQL"}) {
     if (EqualsNoCase(type.view(), name)) return true;
   }
   return false;
@@ -58,8 +58,9 @@ StringBase BuiltInVersion(const StringBase& productVersion) {
 
 }  // namespace
 
-ToIniSource::ToIniSource(zol::platform::Env& env, const StringBase& name, const StringBase& storeTypesFile,
-                         const StringBase& binPath, iSourceManager* manager)
+ToIniSource::ToIniSource(zol::platform::Env& env, const StringBase& name,
+                         const StringBase& storeTypesFile, const StringBase& binPath,
+                         iSourceManager* manager)
     : env_(env),
       storeTypeName_(name),
       storeTypesFile_(OrDefault(env, storeTypesFile, u"sources.ini")),
@@ -68,8 +69,9 @@ ToIniSource::ToIniSource(zol::platform::Env& env, const StringBase& name, const 
   if (manager_ != nullptr) manager_->AddRef();
 }
 
-ToIniSource::ToIniSource(zol::platform::Env& env, const StringBase& name, const StringBase& storeTypesFile,
-                         const StringBase& storesFile, const StringBase& binPath, iSourceManager* manager)
+ToIniSource::ToIniSource(zol::platform::Env& env, const StringBase& name,
+                         const StringBase& storeTypesFile, const StringBase& storesFile,
+                         const StringBase& binPath, iSourceManager* manager)
     : env_(env),
       storeTypesFile_(OrDefault(env, storeTypesFile, u"sources.ini")),
       sourceName_(name),
@@ -84,14 +86,19 @@ ToIniSource::~ToIniSource() {
   if (manager_ != nullptr) manager_->Release();
 }
 
-StringBase ToIniSource::Read(const char16_t* key) const { return ini::ReadKey(env_, storeTypeName_, key, storeTypesFile_); }
+StringBase ToIniSource::Read(const char16_t* key) const {
+  return ini::ReadKey(env_, storeTypeName_, key, storeTypesFile_);
+}
 
 // A record writes only into its section: one that another program removed stays removed.
 WriteResult ToIniSource::Write(const char16_t* key, const StringBase& value) const {
-  return ini::WriteExistingKey(env_, storeTypeName_, key, value, storeTypesFile_) ? WriteDone : WriteFailed;
+  return ini::WriteExistingKey(env_, storeTypeName_, key, value, storeTypesFile_) ? WriteDone
+                                                                                  : WriteFailed;
 }
 
-WriteResult ToIniSource::WriteFlag(const char16_t* key, bool value) const { return Write(key, YesNo(value)); }
+WriteResult ToIniSource::WriteFlag(const char16_t* key, bool value) const {
+  return Write(key, YesNo(value));
+}
 
 WriteResult ToIniSource::WriteBack(const char16_t* key, const StringBase& value) const {
   // A source whose `Type` names no section of its store-types file has nowhere to keep the value.
@@ -99,16 +106,22 @@ WriteResult ToIniSource::WriteBack(const char16_t* key, const StringBase& value)
   return Write(key, value);
 }
 
-StringBase ToIniSource::ReadSource(const char16_t* key) const { return ini::ReadKey(env_, sourceName_, key, storesFile_); }
+StringBase ToIniSource::ReadSource(const char16_t* key) const {
+  return ini::ReadKey(env_, sourceName_, key, storesFile_);
+}
 
 bool ToIniSource::WriteSource(const char16_t* key, const StringBase& value) const {
   return ini::WriteExistingKey(env_, sourceName_, key, value, storesFile_);
 }
 
 StringBase ToIniSource::GetDefaultFileFilter() { return Read(u"DefaultFileFilter"); }
-void ToIniSource::SetDefaultFileFilter(const StringBase& filter) { Write(u"DefaultFileFilter", filter); }
+void ToIniSource::SetDefaultFileFilter(const StringBase& filter) {
+  Write(u"DefaultFileFilter", filter);
+}
 
-StringBase ToIniSource::GetFileFilter(bool user) { return Read(user ? u"UserFileFilter" : u"FileFilter"); }
+StringBase ToIniSource::GetFileFilter(bool user) {
+  return Read(user ? u"UserFileFilter" : u"FileFilter");
+}
 
 StringBase ToIniSource::GetAllFileFilters() {
   const StringBase system = GetFileFilter(false);
@@ -128,7 +141,9 @@ StringBase ToIniSource::GetDefaultCfgFile() {
 }
 
 StringBase ToIniSource::GetDefaultCfg() { return Read(u"DefaultCfg"); }
-WriteResult ToIniSource::SetDefaultCfg(const StringBase& reference) { return Write(u"DefaultCfg", reference); }
+WriteResult ToIniSource::SetDefaultCfg(const StringBase& reference) {
+  return Write(u"DefaultCfg", reference);
+}
 
 bool ToIniSource::HasExtractedFile() { return !heldTempFile_.empty(); }
 
@@ -142,7 +157,8 @@ RenameResult ToIniSource::RenameType(const StringBase& newName) {
   if (EqualsNoCase(newName.view(), storeTypeName_.view())) {
     // The own name renames nothing. A section that lacks its type key reads an empty name, and
     // naming it is how a caller repairs that: the key is written, equal to the section name.
-    if (!GetType().empty() || !ini::HasSection(env_, storeTypeName_, storeTypesFile_)) return RenameDone;
+    if (!GetType().empty() || !ini::HasSection(env_, storeTypeName_, storeTypesFile_))
+      return RenameDone;
     return Write(u"type", storeTypeName_) == WriteDone ? RenameDone : RenameFailed;
   }
   if (!ClaimStoreTypeName(env_, newName, storeTypesFile_)) return RenameNameTaken;
@@ -212,10 +228,14 @@ StringBase ToIniSource::GetVersion() {
   return version;
 }
 
-WriteResult ToIniSource::SetVersion(const StringBase& version) { return Write(u"version", version); }
+WriteResult ToIniSource::SetVersion(const StringBase& version) {
+  return Write(u"version", version);
+}
 
 StringBase ToIniSource::GetEasyPluginParam() { return Read(u"EasyPluginParam"); }
-WriteResult ToIniSource::SetEasyPluginParam(const StringBase& param) { return Write(u"EasyPluginParam", param); }
+WriteResult ToIniSource::SetEasyPluginParam(const StringBase& param) {
+  return Write(u"EasyPluginParam", param);
+}
 
 StringBase ToIniSource::GetProgId() { return Read(u"ProgId"); }
 WriteResult ToIniSource::SetProgId(const StringBase& progId) { return Write(u"ProgId", progId); }
@@ -251,7 +271,9 @@ int32_t ToIniSource::GetHelpId() {
 void ToIniSource::SetHelpId(int32_t helpId) { Write(u"HelpId", DecimalText(helpId)); }
 
 StringBase ToIniSource::GetHelpIdText() { return Read(u"HelpId"); }
-WriteResult ToIniSource::SetHelpIdText(const StringBase& helpId) { return Write(u"HelpId", helpId); }
+WriteResult ToIniSource::SetHelpIdText(const StringBase& helpId) {
+  return Write(u"HelpId", helpId);
+}
 
 StringBase ToIniSource::GetHelpFile() { return Read(u"HelpFile"); }
 WriteResult ToIniSource::SetHelpFile(const StringBase& file) { return Write(u"HelpFile", file); }
@@ -310,10 +332,14 @@ uint32_t ToIniSource::GetRefCount() {
   return count > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(count);
 }
 
-WriteResult ToIniSource::SetRefCount(const uint32_t& count) { return Write(u"RefCount", DecimalText(count)); }
+WriteResult ToIniSource::SetRefCount(const uint32_t& count) {
+  return Write(u"RefCount", DecimalText(count));
+}
 
 StringBase ToIniSource::GetDescription() { return Read(u"Description"); }
-WriteResult ToIniSource::SetDescription(const StringBase& description) { return Write(u"Description", description); }
+WriteResult ToIniSource::SetDescription(const StringBase& description) {
+  return Write(u"Description", description);
+}
 
 ModelType ToIniSource::GetModelType() {
   const StringBase stored = Read(u"ModelType");
@@ -330,13 +356,16 @@ ModelType ToIniSource::GetModelType() {
 }
 
 WriteResult ToIniSource::SetModelType(ModelType model) {
-  const char16_t* text = model == ModelTypeDynamic ? u"Dynamic" : model == ModelTypePqm ? u"PQM_1_0" : u"undefined";
+  const char16_t* text = model == ModelTypeDynamic ? u"Dynamic"
+                         : model == ModelTypePqm   ? u"PQM_1_0"
+                                                   : u"undefined";
   return Write(u"ModelType", text);
 }
 
 const uint8_t* ToIniSource::GetIconData(uint32_t& size, bool& notExtracted) {
   notExtracted = false;
-  if (iconBytes_.empty()) LoadIconData(env_, GetIcon(), binPath_, storeTypeName_, iconBytes_, &notExtracted);
+  if (iconBytes_.empty())
+    LoadIconData(env_, GetIcon(), binPath_, storeTypeName_, iconBytes_, &notExtracted);
   size = static_cast<uint32_t>(iconBytes_.size());
   return iconBytes_.empty() ? nullptr : iconBytes_.data();
 }
@@ -349,19 +378,27 @@ bool ToIniSource::IsProtected() {
   return isProtected;
 }
 
-WriteResult ToIniSource::SetProtected(bool isProtected) { return WriteFlag(u"Protected", isProtected); }
+WriteResult ToIniSource::SetProtected(bool isProtected) {
+  return WriteFlag(u"Protected", isProtected);
+}
 
 bool ToIniSource::GetEditMode() { return IsYes(Read(u"EditMode")); }
 WriteResult ToIniSource::SetEditMode(bool editMode) { return WriteFlag(u"EditMode", editMode); }
 
-bool ToIniSource::IsEasyPlugin() { return GetPlugInPath().find(u"zlpEasy.dll") != StringBase::npos; }
-bool ToIniSource::IsGraphonPlugin() { return GetPlugInPath().find(u"GraphonStorlet.dll") != StringBase::npos; }
+bool ToIniSource::IsEasyPlugin() {
+  return GetPlugInPath().find(u"zlpEasy.dll") != StringBase::npos;
+}
+bool ToIniSource::IsGraphonPlugin() {
+  return GetPlugInPath().find(u"GraphonStorlet.dll") != StringBase::npos;
+}
 
 StringBase ToIniSource::GetPlugIn() { return Read(u"PlugIn"); }
 
 StringBase ToIniSource::GetName() { return sourceName_; }
 
-bool ToIniSource::IsOfType(const StringBase& storeType) { return EqualsNoCase(storeTypeName_.view(), storeType.view()); }
+bool ToIniSource::IsOfType(const StringBase& storeType) {
+  return EqualsNoCase(storeTypeName_.view(), storeType.view());
+}
 
 bool ToIniSource::SetType(const StringBase& storeType) { return WriteSource(u"Type", storeType); }
 
@@ -376,7 +413,8 @@ RenameResult ToIniSource::RenameSource(const StringBase& newName) {
   // The profile functions take names that differ only in letter case for one section, so such a
   // name belongs to another source unless it is this source's own.
   if (ini::SectionExists(env_, newName, storesFile_, true) ||
-      (!EqualsNoCase(newName.view(), sourceName_.view()) && ini::SectionExists(env_, newName, storesFile_, false))) {
+      (!EqualsNoCase(newName.view(), sourceName_.view()) &&
+       ini::SectionExists(env_, newName, storesFile_, false))) {
     zol::support::RecordFailure(kStoreNameTakenCause);
     return RenameNameTaken;
   }
@@ -390,8 +428,10 @@ bool ToIniSource::IsSourceProtected() {
   const StringBase stored = ReadSource(u"Protected");
   if (!stored.empty()) return IsYes(stored);
   const StringBase type = ReadSource(u"Type");
-  const bool isDefaultSource = (EqualsNoCase(type.view(), u"FILES") && EqualsNoCase(sourceName_.view(), u"My Computer")) ||
-                               (EqualsNoCase(type.view(), u"IndexService") && EqualsNoCase(sourceName_.view(), u"My Seekwell"));
+  const bool isDefaultSource =
+      (EqualsNoCase(type.view(), u"FILES") && EqualsNoCase(sourceName_.view(), u"My Computer")) ||
+      (EqualsNoCase(type.view(), u"IndexService") &&
+       EqualsNoCase(sourceName_.view(), u"My Seekwell"));
   if (isDefaultSource) SetSourceProtected(true);
   return isDefaultSource;
 }

@@ -26,7 +26,8 @@ constexpr const char16_t* kIndexService = u"IndexService";
 
 iSourceManager* CreateSourceManager(zol::platform::Env& env) { return new ToSourceManager(env); }
 
-ToSourceManager::ToSourceManager(zol::platform::Env& env) : env_(env), binPath_(GetCurrentFolder(env)) {}
+ToSourceManager::ToSourceManager(zol::platform::Env& env)
+    : env_(env), binPath_(GetCurrentFolder(env)) {}
 
 ToSourceManager::~ToSourceManager() = default;
 
@@ -44,7 +45,8 @@ bool ToSourceManager::HostShowsGatedStoreTypes() const noexcept {
 
 bool ToSourceManager::IsStoreTypeVisible(const StringBase& name, const StringBase& file) const {
   if (HostShowsGatedStoreTypes()) return true;
-  const bool gated = EqualsNoCase(name.view(), u"DAT") || IsEasyPlugInModule(ini::ReadKey(env_, name, u"PlugIn", file));
+  const bool gated = EqualsNoCase(name.view(), u"DAT") ||
+                     IsEasyPlugInModule(ini::ReadKey(env_, name, u"PlugIn", file));
   return !gated;
 }
 
@@ -100,7 +102,8 @@ iSourceType* ToSourceManager::OpenStoreType(const StringBase& name) {
   if (ini::SectionExists(env_, name, storeTypesFile_, false)) {
     return new ToIniSource(env_, name, storeTypesFile_, binPath_, this);
   }
-  if (!additionalStoreTypesFile_.empty() && ini::SectionExists(env_, name, additionalStoreTypesFile_, false) &&
+  if (!additionalStoreTypesFile_.empty() &&
+      ini::SectionExists(env_, name, additionalStoreTypesFile_, false) &&
       IsEasyPlugInModule(ini::ReadKey(env_, name, u"PlugIn", additionalStoreTypesFile_))) {
     return new ToIniSource(env_, name, additionalStoreTypesFile_, binPath_, this);
   }
@@ -113,7 +116,8 @@ iSource* ToSourceManager::OpenSource(const StringBase& name) {
   if (!ini::SectionExists(env_, name, storesFile_, false)) return nullptr;
   const StringBase* storeTypesFile = &storeTypesFile_;
   if (!additionalStoreTypesFile_.empty() &&
-      !ini::SectionExists(env_, ini::ReadKey(env_, name, u"type", storesFile_), storeTypesFile_, false)) {
+      !ini::SectionExists(env_, ini::ReadKey(env_, name, u"type", storesFile_), storeTypesFile_,
+                          false)) {
     storeTypesFile = &additionalStoreTypesFile_;
   }
   return new ToIniSource(env_, name, *storeTypesFile, storesFile_, binPath_, this);
@@ -134,8 +138,8 @@ CreateSourceResult ToSourceManager::CreateSource(const StringBase& name,
     return SourceNameTaken;
   }
   // One replacement of the file: a failure leaves no section with only some of its keys.
-  const bool written = ini::WriteKeys(env_, name, {{u"Type", storeType}, {u"Name", name}, {u"Params", params}},
-                                      storesFile_);
+  const bool written = ini::WriteKeys(
+      env_, name, {{u"Type", storeType}, {u"Name", name}, {u"Params", params}}, storesFile_);
   return written ? SourceCreated : SourceRefused;
 }
 
@@ -195,7 +199,9 @@ bool ToSourceManager::SetSetting(uint32_t index, const StringBase& value) {
       // Read as the C text-to-long conversion reads a number; a negative one keeps its bit
       // pattern.
       const uint32_t number = static_cast<uint32_t>(LeadingInt32(value.view()));
-      (index == SettingHostMajor ? hostMajor_ : index == SettingHostMinor ? hostMinor_ : hostUpdate_) = number;
+      (index == SettingHostMajor   ? hostMajor_
+       : index == SettingHostMinor ? hostMinor_
+                                   : hostUpdate_) = number;
       return true;
     }
     case SettingAdditionalStoreTypesFile:
@@ -223,7 +229,9 @@ bool ToSourceManager::GetSetting(uint32_t index, StringBase& value) {
     case SettingHostMajor:
     case SettingHostMinor:
     case SettingHostUpdate: {
-      const uint32_t number = index == SettingHostMajor ? hostMajor_ : index == SettingHostMinor ? hostMinor_ : hostUpdate_;
+      const uint32_t number = index == SettingHostMajor   ? hostMajor_
+                              : index == SettingHostMinor ? hostMinor_
+                                                          : hostUpdate_;
       value = DecimalText(static_cast<int32_t>(number));
       return true;
     }
@@ -238,16 +246,19 @@ StringBase ToSourceManager::GetBinPath() {
 }
 
 void ToSourceManager::EnsureConfigurationFiles() {
-  if (!ini::FileExists(env_, storesFile_) && !ini::CreateFileWithBytes(env_, storesFile_, "\xFF\xFE") &&
+  if (!ini::FileExists(env_, storesFile_) &&
+      !ini::CreateFileWithBytes(env_, storesFile_, "\xFF\xFE") &&
       !ini::FileExists(env_, storesFile_)) {
     throw orv::plinth::exception::FileWriteFailed();
   }
   if (additionalStoreTypesFile_.empty()) {
     if (ini::FileExists(env_, storeTypesFile_)) return;
-    if (WriteDefaultStoreTypes(kDefaultStoreTypesResource, storeTypesFile_)) ResolveIndexService(storeTypesFile_);
+    if (WriteDefaultStoreTypes(kDefaultStoreTypesResource, storeTypesFile_))
+      ResolveIndexService(storeTypesFile_);
     return;
   }
-  if (!ini::FileExists(env_, storeTypesFile_)) WriteDefaultStoreTypes(kDefaultStoreTypesBesideAdditionalResource, storeTypesFile_);
+  if (!ini::FileExists(env_, storeTypesFile_))
+    WriteDefaultStoreTypes(kDefaultStoreTypesBesideAdditionalResource, storeTypesFile_);
   if (ini::FileExists(env_, additionalStoreTypesFile_)) return;
   if (WriteDefaultStoreTypes(kDefaultStoreTypesResource, additionalStoreTypesFile_)) {
     ResolveIndexService(additionalStoreTypesFile_);
@@ -263,7 +274,8 @@ bool ToSourceManager::WriteDefaultStoreTypes(int32_t resource, const StringBase&
   // failure.
   std::string bytes;
   bool unreadable = false;
-  if (!LoadResource(env_, kDefaultStoreTypesModule, resource, kDefaultStoreTypesResourceType, bytes, &unreadable)) {
+  if (!LoadResource(env_, kDefaultStoreTypesModule, resource, kDefaultStoreTypesResourceType, bytes,
+                    &unreadable)) {
     if (unreadable) throw orv::plinth::exception::FileReadFailed();
     return false;
   }
@@ -291,7 +303,8 @@ void ToSourceManager::ResolveIndexService(const StringBase& file) {
   iSourceType* indexService = new ToIniSource(env_, kIndexService, file, binPath_, this);
   const StringBase binDir = GetSeekwellBinDir(env_);
   const StringBase plugIn = indexService->GetPlugIn();
-  const StringBase plugInPath = binDir.empty() || plugIn.empty() ? StringBase() : JoinPath(binDir, plugIn);
+  const StringBase plugInPath =
+      binDir.empty() || plugIn.empty() ? StringBase() : JoinPath(binDir, plugIn);
   if (plugInPath.empty() || !ini::FileExists(env_, plugInPath)) {
     indexService->Release();
     // The file is made once: an IndexService left in it would stay for good, pointing at a
@@ -310,8 +323,10 @@ void ToSourceManager::ResolveIndexService(const StringBase& file) {
     if (at == StringBase::npos) return StringBase();
     return reference.substr(0, at) + plugInPath + reference.substr(at + plugIn.length());
   };
-  if (StringBase cfg = pointAtPlugIn(indexService->GetDefaultCfg()); !cfg.empty()) indexService->SetDefaultCfg(cfg);
-  if (StringBase icon = pointAtPlugIn(indexService->GetIcon()); !icon.empty()) indexService->SetIcon(icon);
+  if (StringBase cfg = pointAtPlugIn(indexService->GetDefaultCfg()); !cfg.empty())
+    indexService->SetDefaultCfg(cfg);
+  if (StringBase icon = pointAtPlugIn(indexService->GetIcon()); !icon.empty())
+    indexService->SetIcon(icon);
   indexService->Release();
 }
 

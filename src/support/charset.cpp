@@ -35,7 +35,8 @@ StringBase NarrowToWide(std::string_view text, std::string_view locale) {
 
 std::string WideToNarrow(std::u16string_view text, std::string_view locale) {
   const NarrowCharset charset = CharsetOf(locale);
-  if (charset == NarrowCharset::System && zol::platform::kSystemCharsetIsUtf8) return Utf16ToUtf8(text);
+  if (charset == NarrowCharset::System && zol::platform::kSystemCharsetIsUtf8)
+    return Utf16ToUtf8(text);
   NumericCast<int32_t>(text.size());
   try {
     return zol::platform::EncodeNarrow(text, charset);

@@ -31,4 +31,3 @@ int CompareCase(std::u16string_view a, std::u16string_view b) noexcept {
 }
 
 }  // namespace orv::plinth
-

@@ -22,7 +22,9 @@ int CompareNoCase(std::u16string_view a, std::u16string_view b);
 std::string NoCaseKey(std::u16string_view text);
 
 // True when CompareNoCase(a, b) == 0.
-inline bool EqualsNoCase(std::u16string_view a, std::u16string_view b) { return CompareNoCase(a, b) == 0; }
+inline bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
+  return CompareNoCase(a, b) == 0;
+}
 
 // Code unit by code unit; at the first difference the smaller unit is less, otherwise the shorter
 // text is less: -1, 0 or 1.
@@ -32,10 +34,18 @@ int CompareCase(std::u16string_view a, std::u16string_view b) noexcept;
 // transparent, so lookups may pass a u16string_view without building a StringBase.
 struct NoCaseLess {
   using is_transparent = void;
-  bool operator()(std::u16string_view a, std::u16string_view b) const { return CompareNoCase(a, b) < 0; }
-  bool operator()(const StringBase& a, const StringBase& b) const { return CompareNoCase(a.view(), b.view()) < 0; }
-  bool operator()(const StringBase& a, std::u16string_view b) const { return CompareNoCase(a.view(), b) < 0; }
-  bool operator()(std::u16string_view a, const StringBase& b) const { return CompareNoCase(a, b.view()) < 0; }
+  bool operator()(std::u16string_view a, std::u16string_view b) const {
+    return CompareNoCase(a, b) < 0;
+  }
+  bool operator()(const StringBase& a, const StringBase& b) const {
+    return CompareNoCase(a.view(), b.view()) < 0;
+  }
+  bool operator()(const StringBase& a, std::u16string_view b) const {
+    return CompareNoCase(a.view(), b) < 0;
+  }
+  bool operator()(std::u16string_view a, const StringBase& b) const {
+    return CompareNoCase(a, b.view()) < 0;
+  }
 };
 
 }  // namespace orv::plinth

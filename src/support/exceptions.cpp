@@ -42,12 +42,17 @@ OSException::OSException(int systemError, std::string_view message, const char* 
 
 uint32_t OSException::code() const noexcept {
   switch (systemError_) {
-    case ENOENT: return 0x8ABC700Au;  // as NonexistentException
-    case EEXIST: return 0x8ABC7009u;  // as ObjectAlreadyExists
+    case ENOENT:
+      return 0x8ABC700Au;  // as NonexistentException
+    case EEXIST:
+      return 0x8ABC7009u;  // as ObjectAlreadyExists
     case EACCES:
-    case EPERM: return 0x8ABC7019u;  // as AccessDenied
-    case EINVAL: return 0x8ABC700Fu;  // as InvalidArgument
-    default: return Exception::code();
+    case EPERM:
+      return 0x8ABC7019u;  // as AccessDenied
+    case EINVAL:
+      return 0x8ABC700Fu;  // as InvalidArgument
+    default:
+      return Exception::code();
   }
 }
 

@@ -1,4 +1,5 @@
-// The library's exception hierarchy: fixed messages and codes, each raised with its source position.
+// The library's exception hierarchy: fixed messages and codes, each raised with its source
+// position.
 #pragma once
 
 #include <cstdint>
@@ -43,23 +44,23 @@ class Exception : public std::exception {
 };
 
 // Declares a class with a fixed message and code.
-#define ORV_PLINTH_FIXED_EXCEPTION(Name, Base, Message, Code)                              \
-  class Name : public Base {                                                               \
-   public:                                                                                 \
+#define ORV_PLINTH_FIXED_EXCEPTION(Name, Base, Message, Code)                                \
+  class Name : public Base {                                                                 \
+   public:                                                                                   \
     explicit Name(const char* file = __builtin_FILE(), int line = __builtin_LINE()) noexcept \
-        : Base(Message, Code, file, line) {}                                               \
-                                                                                           \
-   protected:                                                                              \
-    using Base::Base;                                                                      \
+        : Base(Message, Code, file, line) {}                                                 \
+                                                                                             \
+   protected:                                                                                \
+    using Base::Base;                                                                        \
   };
 
 // Declares a class whose message is a fixed prefix followed by a detail text.
-#define ORV_PLINTH_DETAIL_EXCEPTION(Name, Base, Prefix, Code)                             \
-  class Name : public Base {                                                              \
-   public:                                                                                \
-    explicit Name(std::string_view detail, const char* file = __builtin_FILE(),          \
-                  int line = __builtin_LINE())                                            \
-        : Base(Prefix, detail, Code, file, line) {}                                       \
+#define ORV_PLINTH_DETAIL_EXCEPTION(Name, Base, Prefix, Code)                   \
+  class Name : public Base {                                                    \
+   public:                                                                      \
+    explicit Name(std::string_view detail, const char* file = __builtin_FILE(), \
+                  int line = __builtin_LINE())                                  \
+        : Base(Prefix, detail, Code, file, line) {}                             \
   };
 
 ORV_PLINTH_FIXED_EXCEPTION(OutOfRange, Exception, "Out of range", 0x8ABC7007u)
@@ -70,10 +71,12 @@ ORV_PLINTH_DETAIL_EXCEPTION(BoundExceeded2, BoundExceeded,
                             "A request was made that would exceed the bounds: ", 0x8ABC7007u)
 ORV_PLINTH_FIXED_EXCEPTION(BufferOverflow, Exception, "Buffer overflowed", 0x8ABC7017u)
 ORV_PLINTH_FIXED_EXCEPTION(DeserializationError, Exception, "Failed to deserialize", 0x8ABC7014u)
-ORV_PLINTH_FIXED_EXCEPTION(InvalidSequence, Exception, "Invalid UTF8 encoding sequence", 0x8ABC7030u)
+ORV_PLINTH_FIXED_EXCEPTION(InvalidSequence, Exception, "Invalid UTF8 encoding sequence",
+                           0x8ABC7030u)
 ORV_PLINTH_FIXED_EXCEPTION(InvalidOperation, Exception, "Invalid operation", 0x8ABC700Eu)
 ORV_PLINTH_FIXED_EXCEPTION(InvalidArgument, Exception, "Invalid argument(s)", 0x8ABC700Fu)
-ORV_PLINTH_FIXED_EXCEPTION(NonexistentException, Exception, "The object does not exist", 0x8ABC700Au)
+ORV_PLINTH_FIXED_EXCEPTION(NonexistentException, Exception, "The object does not exist",
+                           0x8ABC700Au)
 ORV_PLINTH_FIXED_EXCEPTION(FileAlreadyExists, Exception, "File already exists", 0x8ABC701Bu)
 ORV_PLINTH_FIXED_EXCEPTION(FileWriteFailed, Exception, "Write file operation failed", 0x8ABC7011u)
 ORV_PLINTH_FIXED_EXCEPTION(FileReadFailed, Exception, "Read file operation failed", 0x8ABC7012u)

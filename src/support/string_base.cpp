@@ -60,8 +60,7 @@ std::u16string_view ViewOf(const char16_t* text) noexcept {
 
 StringBase::StringBase() : StringBase(std::u16string_view()) {}
 
-StringBase::StringBase(const char16_t* text)
-    : StringBase(ViewOf(text)) {}
+StringBase::StringBase(const char16_t* text) : StringBase(ViewOf(text)) {}
 
 StringBase::StringBase(const char16_t* text, size_type length)
     : StringBase(text ? std::u16string_view(text, length) : std::u16string_view()) {}
@@ -110,7 +109,9 @@ StringBase& StringBase::operator=(const char16_t* text) {
 
 StringBase::~StringBase() { zol::TaskFree(begin_); }
 
-StringBase::size_type StringBase::length() const noexcept { return static_cast<size_type>(end_ - begin_); }
+StringBase::size_type StringBase::length() const noexcept {
+  return static_cast<size_type>(end_ - begin_);
+}
 
 StringBase::size_type StringBase::capacity() const noexcept {
   return static_cast<size_type>(capacityEnd_ - begin_);
@@ -158,9 +159,7 @@ StringBase& StringBase::append(std::u16string_view text) {
   return *this;
 }
 
-StringBase& StringBase::append(const char16_t* text) {
-  return append(ViewOf(text));
-}
+StringBase& StringBase::append(const char16_t* text) { return append(ViewOf(text)); }
 
 StringBase StringBase::substr(size_type offset, size_type count) const {
   CheckOffset(offset, length());
@@ -206,21 +205,29 @@ StringBase::size_type StringBase::find(char16_t unit, size_type offset) const no
   return Position(view().find(unit, offset));
 }
 
-StringBase::size_type StringBase::find_first_of(std::u16string_view set, size_type offset) const noexcept {
+StringBase::size_type StringBase::find_first_of(std::u16string_view set,
+                                                size_type offset) const noexcept {
   return Position(view().find_first_of(set, offset));
 }
 
-StringBase::size_type StringBase::find_first_not_of(std::u16string_view set, size_type offset) const noexcept {
+StringBase::size_type StringBase::find_first_not_of(std::u16string_view set,
+                                                    size_type offset) const noexcept {
   return Position(view().find_first_not_of(set, offset));
 }
 
-StringBase::size_type StringBase::find_last_not_of(std::u16string_view set, size_type offset) const noexcept {
-  return Position(view().find_last_not_of(set, offset == npos ? std::u16string_view::npos : offset));
+StringBase::size_type StringBase::find_last_not_of(std::u16string_view set,
+                                                   size_type offset) const noexcept {
+  return Position(
+      view().find_last_not_of(set, offset == npos ? std::u16string_view::npos : offset));
 }
 
-int StringBase::compare(const StringBase& other) const noexcept { return CompareCase(view(), other.view()); }
+int StringBase::compare(const StringBase& other) const noexcept {
+  return CompareCase(view(), other.view());
+}
 
-int StringBase::compareNoCase(const StringBase& other) const { return CompareNoCase(view(), other.view()); }
+int StringBase::compareNoCase(const StringBase& other) const {
+  return CompareNoCase(view(), other.view());
+}
 
 std::string StringBase::toUtf8() const { return Utf16ToUtf8(view()); }
 
@@ -235,10 +242,16 @@ StringBase Concatenate(std::u16string_view a, std::u16string_view b) {
 
 }  // namespace
 
-StringBase operator+(const StringBase& a, const StringBase& b) { return Concatenate(a.view(), b.view()); }
+StringBase operator+(const StringBase& a, const StringBase& b) {
+  return Concatenate(a.view(), b.view());
+}
 
-StringBase operator+(const StringBase& a, const char16_t* b) { return Concatenate(a.view(), ViewOf(b)); }
+StringBase operator+(const StringBase& a, const char16_t* b) {
+  return Concatenate(a.view(), ViewOf(b));
+}
 
-StringBase operator+(const char16_t* a, const StringBase& b) { return Concatenate(ViewOf(a), b.view()); }
+StringBase operator+(const char16_t* a, const StringBase& b) {
+  return Concatenate(ViewOf(a), b.view());
+}
 
 }  // namespace orv::plinth

@@ -9,12 +9,13 @@
 
 namespace orv::plinth {
 
-// UTF-16 text in one zero-terminated buffer from the task allocator (zol/task_memory.h), laid out exactly as zol::WideString
-// (begin, end, capacity end) so that a host's string object can be used in place. Lengths and
-// offsets are 32-bit; npos (0xFFFFFFFF) is "not found". A length beyond 32 bits throws
-// exception::OutOfRange, an offset beyond the end throws exception::OutOfRange2("String offset out
-// of range"), a result beyond 32 bits throws OutOfRange2("Resulting string too large"), and an
-// allocation failure throws std::bad_alloc. A moved-from string holds no buffer and reads as empty.
+// UTF-16 text in one zero-terminated buffer from the task allocator (zol/task_memory.h), laid out
+// exactly as zol::WideString (begin, end, capacity end) so that a host's string object can be used
+// in place. Lengths and offsets are 32-bit; npos (0xFFFFFFFF) is "not found". A length beyond 32
+// bits throws exception::OutOfRange, an offset beyond the end throws exception::OutOfRange2("String
+// offset out of range"), a result beyond 32 bits throws OutOfRange2("Resulting string too large"),
+// and an allocation failure throws std::bad_alloc. A moved-from string holds no buffer and reads as
+// empty.
 class StringBase {
  public:
   using size_type = uint32_t;
@@ -86,7 +87,9 @@ class StringBase {
   std::string toUtf8() const;
 
   // The host's string object seen as a StringBase (same layout); never copies.
-  static StringBase& fromHost(zol::WideString& s) noexcept { return reinterpret_cast<StringBase&>(s); }
+  static StringBase& fromHost(zol::WideString& s) noexcept {
+    return reinterpret_cast<StringBase&>(s);
+  }
   static const StringBase& fromHost(const zol::WideString& s) noexcept {
     return reinterpret_cast<const StringBase&>(s);
   }
@@ -106,8 +109,11 @@ StringBase operator+(const StringBase& a, const StringBase& b);
 StringBase operator+(const StringBase& a, const char16_t* b);
 StringBase operator+(const char16_t* a, const StringBase& b);
 // Exact (case-sensitive) equality; use compareNoCase for names.
-inline bool operator==(const StringBase& a, const StringBase& b) noexcept { return a.compare(b) == 0; }
+inline bool operator==(const StringBase& a, const StringBase& b) noexcept {
+  return a.compare(b) == 0;
+}
 
-static_assert(sizeof(StringBase) == sizeof(zol::WideString), "StringBase keeps the boundary layout");
+static_assert(sizeof(StringBase) == sizeof(zol::WideString),
+              "StringBase keeps the boundary layout");
 
 }  // namespace orv::plinth

@@ -26,11 +26,16 @@ struct SecondByteRange {
 
 SecondByteRange SecondBytesAfter(unsigned char lead) {
   switch (lead) {
-    case 0xE0: return {0xA0, 0xBF};
-    case 0xED: return {0x80, 0x9F};
-    case 0xF0: return {0x90, 0xBF};
-    case 0xF4: return {0x80, 0x8F};
-    default: return {0x80, 0xBF};
+    case 0xE0:
+      return {0xA0, 0xBF};
+    case 0xED:
+      return {0x80, 0x9F};
+    case 0xF0:
+      return {0x90, 0xBF};
+    case 0xF4:
+      return {0x80, 0x8F};
+    default:
+      return {0x80, 0xBF};
   }
 }
 
@@ -118,8 +123,10 @@ std::u16string DecodeUtf8(std::string_view bytes) {
   char16_t* out = text.data();
   for (size_t at = 0; at < bytes.size();) {
     const Step step = DecodeAt(bytes, at);
-    if (step.codePoint < 0) *out++ = kReplacement;
-    else out = PutUtf16(out, step.codePoint);
+    if (step.codePoint < 0)
+      *out++ = kReplacement;
+    else
+      out = PutUtf16(out, step.codePoint);
     at += step.length;
   }
   text.resize(static_cast<size_t>(out - text.data()));

@@ -53,7 +53,8 @@ class AttrValuesDa {
   zol::AppAttribute* attribute_;
 };
 
-static_assert(std::is_standard_layout_v<AttrValuesDa> && sizeof(AttrValuesDa) == sizeof(zol::AttrValues),
+static_assert(std::is_standard_layout_v<AttrValuesDa> &&
+                  sizeof(AttrValuesDa) == sizeof(zol::AttrValues),
               "AttrValuesDa keeps the request layout");
 
 }  // namespace DataCache

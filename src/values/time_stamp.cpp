@@ -30,7 +30,8 @@ TimeStampDa TimeStampDa::FromSeconds(int64_t seconds) noexcept { return TimeStam
 CalendarFields TimeStampDa::ToCalendar() const noexcept {
   // Whole seconds this close to the top of the range do not occur; adding the shift in unsigned
   // arithmetic keeps them well defined (they wrap) instead of overflowing.
-  int64_t s = static_cast<int64_t>(static_cast<uint64_t>(seconds) + static_cast<uint64_t>(kOriginShift));
+  int64_t s =
+      static_cast<int64_t>(static_cast<uint64_t>(seconds) + static_cast<uint64_t>(kOriginShift));
   int64_t year = 0;
   const int64_t cycles = s / kSecondsPer400Years;
   const int64_t rest = s - cycles * kSecondsPer400Years;

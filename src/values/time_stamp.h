@@ -52,6 +52,7 @@ class TimeStampDa : public zol::TimeStamp {
       : zol::TimeStamp{fractionUnits, wholeSeconds} {}
 };
 
-static_assert(sizeof(TimeStampDa) == sizeof(zol::TimeStamp), "TimeStampDa keeps the element layout");
+static_assert(sizeof(TimeStampDa) == sizeof(zol::TimeStamp),
+              "TimeStampDa keeps the element layout");
 
 }  // namespace DataCache

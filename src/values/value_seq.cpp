@@ -180,7 +180,8 @@ orv::plinth::StringBase ValueSeqDa::GetFirstString() const {
   if (GetType() != DT_STRING) throw ErrTypeMismatch;
   if (GetCount() <= 0) throw ErrOutOfRange;
   if (GetData() == nullptr) throw ErrNullPointer;
-  return orv::plinth::StringBase(StringElementText(*static_cast<const zol::WideString*>(GetData())));
+  return orv::plinth::StringBase(
+      StringElementText(*static_cast<const zol::WideString*>(GetData())));
 }
 
 }  // namespace DataCache

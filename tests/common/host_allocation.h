@@ -18,7 +18,8 @@ class HostAllocation : public ::testing::Test {
     liveBefore_ = zolhost::LiveAllocations();
   }
   void TearDown() override {
-    EXPECT_EQ(zolhost::LiveAllocations(), liveBefore_) << "host storage leaked or released too often";
+    EXPECT_EQ(zolhost::LiveAllocations(), liveBefore_)
+        << "host storage leaked or released too often";
     EXPECT_EQ(zolhost::BadReleases(), 0);
     EXPECT_EQ(zolhost::TypeMismatchedReleases(), 0);
     DataCache::SetHostAllocator({});

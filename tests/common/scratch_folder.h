@@ -33,7 +33,8 @@ class ScratchFolder {
     std::random_device seed;
     std::mt19937_64 random((static_cast<uint64_t>(seed()) << 32) ^ seed());
     for (;;) {
-      const std::filesystem::path candidate = temp / (prefix + std::to_string(random() % 1000000000));
+      const std::filesystem::path candidate =
+          temp / (prefix + std::to_string(random() % 1000000000));
       if (std::filesystem::create_directory(candidate)) {
         path_ = std::filesystem::canonical(candidate);
         return;

@@ -85,22 +85,26 @@ struct RequestCase {
 };
 
 const std::u16string kNiceResponse =
-    u"<method><NiceDescriptionGetresponse><nicename>Nice description</nicename><nicenamelong>Enter a "
+    u"<method><NiceDescriptionGetresponse><nicename>Nice description</nicename><nicenamelong>Enter "
+    u"a "
     u"long nice desription here</nicenamelong></NiceDescriptionGetresponse></method>";
 
 const RequestCase kRequestCases[] = {
-    {"nice description", u"<method><NiceDescriptionGet></NiceDescriptionGet></method>", true, kNiceResponse, 0},
-    {"nice description ignores its parameters", u"<method><NiceDescriptionGet>x</NiceDescriptionGet></method>",
-     true, kNiceResponse, 0},
+    {"nice description", u"<method><NiceDescriptionGet></NiceDescriptionGet></method>", true,
+     kNiceResponse, 0},
+    {"nice description ignores its parameters",
+     u"<method><NiceDescriptionGet>x</NiceDescriptionGet></method>", true, kNiceResponse, 0},
     {"response carries the request's spelling", u"<method><echo> a b </echo></method>", true,
      u"<method><echoresponse>[a b]</echoresponse></method>", 7},
     {"result is placed unescaped", u"<method><Echo><x>1</x></Echo></method>", true,
      u"<method><Echoresponse>[<x>1</x>]</Echoresponse></method>", 7},
-    {"first name in table order is the method", u"<method><Zeta>1</Zeta><Echo>2</Echo></method>", true,
-     u"<method><Echoresponse>[2]</Echoresponse></method>", 7},
+    {"first name in table order is the method", u"<method><Zeta>1</Zeta><Echo>2</Echo></method>",
+     true, u"<method><Echoresponse>[2]</Echoresponse></method>", 7},
     // Table order is by code unit: 'Z' comes before 'e'.
-    {"table order is case-sensitive", u"<method><echo>2</echo><Zeta>1</Zeta></method>", false, u"1", kUntouched},
-    {"unknown method leaves its parameters", u"<method><Unknown>abc</Unknown></method>", false, u"abc", kUntouched},
+    {"table order is case-sensitive", u"<method><echo>2</echo><Zeta>1</Zeta></method>", false, u"1",
+     kUntouched},
+    {"unknown method leaves its parameters", u"<method><Unknown>abc</Unknown></method>", false,
+     u"abc", kUntouched},
     {"method text without element", u"<method>abc</method>", false, u"", kUntouched},
     {"no method element", u"<other>x</other>", false, u"<other>x</other>", kUntouched},
     {"empty method element", u"<method></method>", false, u"<method></method>", kUntouched},
@@ -122,6 +126,8 @@ TEST_P(Requests, HandleRequest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Requests, testing::ValuesIn(kRequestCases),
-                         [](const testing::TestParamInfo<RequestCase>& info) { return "case" + std::to_string(info.index); });
+                         [](const testing::TestParamInfo<RequestCase>& info) {
+                           return "case" + std::to_string(info.index);
+                         });
 
 }  // namespace

@@ -44,17 +44,21 @@ struct RequestCase {
 
 const RequestCase kRequestCases[] = {
     {"complete response", u"<method><NiceDescriptionGet></NiceDescriptionGet></method>", 1,
-     u"<method><NiceDescriptionGetresponse><nicename>Nice description</nicename><nicenamelong>Enter a long nice "
+     u"<method><NiceDescriptionGetresponse><nicename>Nice "
+     u"description</nicename><nicenamelong>Enter a long nice "
      u"desription here</nicenamelong></NiceDescriptionGetresponse></method>",
      0},
-    {"lower-case spelling answered with that spelling", u"<method><nicedescriptionget>x</nicedescriptionget></method>", 1,
-     u"<method><nicedescriptiongetresponse><nicename>Nice description</nicename><nicenamelong>Enter a long nice "
+    {"lower-case spelling answered with that spelling",
+     u"<method><nicedescriptionget>x</nicedescriptionget></method>", 1,
+     u"<method><nicedescriptiongetresponse><nicename>Nice "
+     u"description</nicename><nicenamelong>Enter a long nice "
      u"desription here</nicenamelong></nicedescriptiongetresponse></method>",
      0},
     {"unknown method", u"<method><Unknown>abc</Unknown></method>", 0, u"abc", kUntouched},
     {"method text without element", u"<method>abc</method>", 0, u"", kUntouched},
     {"no method element", u"<other>x</other>", 0, u"<other>x</other>", kUntouched},
-    {"hostile request", u"<method>" + std::u16string(1 << 20, u'<') + u"</method>", 0, u"", kUntouched},
+    {"hostile request", u"<method>" + std::u16string(1 << 20, u'<') + u"</method>", 0, u"",
+     kUntouched},
 };
 
 TEST_F(GetParameterExport, AnswersMethodRequests) {

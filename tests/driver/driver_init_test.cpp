@@ -30,7 +30,8 @@ TEST(DriverInitEntryPoints, StartUpStoresBothEntryPointsOfTheHost) {
 
 TEST(DriverInitEntryPoints, MissingReleaseEntryPointStillStoresTheAllocator) {
   zolhost::ModuleHandle newOnly(ZOL_NEW_ONLY_HOST_PATH);
-  EXPECT_EQ(DataCache::DriverInit(zol::platform::Env::Default(), newOnly.get(), 0), DataCache::ErrNoHostAllocator);
+  EXPECT_EQ(DataCache::DriverInit(zol::platform::Env::Default(), newOnly.get(), 0),
+            DataCache::ErrNoHostAllocator);
   EXPECT_NE(DataCache::GetHostAllocator().daNew, nullptr);
   EXPECT_EQ(reinterpret_cast<void*>(DataCache::GetHostAllocator().daNew), newOnly.symbol("DaNew"));
   EXPECT_EQ(DataCache::GetHostAllocator().daDelete, nullptr);

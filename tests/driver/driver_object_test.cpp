@@ -39,7 +39,8 @@ class BareDriver : public DataCache::ToDriverExDa {
   void GetValues(Handle*, zol::AttrValues*, int32_t*) noexcept override {}
   void CountValues(Handle*, zol::AppAttribute*, int32_t*, int32_t*) noexcept override {}
   void GetPersistentInstanceKey(Handle*, zol::WideString*, int32_t*) noexcept override {}
-  void GetInstanceByPersistentInstanceKey(const zol::WideString*, Handle**, int32_t*) noexcept override {}
+  void GetInstanceByPersistentInstanceKey(const zol::WideString*, Handle**,
+                                          int32_t*) noexcept override {}
 };
 
 TEST(DriverBase, GetParameterEmptiesTheRequestAndReportsNotImplemented) {

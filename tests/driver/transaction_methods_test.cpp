@@ -75,7 +75,8 @@ class DriverTransactionTest : public testing::Test {
                       std::u16string* response = nullptr) {
     const std::u16string name(method);
     std::u16string answer;
-    const int32_t status = session.Parameter(u"<method><" + name + u"></" + name + u"></method>", answer);
+    const int32_t status =
+        session.Parameter(u"<method><" + name + u"></" + name + u"></method>", answer);
     if (response != nullptr) *response = answer;
     return status;
   }
@@ -87,7 +88,8 @@ class DriverTransactionTest : public testing::Test {
     Handle* alpha = nullptr;
     for (Handle* type : types) {
       std::u16string name;
-      if (alpha == nullptr && session.GetText(type, u"name", name) == DataCache::Ok && name == u"Alpha") {
+      if (alpha == nullptr && session.GetText(type, u"name", name) == DataCache::Ok &&
+          name == u"Alpha") {
         alpha = type;
       } else {
         type->Release();
@@ -169,8 +171,14 @@ TEST_F(DriverTransactionTest, MethodsOutOfTurnAreRefused) {
       {"commit without begin", {}, u"TransactionCommit", false},
       {"discard without begin", {}, u"TransactionDiscard", false},
       {"begin twice", {u"TransactionBegin"}, u"TransactionBegin", true},
-      {"commit after commit", {u"TransactionBegin", u"TransactionCommit"}, u"TransactionCommit", false},
-      {"discard after discard", {u"TransactionBegin", u"TransactionDiscard"}, u"TransactionDiscard", false},
+      {"commit after commit",
+       {u"TransactionBegin", u"TransactionCommit"},
+       u"TransactionCommit",
+       false},
+      {"discard after discard",
+       {u"TransactionBegin", u"TransactionDiscard"},
+       u"TransactionDiscard",
+       false},
   };
   for (const Case& c : cases) {
     DriverSession& session = Session();
@@ -182,7 +190,8 @@ TEST_F(DriverTransactionTest, MethodsOutOfTurnAreRefused) {
     const std::u16string open = u"<method><" + std::u16string(c.method) + u"response><failure>";
     EXPECT_EQ(response.substr(0, open.size()), open) << c.what;
     EXPECT_EQ(ReadBytes(types()), kTypes) << c.what;
-    EXPECT_EQ(Call(session, u"TransactionDiscard"), c.stillOpen ? DataCache::Ok : DataCache::ErrInvalidState)
+    EXPECT_EQ(Call(session, u"TransactionDiscard"),
+              c.stillOpen ? DataCache::Ok : DataCache::ErrInvalidState)
         << c.what;
   }
 }
@@ -233,9 +242,11 @@ TEST_F(DriverTransactionTest, BeginNamesTheFileItCannotLock) {
   fs::create_directory(stores());
   std::u16string response;
   EXPECT_EQ(Call(session, u"TransactionBegin", &response), DataCache::ErrInvalidState);
-  EXPECT_EQ(response, u"<method><TransactionBeginresponse><failure>not a regular file: it is a pipe, a device or "
-                      u"a folder</failure><file>" +
-                          stores().u16string() + u"</file></TransactionBeginresponse></method>");
+  EXPECT_EQ(
+      response,
+      u"<method><TransactionBeginresponse><failure>not a regular file: it is a pipe, a device or "
+      u"a folder</failure><file>" +
+          stores().u16string() + u"</file></TransactionBeginresponse></method>");
   // Nothing is open: the next begin meets the same file again.
   fs::remove(stores());
   EXPECT_EQ(Call(session, u"TransactionBegin"), DataCache::Ok);
@@ -245,7 +256,8 @@ TEST_F(DriverTransactionTest, BeginNamesTheFileItCannotLock) {
 TEST_F(DriverTransactionTest, LastFailureGetNamesTheCauseOfTheLastRequestOnly) {
   DriverSession& session = Session();
   const auto answer = [](std::u16string_view failure) {
-    return u"<method><LastFailureGetresponse>" + std::u16string(failure) + u"</LastFailureGetresponse></method>";
+    return u"<method><LastFailureGetresponse>" + std::u16string(failure) +
+           u"</LastFailureGetresponse></method>";
   };
   std::u16string cause;
   EXPECT_EQ(Call(session, u"LastFailureGet", &cause), DataCache::Ok);
@@ -254,7 +266,8 @@ TEST_F(DriverTransactionTest, LastFailureGetNamesTheCauseOfTheLastRequestOnly) {
   // The status stays what it was; the cause comes only to a host that asks.
   EXPECT_EQ(SetDescription(session, u"new"), DataCache::ErrInvalidState);
   EXPECT_EQ(Call(session, u"LastFailureGet", &cause), DataCache::Ok);
-  EXPECT_EQ(cause, answer(u"<failure>the file is read-only</failure><file>" + types().u16string() + u"</file>"));
+  EXPECT_EQ(cause, answer(u"<failure>the file is read-only</failure><file>" + types().u16string() +
+                          u"</file>"));
   // Asking again answers the same: a method request leaves it as it is.
   std::u16string again;
   EXPECT_EQ(Call(session, u"LastFailureGet", &again), DataCache::Ok);

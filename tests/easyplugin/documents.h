@@ -18,7 +18,8 @@ inline std::u16string Document(std::u16string_view body) {
 }
 
 // `parameter` as the content of one `templateparameter` element (with `attributes` in its tag).
-inline std::u16string ParameterDocument(std::u16string_view parameter, std::u16string_view attributes = {}) {
+inline std::u16string ParameterDocument(std::u16string_view parameter,
+                                        std::u16string_view attributes = {}) {
   return Document(u"<templateparameters><templateparameter" + std::u16string(attributes) + u">" +
                   std::u16string(parameter) + u"</templateparameter></templateparameters>");
 }

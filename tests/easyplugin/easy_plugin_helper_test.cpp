@@ -24,7 +24,8 @@ class CountingHelper : public EasyPluginHepler {
 };
 
 StringBase WithFile(std::u16string_view fileName, std::u16string_view more = {}) {
-  return StringBase(Document(u"<programfilename>" + std::u16string(fileName) + u"</programfilename>" + std::u16string(more)));
+  return StringBase(Document(u"<programfilename>" + std::u16string(fileName) +
+                             u"</programfilename>" + std::u16string(more)));
 }
 
 StringBase WithTime(std::u16string_view seconds) {
@@ -32,16 +33,23 @@ StringBase WithTime(std::u16string_view seconds) {
 }
 
 // Reports a file name, then breaks.
-const StringBase kBroken(std::u16string(kDeclaration) +
-                         u"<easypluginparameterization><programfilename>x.vby</programfilename><x>");
+const StringBase kBroken(
+    std::u16string(kDeclaration) +
+    u"<easypluginparameterization><programfilename>x.vby</programfilename><x>");
 
 TEST(EasyPluginHepler, VBCryptByTheLastExtension) {
   const struct {
     std::u16string_view fileName;
     bool vbCrypt;
-  } cases[] = {{u"C:\\scripts\\Reader.VBY", true},  {u"reader.vby", true},          {u"/opt/reader.vbs", false},
-               {u"C:\\my.vby\\reader", false},      {u"/opt/my.vby/reader", false}, {u"c:.vby", true},
-               {u"reader.vby:stream", false},       {u"reader.vby.bak", false},     {u"reader", false}};
+  } cases[] = {{u"C:\\scripts\\Reader.VBY", true},
+               {u"reader.vby", true},
+               {u"/opt/reader.vbs", false},
+               {u"C:\\my.vby\\reader", false},
+               {u"/opt/my.vby/reader", false},
+               {u"c:.vby", true},
+               {u"reader.vby:stream", false},
+               {u"reader.vby.bak", false},
+               {u"reader", false}};
   for (const auto& c : cases) {
     EasyPluginHepler helper;
     helper.Load(WithFile(c.fileName));
@@ -67,7 +75,8 @@ TEST(EasyPluginHepler, FailedReadClearsTheFlagAndIsReadAgain) {
   ASSERT_TRUE(helper.IsVBCrypt());
   helper.Load(kBroken);
   EXPECT_FALSE(helper.IsVBCrypt());
-  EXPECT_EQ(helper.GetProgramFileName().view(), u"x.vby") << "what the failed read reported remains";
+  EXPECT_EQ(helper.GetProgramFileName().view(), u"x.vby")
+      << "what the failed read reported remains";
   helper.Load(kBroken);
   EXPECT_EQ(helper.reads, 3);
   // The earlier text is no longer the loaded one either: the failures did not replace it.
@@ -87,7 +96,8 @@ TEST(EasyPluginHepler, LastExportTimeText) {
   for (const auto& c : cases) {
     EasyPluginHepler helper;
     helper.Load(WithTime(c.seconds));
-    EXPECT_EQ(helper.GetLastExportTimeText().view(), c.text) << std::string(c.seconds.begin(), c.seconds.end());
+    EXPECT_EQ(helper.GetLastExportTimeText().view(), c.text)
+        << std::string(c.seconds.begin(), c.seconds.end());
   }
 }
 

@@ -28,7 +28,9 @@ TEST(ParseFromString, ReleasesEveryStateOnEveryPath) {
       {"other root", std::u16string(kDeclaration) + u"<x><a/></x>", S_OK},
       {"missing end tags", std::u16string(kDeclaration) + u"<r><a><b>", E_FAIL},
       {"refused external entity",
-       std::u16string(kDeclaration) + u"<!DOCTYPE r [<!ENTITY e SYSTEM \"e.txt\">]><r><a>&e;</a></r>", E_FAIL},
+       std::u16string(kDeclaration) +
+           u"<!DOCTYPE r [<!ENTITY e SYSTEM \"e.txt\">]><r><a>&e;</a></r>",
+       E_FAIL},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -26,7 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Texts that are only in the files beside the test, so a document shows them only if a file was read.
+// Texts that are only in the files beside the test, so a document shows them only if a file was
+// read.
 constexpr std::string_view kLeak = "FROMFILE";
 
 class OutsideReferenceTest : public ::testing::Test {
@@ -53,7 +54,8 @@ class OutsideReferenceTest : public ::testing::Test {
   static std::vector<std::string> NamedLocations(const std::u16string& text) {
     struct Noting : xercesc::EntityResolver {
       std::vector<std::string> named;
-      xercesc::InputSource* resolveEntity(const XMLCh* const, const XMLCh* const systemId) override {
+      xercesc::InputSource* resolveEntity(const XMLCh* const,
+                                          const XMLCh* const systemId) override {
         named.push_back(orv::plinth::StringBase(systemId).toUtf8());
         throw xercesc::SAXException("not read");
       }
@@ -85,29 +87,41 @@ TEST_F(OutsideReferenceTest, IsNeverFollowed) {
     std::u16string_view doctype;
     bool overNetwork;
   } cases[] = {
-      {"external DTD by path", u"<!DOCTYPE easypluginparameterization SYSTEM \"$DIR/ext.dtd\">", false},
-      {"external DTD by file URL", u"<!DOCTYPE easypluginparameterization SYSTEM \"file://$DIR/ext.dtd\">", false},
-      {"external DTD with public id", u"<!DOCTYPE easypluginparameterization PUBLIC \"-//t//x\" \"$DIR/ext.dtd\">", false},
-      {"external DTD over http", u"<!DOCTYPE easypluginparameterization SYSTEM \"http://127.0.0.1:9/ext.dtd\">", true},
-      {"external general entity", u"<!DOCTYPE easypluginparameterization [<!ENTITY leak SYSTEM \"$DIR/ext.txt\">]>", false},
-      {"external general entity over http", u"<!DOCTYPE easypluginparameterization [<!ENTITY leak SYSTEM \"http://127.0.0.1:9/x\">]>", true},
-      {"external parameter entity", u"<!DOCTYPE easypluginparameterization [<!ENTITY % ext SYSTEM \"$DIR/ext.dtd\"> %ext;]>", false},
+      {"external DTD by path", u"<!DOCTYPE easypluginparameterization SYSTEM \"$DIR/ext.dtd\">",
+       false},
+      {"external DTD by file URL",
+       u"<!DOCTYPE easypluginparameterization SYSTEM \"file://$DIR/ext.dtd\">", false},
+      {"external DTD with public id",
+       u"<!DOCTYPE easypluginparameterization PUBLIC \"-//t//x\" \"$DIR/ext.dtd\">", false},
+      {"external DTD over http",
+       u"<!DOCTYPE easypluginparameterization SYSTEM \"http://127.0.0.1:9/ext.dtd\">", true},
+      {"external general entity",
+       u"<!DOCTYPE easypluginparameterization [<!ENTITY leak SYSTEM \"$DIR/ext.txt\">]>", false},
+      {"external general entity over http",
+       u"<!DOCTYPE easypluginparameterization [<!ENTITY leak SYSTEM \"http://127.0.0.1:9/x\">]>",
+       true},
+      {"external parameter entity",
+       u"<!DOCTYPE easypluginparameterization [<!ENTITY % ext SYSTEM \"$DIR/ext.dtd\"> %ext;]>",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::u16string text = WithFolder(std::u16string(kDeclaration) + std::u16string(c.doctype) +
-                                           u"<easypluginparameterization><programfilename>&leak;</programfilename>"
-                                           u"</easypluginparameterization>");
+    const std::u16string text =
+        WithFolder(std::u16string(kDeclaration) + std::u16string(c.doctype) +
+                   u"<easypluginparameterization><programfilename>&leak;</programfilename>"
+                   u"</easypluginparameterization>");
     const std::vector<std::string> named = NamedLocations(text);
     ASSERT_EQ(named.size(), 1u);
-    EXPECT_NE(named[0].find(c.overNetwork ? "http:" : folder_.string()), std::string::npos) << named[0];
+    EXPECT_NE(named[0].find(c.overNetwork ? "http:" : folder_.string()), std::string::npos)
+        << named[0];
 
     Watch().Reset();
     const ReadOutcome read = Read(text);
     EXPECT_EQ(read.result, E_FAIL);
     EXPECT_TRUE(Watch().openedFiles.empty());
     EXPECT_TRUE(Watch().networkRequests.empty());
-    for (const std::string& call : read.client.calls) EXPECT_EQ(call.find(kLeak), std::string::npos) << call;
+    for (const std::string& call : read.client.calls)
+      EXPECT_EQ(call.find(kLeak), std::string::npos) << call;
   }
 }
 
@@ -125,7 +139,8 @@ std::u16string LaughsDeclarations() {
   std::u16string out = u"<!ENTITY lol0 \"lol\">";
   for (char16_t level = u'1'; level <= u'9'; ++level) {
     out += u"<!ENTITY lol" + std::u16string(1, level) + u" \"";
-    for (int i = 0; i < 10; ++i) out += u"&lol" + std::u16string(1, static_cast<char16_t>(level - 1)) + u";";
+    for (int i = 0; i < 10; ++i)
+      out += u"&lol" + std::u16string(1, static_cast<char16_t>(level - 1)) + u";";
     out += u"\">";
   }
   return out;
@@ -153,17 +168,25 @@ TEST(EntityExpansion, IsBounded) {
     std::u16string declarations;
     std::u16string body;
   } cases[] = {
-      {"billion laughs in text", LaughsDeclarations(), u"<easypluginparameterization><programfilename>&lol9;</programfilename></easypluginparameterization>"},
-      {"billion laughs in an attribute", LaughsDeclarations(), u"<easypluginparameterization version=\"&lol9;\"/>"},
-      {"deep chain", ChainDeclarations(200), u"<easypluginparameterization><programfilename>&e0;</programfilename></easypluginparameterization>"},
-      {"one big entity many times", big, u"<easypluginparameterization><programfilename>" + bigReferences + u"</programfilename></easypluginparameterization>"},
+      {"billion laughs in text", LaughsDeclarations(),
+       u"<easypluginparameterization><programfilename>&lol9;</programfilename></"
+       u"easypluginparameterization>"},
+      {"billion laughs in an attribute", LaughsDeclarations(),
+       u"<easypluginparameterization version=\"&lol9;\"/>"},
+      {"deep chain", ChainDeclarations(200),
+       u"<easypluginparameterization><programfilename>&e0;</programfilename></"
+       u"easypluginparameterization>"},
+      {"one big entity many times", big,
+       u"<easypluginparameterization><programfilename>" + bigReferences +
+           u"</programfilename></easypluginparameterization>"},
   };
   constexpr size_t kFewMegabytes = 4u << 20;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Watch().Reset();
-    const ReadOutcome read = Read(std::u16string(kDeclaration) + u"<!DOCTYPE easypluginparameterization [" +
-                                  c.declarations + u"]>" + c.body);
+    const ReadOutcome read =
+        Read(std::u16string(kDeclaration) + u"<!DOCTYPE easypluginparameterization [" +
+             c.declarations + u"]>" + c.body);
     EXPECT_EQ(read.result, E_FAIL);
     EXPECT_LT(Watch().PeakSinceReset(), kFewMegabytes);
     for (const std::string& call : read.client.calls) EXPECT_LT(call.size(), 1000u);

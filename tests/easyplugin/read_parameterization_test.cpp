@@ -14,7 +14,9 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-std::u16string Declared(std::u16string_view rest) { return std::u16string(kDeclaration) + std::u16string(rest); }
+std::u16string Declared(std::u16string_view rest) {
+  return std::u16string(kDeclaration) + std::u16string(rest);
+}
 
 struct DocumentCase {
   const char* name;
@@ -43,46 +45,119 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DocumentCase{"EmptyText", u"", E_FAIL, {}},
         DocumentCase{"NotXml", u"programfilename=a.vbs", E_FAIL, {}},
-        DocumentCase{"NoDeclaration", u"<easypluginparameterization><programfilename>a</programfilename></easypluginparameterization>", E_FAIL, {}},
-        DocumentCase{"DeclarationAfterBlank", u" " + Document(u"<programfilename>a</programfilename>"), E_FAIL, {}},
-        DocumentCase{"DeclarationNamesEightBitEncoding", u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><easypluginparameterization/>", E_FAIL, {}},
+        DocumentCase{"NoDeclaration",
+                     u"<easypluginparameterization><programfilename>a</programfilename></"
+                     u"easypluginparameterization>",
+                     E_FAIL,
+                     {}},
+        DocumentCase{"DeclarationAfterBlank",
+                     u" " + Document(u"<programfilename>a</programfilename>"),
+                     E_FAIL,
+                     {}},
+        DocumentCase{"DeclarationNamesEightBitEncoding",
+                     u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><easypluginparameterization/>",
+                     E_FAIL,
+                     {}},
         DocumentCase{"RootOnly", Document(u""), S_OK, {"end"}},
-        DocumentCase{"VersionComesFirst", Declared(u"<easypluginparameterization version=\" 2.1\"/>"), S_OK, {"version: 2.1", "end"}},
-        DocumentCase{"OtherRoot", Declared(u"<other version=\"1\"><programfilename>a</programfilename></other>"), S_OK, {}},
-        DocumentCase{"RootInOtherLetterCase", Declared(u"<EasyPluginParameterization><programfilename>a</programfilename></EasyPluginParameterization>"), S_OK, {}},
-        DocumentCase{"ChildNamesInAnyLetterCase", Document(u"<ProgramFileName>a.vbs</ProgramFileName><EASYPLUGINNAME>N</EASYPLUGINNAME>"), S_OK, {"file:a.vbs", "name:N", "end"}},
-        DocumentCase{"EveryValue",
-                     Document(u"<easypluginname>Demo</easypluginname><programlanguage>Graphon</programlanguage>"
-                              u"<programfilename>x.vbs</programfilename><lastexporttime>5</lastexporttime>"
-                              u"<templateparameters/>"),
-                     S_OK, {"name:Demo", "language:1", "file:x.vbs", "time:5", "parameters:0", "end"}},
-        DocumentCase{"PrefixedNameIsAnotherName", Document(u"<p:programfilename>a</p:programfilename>"), S_OK, {"end"}},
-        DocumentCase{"UnknownElementHidesItsContent", Document(u"<unknown a=\"1\"><programfilename>a</programfilename></unknown>"), S_OK, {"end"}},
-        DocumentCase{"TextAroundUnknownElementStillCounts", Document(u"<easypluginname>a<b>x</b>c</easypluginname>"), S_OK, {"name:ac", "end"}},
-        DocumentCase{"WhiteSpaceKept", Document(u"<programfilename> a\t</programfilename>"), S_OK, {"file: a\t", "end"}},
-        DocumentCase{"EntitiesAndSectionsJoined", Document(u"<easypluginname>a&amp;b<![CDATA[<c>]]></easypluginname>"), S_OK, {"name:a&b<c>", "end"}},
-        DocumentCase{"CollectedTextIsNeverReset",
-                     Document(u"<programfilename>a</programfilename><programfilename>b</programfilename>"
-                              u"<lastexporttime>1</lastexporttime><lastexporttime>2</lastexporttime>"),
-                     S_OK, {"file:a", "file:ab", "time:1", "time:12", "end"}},
-        DocumentCase{"LanguageOfEachPiece", Document(u"<programlanguage>Wiz<![CDATA[Graphon]]></programlanguage>"), S_OK, {"language:3", "language:1", "end"}},
-        DocumentCase{"MissingEndTag", Declared(u"<easypluginparameterization><programfilename>x</programfilename><easypluginname>y"), E_FAIL, {"file:x"}},
-        DocumentCase{"MismatchedEndTag", Document(u"<programfilename>x</programfilename><easypluginname>y</programfilename>"), E_FAIL, {"file:x"}},
-        DocumentCase{"InternalDtdSatisfied", Declared(kDtd + u"<easypluginparameterization><programfilename>x</programfilename></easypluginparameterization>"), S_OK, {"file:x", "end"}},
-        DocumentCase{"InternalDtdBroken", Declared(kDtd + u"<easypluginparameterization><easypluginname>n</easypluginname><programfilename>x</programfilename></easypluginparameterization>"), E_FAIL, {"name:n", "file:x", "end"}},
-        DocumentCase{"InternalEntityExpanded",
-                     Declared(u"<!DOCTYPE easypluginparameterization [<!ELEMENT easypluginparameterization ANY>"
-                              u"<!ELEMENT easypluginname (#PCDATA)><!ENTITY co \"Acme\">]>"
-                              u"<easypluginparameterization><easypluginname>&co; by &co;</easypluginname></easypluginparameterization>"),
-                     S_OK, {"name:Acme by Acme", "end"}},
+        DocumentCase{"VersionComesFirst",
+                     Declared(u"<easypluginparameterization version=\" 2.1\"/>"),
+                     S_OK,
+                     {"version: 2.1", "end"}},
+        DocumentCase{"OtherRoot",
+                     Declared(u"<other version=\"1\"><programfilename>a</programfilename></other>"),
+                     S_OK,
+                     {}},
+        DocumentCase{"RootInOtherLetterCase",
+                     Declared(u"<EasyPluginParameterization><programfilename>a</programfilename></"
+                              u"EasyPluginParameterization>"),
+                     S_OK,
+                     {}},
+        DocumentCase{
+            "ChildNamesInAnyLetterCase",
+            Document(u"<ProgramFileName>a.vbs</ProgramFileName><EASYPLUGINNAME>N</EASYPLUGINNAME>"),
+            S_OK,
+            {"file:a.vbs", "name:N", "end"}},
+        DocumentCase{
+            "EveryValue",
+            Document(
+                u"<easypluginname>Demo</easypluginname><programlanguage>Graphon</programlanguage>"
+                u"<programfilename>x.vbs</programfilename><lastexporttime>5</lastexporttime>"
+                u"<templateparameters/>"),
+            S_OK,
+            {"name:Demo", "language:1", "file:x.vbs", "time:5", "parameters:0", "end"}},
+        DocumentCase{"PrefixedNameIsAnotherName",
+                     Document(u"<p:programfilename>a</p:programfilename>"),
+                     S_OK,
+                     {"end"}},
+        DocumentCase{"UnknownElementHidesItsContent",
+                     Document(u"<unknown a=\"1\"><programfilename>a</programfilename></unknown>"),
+                     S_OK,
+                     {"end"}},
+        DocumentCase{"TextAroundUnknownElementStillCounts",
+                     Document(u"<easypluginname>a<b>x</b>c</easypluginname>"),
+                     S_OK,
+                     {"name:ac", "end"}},
+        DocumentCase{"WhiteSpaceKept",
+                     Document(u"<programfilename> a\t</programfilename>"),
+                     S_OK,
+                     {"file: a\t", "end"}},
+        DocumentCase{"EntitiesAndSectionsJoined",
+                     Document(u"<easypluginname>a&amp;b<![CDATA[<c>]]></easypluginname>"),
+                     S_OK,
+                     {"name:a&b<c>", "end"}},
+        DocumentCase{
+            "CollectedTextIsNeverReset",
+            Document(u"<programfilename>a</programfilename><programfilename>b</programfilename>"
+                     u"<lastexporttime>1</lastexporttime><lastexporttime>2</lastexporttime>"),
+            S_OK,
+            {"file:a", "file:ab", "time:1", "time:12", "end"}},
+        DocumentCase{"LanguageOfEachPiece",
+                     Document(u"<programlanguage>Wiz<![CDATA[Graphon]]></programlanguage>"),
+                     S_OK,
+                     {"language:3", "language:1", "end"}},
+        DocumentCase{"MissingEndTag",
+                     Declared(u"<easypluginparameterization><programfilename>x</"
+                              u"programfilename><easypluginname>y"),
+                     E_FAIL,
+                     {"file:x"}},
+        DocumentCase{
+            "MismatchedEndTag",
+            Document(u"<programfilename>x</programfilename><easypluginname>y</programfilename>"),
+            E_FAIL,
+            {"file:x"}},
+        DocumentCase{"InternalDtdSatisfied",
+                     Declared(kDtd + u"<easypluginparameterization><programfilename>x</"
+                                     u"programfilename></easypluginparameterization>"),
+                     S_OK,
+                     {"file:x", "end"}},
+        DocumentCase{"InternalDtdBroken",
+                     Declared(kDtd + u"<easypluginparameterization><easypluginname>n</"
+                                     u"easypluginname><programfilename>x</programfilename></"
+                                     u"easypluginparameterization>"),
+                     E_FAIL,
+                     {"name:n", "file:x", "end"}},
+        DocumentCase{
+            "InternalEntityExpanded",
+            Declared(
+                u"<!DOCTYPE easypluginparameterization [<!ELEMENT easypluginparameterization ANY>"
+                u"<!ELEMENT easypluginname (#PCDATA)><!ENTITY co \"Acme\">]>"
+                u"<easypluginparameterization><easypluginname>&co; by "
+                u"&co;</easypluginname></easypluginparameterization>"),
+            S_OK,
+            {"name:Acme by Acme", "end"}},
         // A second declaration of the same attribute is only a warning.
-        DocumentCase{"WarningsAlone",
-                     Declared(u"<!DOCTYPE easypluginparameterization [<!ELEMENT easypluginparameterization ANY>"
-                              u"<!ATTLIST easypluginparameterization version CDATA #IMPLIED>"
-                              u"<!ATTLIST easypluginparameterization version CDATA #IMPLIED>]>"
-                              u"<easypluginparameterization version=\"1\"/>"),
-                     S_OK, {"version:1", "end"}}),
-    [](const ::testing::TestParamInfo<DocumentCase>& info) { return std::string(info.param.name); });
+        DocumentCase{
+            "WarningsAlone",
+            Declared(
+                u"<!DOCTYPE easypluginparameterization [<!ELEMENT easypluginparameterization ANY>"
+                u"<!ATTLIST easypluginparameterization version CDATA #IMPLIED>"
+                u"<!ATTLIST easypluginparameterization version CDATA #IMPLIED>]>"
+                u"<easypluginparameterization version=\"1\"/>"),
+            S_OK,
+            {"version:1", "end"}}),
+    [](const ::testing::TestParamInfo<DocumentCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(ReadParameterization, PredefinedEntitiesAreNotLimited) {
   std::u16string name;
@@ -97,9 +172,9 @@ TEST(ReadParameterization, LanguageKeywordsMatchByPrefix) {
   const struct {
     std::u16string_view text;
     int code;
-  } cases[] = {{u"VBScript", 0}, {u"Graphon", 1}, {u"JavaScript", 2}, {u"Wizard", 3},   {u"VB", 0},
-               {u"Jav", 2},      {u"Wiz", 3},     {u"G", 1},           {u"vbscript", 0}, {u"JavaScripts", 0},
-               {u" Graphon", 0}, {u"Python", 0}};
+  } cases[] = {{u"VBScript", 0}, {u"Graphon", 1},     {u"JavaScript", 2}, {u"Wizard", 3},
+               {u"VB", 0},       {u"Jav", 2},         {u"Wiz", 3},        {u"G", 1},
+               {u"vbscript", 0}, {u"JavaScripts", 0}, {u" Graphon", 0},   {u"Python", 0}};
   for (const auto& c : cases) {
     const ReadOutcome read =
         Read(Document(u"<programlanguage>" + std::u16string(c.text) + u"</programlanguage>"));
@@ -120,7 +195,8 @@ TEST(ReadParameterization, LastExportTimeReadsLikeTheRuntimeConversion) {
                {u"99999999999999999999", "9223372036854775807"},
                {u"-99999999999999999999", "-9223372036854775808"}};
   for (const auto& c : cases) {
-    const ReadOutcome read = Read(Document(u"<lastexporttime>" + std::u16string(c.text) + u"</lastexporttime>"));
+    const ReadOutcome read =
+        Read(Document(u"<lastexporttime>" + std::u16string(c.text) + u"</lastexporttime>"));
     EXPECT_THAT(read.client.calls, ElementsAre(std::string("time:") + c.seconds, "end"))
         << std::string(c.text.begin(), c.text.end());
   }
@@ -164,35 +240,67 @@ const std::u16string kInterpreted = u" plugininterpreted=\"true\"";
 INSTANTIATE_TEST_SUITE_P(
     Parameters, ParameterTest,
     ::testing::Values(
-        //           name, attributes, content,                                          name,  code, type name,   req,   default, plug-in, config
+        //           name, attributes, content,                                          name, code,
+        //           type name,   req,   default, plug-in, config
         ParameterCase{"Initial", u"", u"", u"", 29, u"", true, u"", u"", u""},
-        ParameterCase{"FileNameType", u"", u"<type>filename</type>", u"", 29, u"filename", true, u"", u"", u""},
-        ParameterCase{"CodeWithoutDefault", u"", u"<type>%7</type>", u"", 7, u"%7", true, u"", u"", u""},
-        ParameterCase{"CodeAfterDefault", u"", u"<defaultvalue>d</defaultvalue><type>%7</type>", u"", 7, u"%7", false, u"d", u"", u""},
-        ParameterCase{"CodeBeforeDefault", u"", u"<type>%7</type><defaultvalue>d</defaultvalue>", u"", 7, u"%7", true, u"d", u"", u""},
-        ParameterCase{"RequiredAfterCodeOverrides", u"", u"<defaultvalue>d</defaultvalue><type>%7</type><required>true</required>", u"", 7, u"%7", true, u"d", u"", u""},
-        ParameterCase{"CodeReadLikeTheRuntime", u"", u"<type>% -12abc</type>", u"", -12, u"% -12abc", true, u"", u"", u""},
-        ParameterCase{"CodeWithoutDigits", u"", u"<type>%</type>", u"", 0, u"%", true, u"", u"", u""},
-        ParameterCase{"CodeSaturates", u"", u"<type>%99999999999</type>", u"", 2147483647, u"%99999999999", true, u"", u"", u""},
-        ParameterCase{"NamedType", u"", u"<required>false</required><type>string</type>", u"", 29, u"string", true, u"", u"string", u""},
-        ParameterCase{"NamedTypeReplacesCode", u"", u"<type>%3</type><type>string</type>", u"", 29, u"string", true, u"", u"string", u""},
-        ParameterCase{"FileNameClearsPluginType", u"", u"<type>string</type><type>filename</type>", u"", 29, u"filename", true, u"", u"", u""},
-        ParameterCase{"InterpretedTypeAndConfigFile", kInterpreted, u"<type>T</type><configfile>C</configfile>", u"", 29, u"", true, u"", u"T", u"C"},
-        ParameterCase{"InterpretedKeepsNameAndRequired", kInterpreted, u"<required>false</required><type>%5</type>", u"", 29, u"", false, u"", u"%5", u""},
-        ParameterCase{"NotInterpretedIgnoresConfigFile", u"", u"<type>T</type><configfile>C</configfile>", u"", 29, u"T", true, u"", u"T", u""},
-        ParameterCase{"InterpretedOnlyForExactTrue", u" plugininterpreted=\"TRUE\"", u"<configfile>C</configfile>", u"", 29, u"", true, u"", u"", u""},
-        ParameterCase{"InterpretedFalse", u" plugininterpreted=\"false\"", u"<configfile>C</configfile>", u"", 29, u"", true, u"", u"", u""},
-        ParameterCase{"RequiredFalse", u"", u"<required>false</required>", u"", 29, u"", false, u"", u"", u""},
-        ParameterCase{"RequiredWithBlankIgnored", u"", u"<required>false</required><required> true</required>", u"", 29, u"", false, u"", u"", u""},
-        ParameterCase{"NameCollectedAcrossElements", u"", u"<name>a&amp;</name><Name>b</Name>", u"a&b", 29, u"", true, u"", u"", u""},
-        ParameterCase{"DefaultValueLastPieceWins", u"", u"<defaultvalue>a<![CDATA[b]]></defaultvalue>", u"", 29, u"", true, u"b", u"", u""},
-        ParameterCase{"UnknownChildIgnored", u"", u"<group><name>x</name></group>", u"", 29, u"", true, u"", u"", u""}),
-    [](const ::testing::TestParamInfo<ParameterCase>& info) { return std::string(info.param.name); });
+        ParameterCase{"FileNameType", u"", u"<type>filename</type>", u"", 29, u"filename", true,
+                      u"", u"", u""},
+        ParameterCase{"CodeWithoutDefault", u"", u"<type>%7</type>", u"", 7, u"%7", true, u"", u"",
+                      u""},
+        ParameterCase{"CodeAfterDefault", u"", u"<defaultvalue>d</defaultvalue><type>%7</type>",
+                      u"", 7, u"%7", false, u"d", u"", u""},
+        ParameterCase{"CodeBeforeDefault", u"", u"<type>%7</type><defaultvalue>d</defaultvalue>",
+                      u"", 7, u"%7", true, u"d", u"", u""},
+        ParameterCase{"RequiredAfterCodeOverrides", u"",
+                      u"<defaultvalue>d</defaultvalue><type>%7</type><required>true</required>",
+                      u"", 7, u"%7", true, u"d", u"", u""},
+        ParameterCase{"CodeReadLikeTheRuntime", u"", u"<type>% -12abc</type>", u"", -12,
+                      u"% -12abc", true, u"", u"", u""},
+        ParameterCase{"CodeWithoutDigits", u"", u"<type>%</type>", u"", 0, u"%", true, u"", u"",
+                      u""},
+        ParameterCase{"CodeSaturates", u"", u"<type>%99999999999</type>", u"", 2147483647,
+                      u"%99999999999", true, u"", u"", u""},
+        ParameterCase{"NamedType", u"", u"<required>false</required><type>string</type>", u"", 29,
+                      u"string", true, u"", u"string", u""},
+        ParameterCase{"NamedTypeReplacesCode", u"", u"<type>%3</type><type>string</type>", u"", 29,
+                      u"string", true, u"", u"string", u""},
+        ParameterCase{"FileNameClearsPluginType", u"", u"<type>string</type><type>filename</type>",
+                      u"", 29, u"filename", true, u"", u"", u""},
+        ParameterCase{"InterpretedTypeAndConfigFile", kInterpreted,
+                      u"<type>T</type><configfile>C</configfile>", u"", 29, u"", true, u"", u"T",
+                      u"C"},
+        ParameterCase{"InterpretedKeepsNameAndRequired", kInterpreted,
+                      u"<required>false</required><type>%5</type>", u"", 29, u"", false, u"", u"%5",
+                      u""},
+        ParameterCase{"NotInterpretedIgnoresConfigFile", u"",
+                      u"<type>T</type><configfile>C</configfile>", u"", 29, u"T", true, u"", u"T",
+                      u""},
+        ParameterCase{"InterpretedOnlyForExactTrue", u" plugininterpreted=\"TRUE\"",
+                      u"<configfile>C</configfile>", u"", 29, u"", true, u"", u"", u""},
+        ParameterCase{"InterpretedFalse", u" plugininterpreted=\"false\"",
+                      u"<configfile>C</configfile>", u"", 29, u"", true, u"", u"", u""},
+        ParameterCase{"RequiredFalse", u"", u"<required>false</required>", u"", 29, u"", false, u"",
+                      u"", u""},
+        ParameterCase{"RequiredWithBlankIgnored", u"",
+                      u"<required>false</required><required> true</required>", u"", 29, u"", false,
+                      u"", u"", u""},
+        ParameterCase{"NameCollectedAcrossElements", u"", u"<name>a&amp;</name><Name>b</Name>",
+                      u"a&b", 29, u"", true, u"", u"", u""},
+        ParameterCase{"DefaultValueLastPieceWins", u"",
+                      u"<defaultvalue>a<![CDATA[b]]></defaultvalue>", u"", 29, u"", true, u"b", u"",
+                      u""},
+        ParameterCase{"UnknownChildIgnored", u"", u"<group><name>x</name></group>", u"", 29, u"",
+                      true, u"", u"", u""}),
+    [](const ::testing::TestParamInfo<ParameterCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(ReadParameterization, ParametersInDocumentOrderWithNothingCarriedOver) {
   const ReadOutcome read = Read(Document(
       u"<templateparameters>"
-      u"<templateparameter plugininterpreted=\"true\"><name>first</name><defaultvalue>d</defaultvalue></templateparameter>"
+      u"<templateparameter "
+      u"plugininterpreted=\"true\"><name>first</name><defaultvalue>d</defaultvalue></"
+      u"templateparameter>"
       u"<templateparameter><name>second</name><configfile>c</configfile></templateparameter>"
       u"</templateparameters>"));
   EXPECT_THAT(read.client.calls, ElementsAre("parameters:2", "end"));
@@ -204,9 +312,11 @@ TEST(ReadParameterization, ParametersInDocumentOrderWithNothingCarriedOver) {
 }
 
 TEST(ReadParameterization, SecondParameterListAddsToTheFirst) {
-  const ReadOutcome read = Read(Document(
-      u"<templateparameters><templateparameter><name>a</name></templateparameter></templateparameters>"
-      u"<TemplateParameters><templateparameter><name>b</name></templateparameter></TemplateParameters>"));
+  const ReadOutcome read =
+      Read(Document(u"<templateparameters><templateparameter><name>a</name></templateparameter></"
+                    u"templateparameters>"
+                    u"<TemplateParameters><templateparameter><name>b</name></templateparameter></"
+                    u"TemplateParameters>"));
   EXPECT_THAT(read.client.calls, ElementsAre("parameters:1", "parameters:2", "end"));
   ASSERT_EQ(read.client.parameters.size(), 2u);
   EXPECT_EQ(read.client.parameters[0].name.view(), u"a");
@@ -214,16 +324,17 @@ TEST(ReadParameterization, SecondParameterListAddsToTheFirst) {
 }
 
 TEST(ReadParameterization, ParameterElementNameIsExactAndDirect) {
-  const ReadOutcome read = Read(Document(
-      u"<templateparameters><TemplateParameter><name>a</name></TemplateParameter>"
-      u"<group><templateparameter><name>b</name></templateparameter></group>text</templateparameters>"));
+  const ReadOutcome read =
+      Read(Document(u"<templateparameters><TemplateParameter><name>a</name></TemplateParameter>"
+                    u"<group><templateparameter><name>b</name></templateparameter></group>text</"
+                    u"templateparameters>"));
   EXPECT_THAT(read.client.calls, ElementsAre("parameters:0", "end"));
 }
 
 TEST(ReadParameterization, ParameterThatNeverEndedIsNotReported) {
-  const ReadOutcome read = Read(Declared(
-      u"<easypluginparameterization><templateparameters><templateparameter><name>a</name>"
-      u"</templateparameter><templateparameter><name>b</name>"));
+  const ReadOutcome read = Read(
+      Declared(u"<easypluginparameterization><templateparameters><templateparameter><name>a</name>"
+               u"</templateparameter><templateparameter><name>b</name>"));
   EXPECT_EQ(read.result, E_FAIL);
   EXPECT_THAT(read.client.calls, IsEmpty());
 }

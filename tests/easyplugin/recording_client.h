@@ -19,9 +19,15 @@ class RecordingClient : public EasyPlugin::IParamSettingsClient {
   void SetLastExportTime(const DataCache::TimeStampDa& time) override {
     calls.push_back("time:" + std::to_string(time.WholeSeconds()));
   }
-  void SetVersion(const orv::plinth::StringBase& version) override { calls.push_back("version:" + version.toUtf8()); }
-  void SetEasyPluginName(const orv::plinth::StringBase& name) override { calls.push_back("name:" + name.toUtf8()); }
-  void SetProgramLanguage(int32_t code) override { calls.push_back("language:" + std::to_string(code)); }
+  void SetVersion(const orv::plinth::StringBase& version) override {
+    calls.push_back("version:" + version.toUtf8());
+  }
+  void SetEasyPluginName(const orv::plinth::StringBase& name) override {
+    calls.push_back("name:" + name.toUtf8());
+  }
+  void SetProgramLanguage(int32_t code) override {
+    calls.push_back("language:" + std::to_string(code));
+  }
   void SetProgramFileName(const orv::plinth::StringBase& fileName) override {
     calls.push_back("file:" + fileName.toUtf8());
   }

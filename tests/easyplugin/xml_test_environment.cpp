@@ -23,7 +23,8 @@ XmlPlatformWatch watch;
 
 std::string Narrow(const XMLCh* text) {
   std::string out;
-  for (; text != nullptr && *text != 0; ++text) out += *text < 0x80 ? static_cast<char>(*text) : '?';
+  for (; text != nullptr && *text != 0; ++text)
+    out += *text < 0x80 ? static_cast<char>(*text) : '?';
   return out;
 }
 
@@ -51,11 +52,13 @@ CountingMemoryManager memoryManager;
 class RecordingFileMgr : public xercesc::XMLFileMgr {
  public:
   explicit RecordingFileMgr(xercesc::XMLFileMgr* inner) : inner_(inner) {}
-  xercesc::FileHandle fileOpen(const XMLCh* path, bool toWrite, xercesc::MemoryManager* const m) override {
+  xercesc::FileHandle fileOpen(const XMLCh* path, bool toWrite,
+                               xercesc::MemoryManager* const m) override {
     watch.openedFiles.push_back(Narrow(path));
     return inner_->fileOpen(path, toWrite, m);
   }
-  xercesc::FileHandle fileOpen(const char* path, bool toWrite, xercesc::MemoryManager* const m) override {
+  xercesc::FileHandle fileOpen(const char* path, bool toWrite,
+                               xercesc::MemoryManager* const m) override {
     watch.openedFiles.emplace_back(path);
     return inner_->fileOpen(path, toWrite, m);
   }
@@ -63,13 +66,20 @@ class RecordingFileMgr : public xercesc::XMLFileMgr {
     watch.openedFiles.emplace_back("<stdin>");
     return inner_->openStdIn(m);
   }
-  void fileClose(xercesc::FileHandle f, xercesc::MemoryManager* const m) override { inner_->fileClose(f, m); }
-  void fileReset(xercesc::FileHandle f, xercesc::MemoryManager* const m) override { inner_->fileReset(f, m); }
-  XMLFilePos curPos(xercesc::FileHandle f, xercesc::MemoryManager* const m) override { return inner_->curPos(f, m); }
+  void fileClose(xercesc::FileHandle f, xercesc::MemoryManager* const m) override {
+    inner_->fileClose(f, m);
+  }
+  void fileReset(xercesc::FileHandle f, xercesc::MemoryManager* const m) override {
+    inner_->fileReset(f, m);
+  }
+  XMLFilePos curPos(xercesc::FileHandle f, xercesc::MemoryManager* const m) override {
+    return inner_->curPos(f, m);
+  }
   XMLFilePos fileSize(xercesc::FileHandle f, xercesc::MemoryManager* const m) override {
     return inner_->fileSize(f, m);
   }
-  XMLSize_t fileRead(xercesc::FileHandle f, XMLSize_t count, XMLByte* buffer, xercesc::MemoryManager* const m) override {
+  XMLSize_t fileRead(xercesc::FileHandle f, XMLSize_t count, XMLByte* buffer,
+                     xercesc::MemoryManager* const m) override {
     return inner_->fileRead(f, count, buffer, m);
   }
   void fileWrite(xercesc::FileHandle f, XMLSize_t count, const XMLByte* buffer,
@@ -79,7 +89,9 @@ class RecordingFileMgr : public xercesc::XMLFileMgr {
   XMLCh* getFullPath(const XMLCh* const path, xercesc::MemoryManager* const m) override {
     return inner_->getFullPath(path, m);
   }
-  XMLCh* getCurrentDirectory(xercesc::MemoryManager* const m) override { return inner_->getCurrentDirectory(m); }
+  XMLCh* getCurrentDirectory(xercesc::MemoryManager* const m) override {
+    return inner_->getCurrentDirectory(m);
+  }
   bool isRelative(const XMLCh* const path, xercesc::MemoryManager* const m) override {
     return inner_->isRelative(path, m);
   }
@@ -92,7 +104,8 @@ class RecordingFileMgr : public xercesc::XMLFileMgr {
 class EmptyNetAccessor : public xercesc::XMLNetAccessor {
  public:
   const XMLCh* getId() const override { return u"empty"; }
-  xercesc::BinInputStream* makeNew(const xercesc::XMLURL& url, const xercesc::XMLNetHTTPInfo*) override {
+  xercesc::BinInputStream* makeNew(const xercesc::XMLURL& url,
+                                   const xercesc::XMLNetHTTPInfo*) override {
     watch.networkRequests.push_back(Narrow(url.getURLText()));
     return new xercesc::BinMemInputStream(reinterpret_cast<const XMLByte*>(""), 0);
   }
@@ -101,8 +114,10 @@ class EmptyNetAccessor : public xercesc::XMLNetAccessor {
 class XmlPlatformEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    xercesc::XMLPlatformUtils::Initialize(xercesc::XMLUni::fgXercescDefaultLocale, nullptr, nullptr, &memoryManager);
-    xercesc::XMLPlatformUtils::fgFileMgr = new RecordingFileMgr(xercesc::XMLPlatformUtils::fgFileMgr);
+    xercesc::XMLPlatformUtils::Initialize(xercesc::XMLUni::fgXercescDefaultLocale, nullptr, nullptr,
+                                          &memoryManager);
+    xercesc::XMLPlatformUtils::fgFileMgr =
+        new RecordingFileMgr(xercesc::XMLPlatformUtils::fgFileMgr);
     delete xercesc::XMLPlatformUtils::fgNetAccessor;
     xercesc::XMLPlatformUtils::fgNetAccessor = new EmptyNetAccessor;
     watch.Reset();

@@ -52,7 +52,8 @@ Files FilesIn(const fs::path& folder) {
   Files files;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(".zolini-", 0) == 0 && entry.path().extension() == ".lock" && fs::file_size(entry.path()) == 0)
+    if (name.rfind(".zolini-", 0) == 0 && entry.path().extension() == ".lock" &&
+        fs::file_size(entry.path()) == 0)
       continue;
     std::ifstream in(entry.path(), std::ios::binary);
     files[entry.path().filename().string()] =
@@ -322,8 +323,10 @@ TEST_P(DriverFaultsTest, EveryFailingCallIsReportedAndLeavesWholeFiles) {
       ExpectEachFileBeforeOrAfter(start, clean.files, faulted.files);
       // A write that found the disk full is named as such, with the file it was writing.
       if (*failed == Call::Write && plan.fault == Fault::NoSpace) {
-        const std::u16string named = u"<failure>the disk is full</failure><file>" + folder_.u16string();
-        EXPECT_NE(faulted.failure.find(named), std::u16string::npos) << zolhost::ToUtf8(faulted.failure);
+        const std::u16string named =
+            u"<failure>the disk is full</failure><file>" + folder_.u16string();
+        EXPECT_NE(faulted.failure.find(named), std::u16string::npos)
+            << zolhost::ToUtf8(faulted.failure);
       }
     }
     ExpectUsable();

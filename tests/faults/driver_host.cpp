@@ -119,7 +119,8 @@ int32_t DriverHost::Delete(Handle* handle) {
 
 std::u16string DriverHost::LastFailure() {
   zolhost::OwnedString text(u"<method><LastFailureGet></LastFailureGet></method>");
-  session_.Status([&](int32_t* st) { session_.exports().GetParameter(session_.driver(), text.get(), st); });
+  session_.Status(
+      [&](int32_t* st) { session_.exports().GetParameter(session_.driver(), text.get(), st); });
   return std::u16string(text.view());
 }
 

@@ -46,7 +46,8 @@ ZOL_CHILD_MODE(AlternateCommits) {
     const Transaction::Scope active(&transaction);
     if (transaction.Include({args[0], args[1]}) != WriteStatus::Ok) return 1;
     const std::u16string number = Number(n), padding = PaddingOf(n);
-    const std::pair<std::u16string_view, std::u16string_view> keys[] = {{u"state", number}, {u"padding", padding}};
+    const std::pair<std::u16string_view, std::u16string_view> keys[] = {{u"state", number},
+                                                                        {u"padding", padding}};
     for (const std::string& path : {args[0], args[1]}) {
       if (files.WriteKeys(path, u"s", keys) != WriteStatus::Ok) return 1;
     }
@@ -77,8 +78,11 @@ TEST_F(CommitJournalTest, AWriterKilledAtAnyMomentLeavesBothFilesInOneState) {
   constexpr int kKills = 40, kCommits = 50;
   const auto timeOf = [&](int commits) {
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(test::ChildProcess("AlternateCommits", {first_, second_, std::to_string(commits)}).Wait(), 0);
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    EXPECT_EQ(
+        test::ChildProcess("AlternateCommits", {first_, second_, std::to_string(commits)}).Wait(),
+        0);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 started);
   };
   // The kills fall between the child's start, measured first, and the end of its commits.
   const std::chrono::microseconds start = timeOf(0), whole = timeOf(kCommits);
@@ -87,7 +91,8 @@ TEST_F(CommitJournalTest, AWriterKilledAtAnyMomentLeavesBothFilesInOneState) {
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
     test::ChildProcess writer("AlternateCommits", {first_, second_, std::to_string(kCommits)});
-    std::this_thread::sleep_for(start + std::chrono::microseconds(random() % ((whole - start).count() + 1)));
+    std::this_thread::sleep_for(
+        start + std::chrono::microseconds(random() % ((whole - start).count() + 1)));
     writer.Kill();
     writer.Wait();
     if (HasJournal()) ++midway;
@@ -117,7 +122,8 @@ TEST_F(CommitJournalTest, AWriterKilledAtAnyMomentLeavesBothFilesInOneState) {
 }
 
 TEST_F(CommitJournalTest, OnlyAWholeJournalDecodes) {
-  const std::vector<JournalEntry> entries = {{"/c/a.ini", "[s]\nk=1\n"}, {"/c/b.ini", ""}, {"/c/x", "end\n9\n"}};
+  const std::vector<JournalEntry> entries = {
+      {"/c/a.ini", "[s]\nk=1\n"}, {"/c/b.ini", ""}, {"/c/x", "end\n9\n"}};
   const std::string whole = EncodeJournal(entries);
   const std::optional<std::vector<JournalEntry>> decoded = DecodeJournal(whole);
   ASSERT_TRUE(decoded);

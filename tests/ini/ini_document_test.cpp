@@ -101,9 +101,12 @@ void PrintTo(const EditCase& c, std::ostream* os) { *os << c.what; }
 
 EditResult Apply(const IniDocument& d, const EditCase& c) {
   switch (c.op) {
-    case Op::Write: return d.WithKey(c.a, c.b, c.c);
-    case Op::Delete: return d.WithoutSection(c.a);
-    case Op::Rename: return d.WithSectionRenamed(c.a, c.b);
+    case Op::Write:
+      return d.WithKey(c.a, c.b, c.c);
+    case Op::Delete:
+      return d.WithoutSection(c.a);
+    case Op::Rename:
+      return d.WithSectionRenamed(c.a, c.b);
   }
   return {};
 }
@@ -147,52 +150,59 @@ constexpr auto kRefused = EditStatus::Refused;
 
 const EditCase kEditCases[] = {
     // Writing a key that exists.
-    {"replace keeps other lines and key spelling", "; c\r\n[a]\r\n  Xy = 1 \r\ny  =  2\r\n", W, u"a", u"xY", u"9",
-     kChanged, "; c\r\n[a]\r\nXy=9\r\ny  =  2\r\n"},
+    {"replace keeps other lines and key spelling", "; c\r\n[a]\r\n  Xy = 1 \r\ny  =  2\r\n", W,
+     u"a", u"xY", u"9", kChanged, "; c\r\n[a]\r\nXy=9\r\ny  =  2\r\n"},
     {"replace keeps the line's own break", "[a]\r\nx=1\ny=2\r\n", W, u"a", u"x", u"3", kChanged,
      "[a]\r\nx=3\ny=2\r\n"},
     {"replace last line without break", "[a]\nx=1", W, u"a", u"x", u"2", kChanged, "[a]\nx=2"},
     {"same value is no change", "[a]\r\nx=1\r\n", W, u"a", u"x", u"1", kSame, ""},
-    {"first of duplicate keys", "[a]\nx=1\nx=2\n", W, u"a", u"x", u"3", kChanged, "[a]\nx=3\nx=2\n"},
+    {"first of duplicate keys", "[a]\nx=1\nx=2\n", W, u"a", u"x", u"3", kChanged,
+     "[a]\nx=3\nx=2\n"},
     {"value that reads back written as given", "[a]\nx=1\n", W, u"a", u"x", u"\"q\" ; c", kChanged,
      "[a]\nx=\"q\" ; c\n"},
-    {"value with blanks around written quoted", "[a]\nx=1\n", W, u"a", u"x", u" \"q\" ; c", kChanged,
-     "[a]\nx=\" \"q\" ; c\"\n"},
-    {"value in quotes written in quotes", "[a]\nx=1\n", W, u"a", u"x", u"'q'", kChanged, "[a]\nx=\"'q'\"\n"},
+    {"value with blanks around written quoted", "[a]\nx=1\n", W, u"a", u"x", u" \"q\" ; c",
+     kChanged, "[a]\nx=\" \"q\" ; c\"\n"},
+    {"value in quotes written in quotes", "[a]\nx=1\n", W, u"a", u"x", u"'q'", kChanged,
+     "[a]\nx=\"'q'\"\n"},
     {"quoted value as written is no change", "[a]\nx=\" v \"\n", W, u"a", u"x", u" v ", kSame, ""},
     {"invalid bytes of the key kept", "[a]\r\n\xFFk=1\r\n", W, u"a", u"\uFFFDk", u"2", kChanged,
      "[a]\r\n\xFFk=2\r\n"},
     // Adding a key to a section.
-    {"after last key, closing comments stay last", "[a]\r\nx=1\r\n; tail\r\n\r\n[b]\r\n", W, u"a", u"y", u"2",
-     kChanged, "[a]\r\nx=1\r\ny=2\r\n; tail\r\n\r\n[b]\r\n"},
+    {"after last key, closing comments stay last", "[a]\r\nx=1\r\n; tail\r\n\r\n[b]\r\n", W, u"a",
+     u"y", u"2", kChanged, "[a]\r\nx=1\r\ny=2\r\n; tail\r\n\r\n[b]\r\n"},
     {"right after header when only comments", "[a]\r\n; c\r\n", W, u"a", u"y", u"2", kChanged,
      "[a]\r\ny=2\r\n; c\r\n"},
-    {"line without = counts as content", "[a]\nplain\n\n", W, u"a", u"y", u"2", kChanged, "[a]\nplain\ny=2\n\n"},
+    {"line without = counts as content", "[a]\nplain\n\n", W, u"a", u"y", u"2", kChanged,
+     "[a]\nplain\ny=2\n\n"},
     {"last line gets a break", "[a]\nx=1", W, u"a", u"y", u"2", kChanged, "[a]\nx=1\ny=2\n"},
     {"header as last line", "x\r\n[a]", W, u"a", u"y", u"2", kChanged, "x\r\n[a]\r\ny=2\r\n"},
     {"into first of duplicate sections", "[a]\nx=1\n[A]\nx=2\ny=3\n", W, u"a", u"y", u"4", kChanged,
      "[a]\nx=1\ny=4\n[A]\nx=2\ny=3\n"},
-    {"new line uses file's first break", "[a]\rx=1\r\n", W, u"a", u"y", u"2", kChanged, "[a]\rx=1\r\ny=2\r"},
+    {"new line uses file's first break", "[a]\rx=1\r\n", W, u"a", u"y", u"2", kChanged,
+     "[a]\rx=1\r\ny=2\r"},
     {"new CR line before an LF line keeps it", "[a]\rx=1\n\n", W, u"a", u"y", u"2", kChanged,
      "[a]\rx=1\ny=2\r\n\n"},
-    {"invalid bytes elsewhere kept", "\xFE\r\n[a]\r\nbad=\xFF\xC3\r\n", W, u"a", u"x", u"ü", kChanged,
-     "\xFE\r\n[a]\r\nbad=\xFF\xC3\r\nx=\xC3\xBC\r\n"},
+    {"invalid bytes elsewhere kept", "\xFE\r\n[a]\r\nbad=\xFF\xC3\r\n", W, u"a", u"x", u"ü",
+     kChanged, "\xFE\r\n[a]\r\nbad=\xFF\xC3\r\nx=\xC3\xBC\r\n"},
     {"text before first header untouched", "junk\r\nk=v\r\n[a]\r\n", W, u"a", u"k", u"1", kChanged,
      "junk\r\nk=v\r\n[a]\r\nk=1\r\n"},
     {"caller's names lose spaces", "[a]\nx=1\n", W, u" a ", u" x ", u"v", kChanged, "[a]\nx=v\n"},
-    {"blanks inside names are kept", "[a]\n", W, u"x\ty", u"k\fz", u"1", kChanged, "[a]\n[x\ty]\nk\fz=1\n"},
+    {"blanks inside names are kept", "[a]\n", W, u"x\ty", u"k\fz", u"1", kChanged,
+     "[a]\n[x\ty]\nk\fz=1\n"},
     // Adding a section.
     {"empty file", "", W, u"s", u"k", u"v", kChanged, "[s]\r\nk=v\r\n"},
     {"appended after last line, its break added", "[a]\nx=1", W, u"b", u"y", u"2", kChanged,
      "[a]\nx=1\n[b]\ny=2\n"},
-    {"appended after final break", "[a]\r\n", W, u"b", u"y", u"2", kChanged, "[a]\r\n[b]\r\ny=2\r\n"},
+    {"appended after final break", "[a]\r\n", W, u"b", u"y", u"2", kChanged,
+     "[a]\r\n[b]\r\ny=2\r\n"},
     {"UTF-8 byte-order mark alone is an empty file", "\xEF\xBB\xBF", W, u"s", u"k", u"v", kChanged,
      "\xEF\xBB\xBF[s]\r\nk=v\r\n"},
     {"empty section name", "", W, u"", u"k", u"v", kChanged, "[]\r\nk=v\r\n"},
     // UTF-16LE.
     {"UTF-16 FF FE alone is an empty file", "\xFF\xFE", W, u"s", u"k", u"\u20AC", kChanged,
      Utf16(u"[s]\r\nk=\u20AC\r\n")},
-    {"UTF-16 without final break", Utf16(u"[a]\r\nx=1"), W, u"a", u"x", u"2", kChanged, Utf16(u"[a]\r\nx=2")},
+    {"UTF-16 without final break", Utf16(u"[a]\r\nx=1"), W, u"a", u"x", u"2", kChanged,
+     Utf16(u"[a]\r\nx=2")},
     {"UTF-16 with final break, new key", Utf16(u"[a]\nx=1\n"), W, u"A", u"y", u"2", kChanged,
      Utf16(u"[a]\nx=1\ny=2\n")},
     {"UTF-16 odd last byte stays last", Utf16(u"[a]\r\n") + "\x41", W, u"a", u"k", u"v", kChanged,
@@ -219,20 +229,25 @@ const EditCase kEditCases[] = {
     {"lone surrogate section in 8-bit file", "", W, u"\xDE41", u"k", u"1", kRefused, ""},
     {"lone surrogate key in 8-bit file", "[a]\n", W, u"a", u"k\xD800", u"1", kRefused, ""},
     {"lone surrogate value in 8-bit file", "[a]\n", W, u"a", u"k", u"\xDC00x", kRefused, ""},
-    {"surrogate pair in 8-bit file", "[a]\n", W, u"a", u"k", u"\xD83D\xDE00", kChanged, "[a]\nk=\xF0\x9F\x98\x80\n"},
-    {"lone surrogate kept in UTF-16 file", Utf16(u"[a]\r\n"), W, u"a", u"\xDE41", u"\xD800", kChanged,
-     Utf16(u"[a]\r\n\xDE41=\xD800\r\n")},
+    {"surrogate pair in 8-bit file", "[a]\n", W, u"a", u"k", u"\xD83D\xDE00", kChanged,
+     "[a]\nk=\xF0\x9F\x98\x80\n"},
+    {"lone surrogate kept in UTF-16 file", Utf16(u"[a]\r\n"), W, u"a", u"\xDE41", u"\xD800",
+     kChanged, Utf16(u"[a]\r\n\xDE41=\xD800\r\n")},
     // Deleting a section.
-    {"delete keeps comments in place", "pre\r\n[a]\r\nx=1\r\n; keep\r\n\r\nplain\r\n[b]\r\nz=1\r\n", D, u"A", u"",
-     u"", kChanged, "pre\r\n; keep\r\n[b]\r\nz=1\r\n"},
-    {"delete last section without final break", "[b]\n[a]\nx=1", D, u"a", u"", u"", kChanged, "[b]\n"},
-    {"delete first of duplicates", "[a]\nx=1\n[a]\ny=2\n", D, u"a", u"", u"", kChanged, "[a]\ny=2\n"},
+    {"delete keeps comments in place", "pre\r\n[a]\r\nx=1\r\n; keep\r\n\r\nplain\r\n[b]\r\nz=1\r\n",
+     D, u"A", u"", u"", kChanged, "pre\r\n; keep\r\n[b]\r\nz=1\r\n"},
+    {"delete last section without final break", "[b]\n[a]\nx=1", D, u"a", u"", u"", kChanged,
+     "[b]\n"},
+    {"delete first of duplicates", "[a]\nx=1\n[a]\ny=2\n", D, u"a", u"", u"", kChanged,
+     "[a]\ny=2\n"},
     {"delete missing section", "[a]\nx=1\n", D, u"b", u"", u"", kSame, ""},
-    {"delete in UTF-16", Utf16(u"[a]\r\nx=1\r\n[b]\r\n"), D, u"a", u"", u"", kChanged, Utf16(u"[b]\r\n")},
+    {"delete in UTF-16", Utf16(u"[a]\r\nx=1\r\n[b]\r\n"), D, u"a", u"", u"", kChanged,
+     Utf16(u"[b]\r\n")},
     // Renaming a section.
-    {"rename in place keeps lines", "[a]\r\nx=1\r\n; c\r\ny=2\r\n[b]\r\n", R, u"a", u"c", u"", kChanged,
-     "[c]\r\nx=1\r\n; c\r\ny=2\r\n[b]\r\n"},
-    {"rename replaces the whole header line", "  [ a ] tail\nx=1\n", R, u"a", u"c", u"", kChanged, "[c]\nx=1\n"},
+    {"rename in place keeps lines", "[a]\r\nx=1\r\n; c\r\ny=2\r\n[b]\r\n", R, u"a", u"c", u"",
+     kChanged, "[c]\r\nx=1\r\n; c\r\ny=2\r\n[b]\r\n"},
+    {"rename replaces the whole header line", "  [ a ] tail\nx=1\n", R, u"a", u"c", u"", kChanged,
+     "[c]\nx=1\n"},
     {"rename to own name in other case", "[abc]\n", R, u"abc", u"ABC", u"", kChanged, "[ABC]\n"},
     {"rename to same spelling", "[abc]\n", R, u"abc", u"abc", u"", kSame, ""},
     {"rename onto taken name", "[a]\n[b]\n", R, u"a", u"B", u"", EditStatus::NameTaken, ""},
@@ -241,7 +256,8 @@ const EditCase kEditCases[] = {
     {"rename to name ending with tab", "[a]\n", R, u"a", u"b\t", u"", kRefused, ""},
     {"rename to lone surrogate in 8-bit file", "[a]\n", R, u"a", u"\xDE41", u"", kRefused, ""},
     {"rename to name starting with tab", "[a]\n", R, u"a", u"\tb", u"", kRefused, ""},
-    {"rename in UTF-16", Utf16(u"[a]\r\nx=1"), R, u"a", u"\u00C4", u"", kChanged, Utf16(u"[\u00C4]\r\nx=1")},
+    {"rename in UTF-16", Utf16(u"[a]\r\nx=1"), R, u"a", u"\u00C4", u"", kChanged,
+     Utf16(u"[\u00C4]\r\nx=1")},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, EditTest, ::testing::ValuesIn(kEditCases));
 
@@ -256,11 +272,29 @@ TEST(IniDocumentEdit, WrittenKeyReadsBackAndOtherKeysStay) {
 // path stores a value so that it reads back exactly as written, in 8-bit and UTF-16 files.
 TEST(IniDocumentEdit, EveryValueReadsBackAsWritten) {
   const std::u16string values[] = {
-      u"plain", u"", u"\"a\" and \"b\"", u"  padded  ", u"\"q\"", u"'q'", u"\"\"", u"''", u"\"", u"'",
-      u"\"a'", u" ", u"\ttab", u"form feed\f", u"\v", u"\"\"q\"\"", u" \"q\" ", u"' \"q\" '", u"a = b ; c",
+      u"plain",
+      u"",
+      u"\"a\" and \"b\"",
+      u"  padded  ",
+      u"\"q\"",
+      u"'q'",
+      u"\"\"",
+      u"''",
+      u"\"",
+      u"'",
+      u"\"a'",
+      u" ",
+      u"\ttab",
+      u"form feed\f",
+      u"\v",
+      u"\"\"q\"\"",
+      u" \"q\" ",
+      u"' \"q\" '",
+      u"a = b ; c",
   };
   using KeyValue = std::pair<std::u16string_view, std::u16string_view>;
-  for (const std::string& file : {std::string("[s]\r\nk=old\r\n[t]\r\n"), Utf16(u"[s]\r\nk=old\r\n[t]\r\n")}) {
+  for (const std::string& file :
+       {std::string("[s]\r\nk=old\r\n[t]\r\n"), Utf16(u"[s]\r\nk=old\r\n[t]\r\n")}) {
     const IniDocument d(file);
     for (std::size_t v = 0; v < std::size(values); ++v) {
       const std::u16string& value = values[v];
@@ -302,13 +336,25 @@ TEST(IniDocumentEdit, SeveralEditsAsOneReadAsTheFileParsedAfresh) {
     std::vector<KeyValue> keys;
   };
   const Case cases[] = {
-      {"new section at the end", "[a]\r\nx=1\r\n", u"", {{u"Type", u"T"}, {u"Name", u"b"}, {u"Params", u"p"}}},
-      {"replace late, then early, then add", "[a]\nx=1\n[b]\nk1=1\nk2=2\nk3=3\n[c]\ny=2\n[d]\n", u"",
+      {"new section at the end",
+       "[a]\r\nx=1\r\n",
+       u"",
+       {{u"Type", u"T"}, {u"Name", u"b"}, {u"Params", u"p"}}},
+      {"replace late, then early, then add",
+       "[a]\nx=1\n[b]\nk1=1\nk2=2\nk3=3\n[c]\ny=2\n[d]\n",
+       u"",
        {{u"k3", u"33"}, {u"k1", u"1111"}, {u"k4", u"4"}, {u"k2", u""}}},
-      {"a key that changes nothing is left out", "[b]\nk=1\n[c]\n", u"", {{u"k", u"1"}, {u"j", u"2"}}},
-      {"rename, then its type key", "[a]\r\n[b]\r\ntype=b\r\nPlugIn=p.dll\r\n[c]\r\n[d]\r\n", u"Tables",
+      {"a key that changes nothing is left out",
+       "[b]\nk=1\n[c]\n",
+       u"",
+       {{u"k", u"1"}, {u"j", u"2"}}},
+      {"rename, then its type key",
+       "[a]\r\n[b]\r\ntype=b\r\nPlugIn=p.dll\r\n[c]\r\n[d]\r\n",
+       u"Tables",
        {{u"type", u"Tables"}}},
-      {"rename to a longer name, then a new key", "[b]\ntype=b\n[c]\nz=1\n", u"A much longer name",
+      {"rename to a longer name, then a new key",
+       "[b]\ntype=b\n[c]\nz=1\n",
+       u"A much longer name",
        {{u"type", u"A much longer name"}, {u"added", u"yes"}}},
   };
   for (const Case& c : cases) {

@@ -66,15 +66,16 @@ TEST_F(IniFilesTest, LinkAppearingAtAMissingFileIsFollowed) {
     const char* linkTarget;
     WriteStatus status;
     bool targetWritten;
-  } cases[] = {{"elsewhere.ini", WriteStatus::Ok, true}, {"missing/elsewhere.ini", WriteStatus::NoFolder, false}};
+  } cases[] = {{"elsewhere.ini", WriteStatus::Ok, true},
+               {"missing/elsewhere.ini", WriteStatus::NoFolder, false}};
   for (const Case& c : cases) {
     std::filesystem::remove(path_);
-    env_.AfterNextResolve([&](const std::string& target) {
-      ASSERT_EQ(::symlink(c.linkTarget, target.c_str()), 0);
-    });
+    env_.AfterNextResolve(
+        [&](const std::string& target) { ASSERT_EQ(::symlink(c.linkTarget, target.c_str()), 0); });
     EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"v"), c.status) << c.linkTarget;
     EXPECT_TRUE(S_ISLNK(StatOf(path_).st_mode)) << c.linkTarget;
-    EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), c.targetWritten ? std::optional<std::u16string>(u"v") : std::nullopt)
+    EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"),
+              c.targetWritten ? std::optional<std::u16string>(u"v") : std::nullopt)
         << c.linkTarget;
   }
 }
@@ -189,15 +190,16 @@ TEST_F(IniFilesTest, ATransactionNamesTheFileItCannotTakeAndWhy) {
   FileLock held;
   ASSERT_EQ(other.Lock(busy, 0ms, held), FsStatus::Ok);
 
-  for (const auto& [path, status] : {std::pair{path_, WriteStatus::NotAFile}, std::pair{folder, WriteStatus::NotAFile},
-                                     std::pair{busy, WriteStatus::Busy}}) {
+  for (const auto& [path, status] :
+       {std::pair{path_, WriteStatus::NotAFile}, std::pair{folder, WriteStatus::NotAFile},
+        std::pair{busy, WriteStatus::Busy}}) {
     Transaction transaction(files_);
     EXPECT_EQ(transaction.Include({path}), status) << path;
     EXPECT_EQ(transaction.failedPath(), path);
   }
   // Nothing to lock where the links lead nowhere: the creation is what fails.
-  for (const auto& [path, status] :
-       {std::pair{nowhere, WriteStatus::LinkToNowhere}, std::pair{missingFolder, WriteStatus::NoFolder}}) {
+  for (const auto& [path, status] : {std::pair{nowhere, WriteStatus::LinkToNowhere},
+                                     std::pair{missingFolder, WriteStatus::NoFolder}}) {
     Transaction transaction(files_);
     ASSERT_EQ(transaction.Include({path}), WriteStatus::Ok) << path;
     EXPECT_TRUE(transaction.failedPath().empty());
@@ -241,11 +243,11 @@ TEST_F(IniFilesTest, WriterRemovesLeftoversOfDeadWritersOnly) {
   const std::string live = prefix + "fedcba9876543210.tmp";
   const std::vector<std::string> kept = {
       live,
-      prefix + "backup.tmp",              // a user's own file
-      prefix + "0123456789ABCDEF.tmp",    // not our alphabet
-      prefix + "0123456789abcdef0.tmp",   // one digit too many
-      prefix + "0123456789abcde.tmp",     // one too few
-      prefix + "0123456789abcdef.tmp~",   // another suffix
+      prefix + "backup.tmp",             // a user's own file
+      prefix + "0123456789ABCDEF.tmp",   // not our alphabet
+      prefix + "0123456789abcdef0.tmp",  // one digit too many
+      prefix + "0123456789abcde.tmp",    // one too few
+      prefix + "0123456789abcdef.tmp~",  // another suffix
       PosixEnv::NewFilePrefix(folder_.File("g.ini")) + "0123456789abcdef.tmp",  // another file's
   };
   WriteBytes(folder_.File(dead), "half a fi");
@@ -273,8 +275,9 @@ TEST_F(IniFilesTest, WriterRemovesLeftoversOfDeadWritersOnly) {
 // Each failure is named by its cause, and none of them changes the file.
 TEST_F(IniFilesTest, FailedWritesNameTheirCause) {
   WriteBytes(path_, "[s]\nk=1\n");
-  for (auto [failure, status, text] : {std::tuple{Fault::NoSpace, WriteStatus::NoSpace, "the disk is full"},
-                                       std::tuple{Fault::TooLarge, WriteStatus::TooLarge, "the file is too large"}}) {
+  for (auto [failure, status, text] :
+       {std::tuple{Fault::NoSpace, WriteStatus::NoSpace, "the disk is full"},
+        std::tuple{Fault::TooLarge, WriteStatus::TooLarge, "the file is too large"}}) {
     FaultEnv env(real_);
     env.FailEvery(Call::Write, failure);
     IniFiles files(env);
@@ -332,7 +335,8 @@ TEST_F(IniFilesTest, LocksOfAUserWhoMayOnlyReadKeepNoWriteOut) {
     struct flock range {};
     range.l_type = F_RDLCK;
     range.l_whence = SEEK_SET;
-    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fcntl(fd, F_SETLK, &range) == 0 ? 0 : 1;
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fcntl(fd, F_SETLK, &range) == 0 ? 0
+                                                                                               : 1;
   });
   ASSERT_EQ(reader.answer(), 0);
   EXPECT_EQ(files_.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Ok);

@@ -39,7 +39,9 @@ ZOL_CHILD_MODE(WriteKey) {
   if (args.size() != 4) return 125;
   SystemEnv env(Flushing::Off);
   IniFiles files(env);
-  const auto wide = [](const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); };
+  const auto wide = [](const std::string& ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+  };
   return static_cast<int>(files.WriteKey(args[0], wide(args[1]), wide(args[2]), wide(args[3])));
 }
 
@@ -61,7 +63,9 @@ ZOL_CHILD_MODE(AddKeys) {
   IniFiles files(env);
   for (int k = 0; k < count; ++k) {
     const std::string key = WriterKey('p', writer, k);
-    if (files.WriteKey(args[0], u"s", std::u16string(key.begin(), key.end()), u"v") != WriteStatus::Ok) return 1;
+    if (files.WriteKey(args[0], u"s", std::u16string(key.begin(), key.end()), u"v") !=
+        WriteStatus::Ok)
+      return 1;
   }
   return 0;
 }
@@ -116,7 +120,8 @@ TEST_F(IniFilesTest, RefusedNamesLeaveTheFileAsItWas) {
   const uint64_t inode = StampOf(path_).inode;
   struct Case {
     std::u16string section, key;
-  } cases[] = {{u"s", u";k"}, {u"s", u" ;k"}, {u"s\t", u"k"}, {u"\ts", u"k"}, {u"s", u"k\t"}, {u"s", u"\vk"}};
+  } cases[] = {{u"s", u";k"},  {u"s", u" ;k"}, {u"s\t", u"k"},
+               {u"\ts", u"k"}, {u"s", u"k\t"}, {u"s", u"\vk"}};
   for (const Case& c : cases) {
     EXPECT_EQ(files_.WriteKey(path_, c.section, c.key, u"2"), WriteStatus::Refused);
   }
@@ -132,7 +137,8 @@ TEST_F(IniFilesTest, FileOverTheSizeLimitIsRefusedUnread) {
   IniFiles small(env_, IniFiles::Options{200ms, 64, 16});
   WriteBytes(path_, "[s]\nk=1\n");
   ASSERT_EQ(small.WriteKey(path_, u"s", u"k", u"2"), WriteStatus::Ok);
-  EXPECT_EQ(small.WriteKey(path_, u"s", u"long", u"1234567890"), WriteStatus::TooLarge);  // the result would be
+  EXPECT_EQ(small.WriteKey(path_, u"s", u"long", u"1234567890"),
+            WriteStatus::TooLarge);  // the result would be
   WriteBytes(path_, "[s]\nk=1\n; seventeen\n");
   EXPECT_EQ(small.Load(path_).status, ReadStatus::TooLarge);
   EXPECT_EQ(env_.LastReadLimit(), 16u);
@@ -160,7 +166,8 @@ TEST_P(FailingServiceTest, FailedWriteLeavesTheOldFileAsItWas) {
   EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"1");
 }
 INSTANTIATE_TEST_SUITE_P(Services, FailingServiceTest,
-                         ::testing::Values(Call::CreateBeside, Call::Write, Call::Flush, Call::Rename),
+                         ::testing::Values(Call::CreateBeside, Call::Write, Call::Flush,
+                                           Call::Rename),
                          [](const auto& info) { return std::string(test::NameOf(info.param)); });
 
 TEST_F(IniFilesTest, UnflushedFolderIsReportedAsFailure) {
@@ -173,11 +180,15 @@ TEST_F(IniFilesTest, UnflushedFolderIsReportedAsFailure) {
 // What an edit answers when `fault` meets a call that comes before its new file is in place.
 WriteStatus StatusFor(Call call, Fault fault) {
   switch (fault) {
-    case Fault::NoSpace: return WriteStatus::NoSpace;
-    case Fault::TooLarge: return WriteStatus::TooLarge;
-    case Fault::AccessDenied: return call == Call::Lock ? WriteStatus::ReadOnly : WriteStatus::AccessDenied;
+    case Fault::NoSpace:
+      return WriteStatus::NoSpace;
+    case Fault::TooLarge:
+      return WriteStatus::TooLarge;
+    case Fault::AccessDenied:
+      return call == Call::Lock ? WriteStatus::ReadOnly : WriteStatus::AccessDenied;
     case Fault::IoError:
-    case Fault::ShortRead: break;
+    case Fault::ShortRead:
+      break;
   }
   return WriteStatus::IoError;
 }
@@ -196,7 +207,8 @@ TEST_F(IniFilesTest, EachFailingCallOfAnEditLeavesTheFileAsItWasOrAsEdited) {
   ASSERT_EQ(ReadBytes(path_), after);
   const std::vector<Call> calls = env_.History();
   ASSERT_EQ(std::count(calls.begin(), calls.end(), Call::Rename), 1);
-  const size_t rename = static_cast<size_t>(std::find(calls.begin(), calls.end(), Call::Rename) - calls.begin());
+  const size_t rename =
+      static_cast<size_t>(std::find(calls.begin(), calls.end(), Call::Rename) - calls.begin());
   for (size_t i = 0; i < calls.size(); ++i) {
     for (Fault fault : {Fault::IoError, Fault::NoSpace, Fault::AccessDenied, Fault::TooLarge}) {
       SCOPED_TRACE(::testing::Message() << "call " << i + 1 << " (" << calls[i] << "), " << fault);
@@ -209,7 +221,8 @@ TEST_F(IniFilesTest, EachFailingCallOfAnEditLeavesTheFileAsItWasOrAsEdited) {
         EXPECT_EQ(status, StatusFor(calls[i], fault));
         EXPECT_EQ(ReadBytes(path_), before);
       } else {
-        EXPECT_EQ(status, calls[i] == Call::FlushFolder ? StatusFor(calls[i], fault) : WriteStatus::Ok);
+        EXPECT_EQ(status,
+                  calls[i] == Call::FlushFolder ? StatusFor(calls[i], fault) : WriteStatus::Ok);
         EXPECT_EQ(ReadBytes(path_), after);
       }
       EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.ini"});
@@ -234,7 +247,8 @@ TEST_F(IniFilesTest, ShortReadIsNeverTakenForTheWholeFile) {
     IniFiles(env_).WriteKey(path_, u"s", u"k", u"1");
     ASSERT_EQ(env_.Calls(Call::Read), 2u);  // one read each
     for (int round = 0; round < 2; ++round) {
-      SCOPED_TRACE(::testing::Message() << operation << (round ? ", every read short" : ", one read short"));
+      SCOPED_TRACE(::testing::Message()
+                   << operation << (round ? ", every read short" : ", one read short"));
       WriteBytes(path_, before);
       IniFiles files(env_);
       if (round == 0) {
@@ -252,7 +266,8 @@ TEST_F(IniFilesTest, ShortReadIsNeverTakenForTheWholeFile) {
           EXPECT_EQ(snapshot.document, nullptr);
         }
       } else {
-        EXPECT_EQ(files.WriteKey(path_, u"s", u"k", u"2"), round == 0 ? WriteStatus::Ok : WriteStatus::IoError);
+        EXPECT_EQ(files.WriteKey(path_, u"s", u"k", u"2"),
+                  round == 0 ? WriteStatus::Ok : WriteStatus::IoError);
         EXPECT_EQ(ReadBytes(path_), round == 0 ? after : before);
       }
       env_.Heal();
@@ -319,7 +334,6 @@ TEST_F(IniFilesTest, CacheSeesChangesOfOtherProcessesAtOnce) {
   EXPECT_EQ(ValueIn(files_, path_, u"s", u"k"), u"3");
 }
 
-
 TEST_F(IniFilesTest, ThreadsWritingAtOnceLoseNothing) {
   constexpr int kThreads = 4, kKeys = 50;
   IniFiles files(env_);  // the default wait
@@ -329,7 +343,9 @@ TEST_F(IniFilesTest, ThreadsWritingAtOnceLoseNothing) {
     threads.emplace_back([&, t] {
       for (int k = 0; k < kKeys; ++k) {
         std::string key = WriterKey('t', t, k);
-        if (files.WriteKey(path_, u"s", std::u16string(key.begin(), key.end()), u"v") != WriteStatus::Ok) ++failures;
+        if (files.WriteKey(path_, u"s", std::u16string(key.begin(), key.end()), u"v") !=
+            WriteStatus::Ok)
+          ++failures;
         if (!files.Load(path_).document) ++failures;
       }
     });
@@ -344,7 +360,8 @@ TEST_F(IniFilesTest, ProcessesWritingAtOnceLoseNothing) {
   constexpr int kProcesses = 8, kKeys = 200;
   std::vector<test::ChildProcess> children;
   for (int p = 0; p < kProcesses; ++p) {
-    children.emplace_back("AddKeys", std::vector<std::string>{path_, std::to_string(p), std::to_string(kKeys)});
+    children.emplace_back(
+        "AddKeys", std::vector<std::string>{path_, std::to_string(p), std::to_string(kKeys)});
   }
   for (test::ChildProcess& child : children) EXPECT_EQ(child.Wait(), 0);
   Snapshot s = files_.Load(path_);
@@ -373,7 +390,8 @@ TEST_F(IniFilesTest, KilledWritersLeaveTheOldFileOrTheNew) {
   const auto timeOf = [&](int writes) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(test::ChildProcess("AddLongKeys", {path_, std::to_string(writes)}).Wait(), 0);
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 started);
   };
   WriteBytes(path_, base);
   const std::chrono::microseconds start = timeOf(0), whole = timeOf(kWrites);

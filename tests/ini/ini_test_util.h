@@ -51,9 +51,11 @@ class IniScratchFolder : public ScratchFolder {
   // ".zolini-<name>.lock" that writers lock and keep beside each file they write.
   std::vector<std::string> Names(const std::string& below = "") const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(below.empty() ? path() : Utf8Path(File(below)))) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(below.empty() ? path() : Utf8Path(File(below)))) {
       std::string name = entry.path().filename().string();
-      if (!(name.starts_with(".zolini-") && name.ends_with(".lock"))) names.push_back(std::move(name));
+      if (!(name.starts_with(".zolini-") && name.ends_with(".lock")))
+        names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());
     return names;

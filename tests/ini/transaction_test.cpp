@@ -51,8 +51,8 @@ class RecordingEnv final : public platform::SystemEnv {
   std::function<void()> beforeNewFile;  // run at the start of every CreateBeside
 };
 
-std::optional<std::u16string> ValueIn(IniFiles& files, const std::string& path, std::u16string_view section,
-                                      std::u16string_view key) {
+std::optional<std::u16string> ValueIn(IniFiles& files, const std::string& path,
+                                      std::u16string_view section, std::u16string_view key) {
   const Snapshot snapshot = files.Load(path);
   return snapshot.view ? snapshot.view->Value(section, key) : std::nullopt;
 }
@@ -107,7 +107,8 @@ TEST_F(TransactionTest, EditsAreSeenInsideAndPublishedWholeAtCommit) {
 
   env_.ResetCounts();
   ASSERT_EQ(transaction.Commit(), WriteStatus::Ok);
-  EXPECT_EQ(env_.Calls(Call::Rename), 3u) << "each changed file is replaced once, after a journal of both";
+  EXPECT_EQ(env_.Calls(Call::Rename), 3u)
+      << "each changed file is replaced once, after a journal of both";
   EXPECT_EQ(ReadBytes(a_), "[s]\nk=2\n[new]\nn=1\nm=2\n");
   EXPECT_EQ(ReadBytes(b_), "[u]\r\nx=1\r\ny=2\r\n");
   EXPECT_EQ(InodeOf(c), inodeOfC);
@@ -200,7 +201,8 @@ TEST_F(TransactionTest, FailedPublicationLeavesEveryFileAsBefore) {
     env_.FailAt(c.call, c.nth, c.call == Call::Write ? Fault::NoSpace : Fault::IoError);
     EXPECT_NE(transaction.Commit(), WriteStatus::Ok);
     env_.Heal();
-    EXPECT_EQ(std::filesystem::path(test::Utf8Path(transaction.failedPath())).filename().string(), c.failed);
+    EXPECT_EQ(std::filesystem::path(test::Utf8Path(transaction.failedPath())).filename().string(),
+              c.failed);
     EXPECT_EQ(ReadBytes(a_), "[s]\nk=1\n");
     EXPECT_EQ(ReadBytes(b_), "[t]\nx=1\n");
     EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"a.ini", "b.ini"}));
@@ -291,9 +293,10 @@ TEST_F(TransactionTest, FileThatCannotBeReadRefusesEdits) {
 // edit that would change it is refused, one that changes nothing succeeds.
 TEST_F(TransactionTest, ReadOnlyFileRefusesChangesOnly) {
   WriteBytes(a_, "[s]\nk=1\n");
-  std::filesystem::permissions(test::Utf8Path(a_), std::filesystem::perms::owner_write |
-                                                       std::filesystem::perms::group_write |
-                                                       std::filesystem::perms::others_write,
+  std::filesystem::permissions(test::Utf8Path(a_),
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
                                std::filesystem::perm_options::remove);
   const uint64_t inode = InodeOf(a_);
   Transaction transaction(files_);

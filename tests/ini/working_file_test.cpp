@@ -88,19 +88,20 @@ class Choices {
 
 // Names of the files: case variants of one another, a non-ASCII pair that folds together, blanks
 // inside, an empty one.
-const std::u16string kFileSections[] = {u"a", u"A", u"b", u"sec", u"Sec", u"\u00DC", u"\u00FC",
-                                        u"x y", u""};
+const std::u16string kFileSections[] = {u"a",      u"A",      u"b",   u"sec", u"Sec",
+                                        u"\u00DC", u"\u00FC", u"x y", u""};
 // What edits and probes name: the above, spaced, and names no file holds.
-const std::u16string kNames[] = {u"a",  u"A",      u" a ",     u"b",      u"B",      u"sec",
-                                 u"SEC", u"\u00FC", u"\u00DC", u"x y",    u"",       u"new",
+const std::u16string kNames[] = {u"a",   u"A",      u" a ",    u"b",      u"B", u"sec",
+                                 u"SEC", u"\u00FC", u"\u00DC", u"x y",    u"",  u"new",
                                  u"New", u" ",      u"\ta",    u"missing"};
 // Names an edit must refuse as a section (some only in an 8-bit file).
-const std::u16string kRefusedSections[] = {u"a]", u"a\nb", u"b\r", u"a\t", u"\va",
-                                           std::u16string(1, char16_t{0xD800})};
+const std::u16string kRefusedSections[] = {u"a]",  u"a\nb", u"b\r",
+                                           u"a\t", u"\va",  std::u16string(1, char16_t{0xD800})};
 const std::u16string kKeys[] = {u"k", u"K", u" k ", u"x", u"y", u"long key", u"\u00E9", u""};
-const std::u16string kRefusedKeys[] = {u"k=1", u"[k", u" [k", u";k", u"k\n", u"\tk",
-                                       std::u16string(1, char16_t{0xDC00})};
-const std::u16string kValues[] = {u"1", u"2", u"", u" spaced ", u"\"quoted\"", u"v=w", u"[x]", u"\u20AC"};
+const std::u16string kRefusedKeys[] = {
+    u"k=1", u"[k", u" [k", u";k", u"k\n", u"\tk", std::u16string(1, char16_t{0xDC00})};
+const std::u16string kValues[] = {u"1",          u"2",   u"",    u" spaced ",
+                                  u"\"quoted\"", u"v=w", u"[x]", u"\u20AC"};
 const std::u16string kRefusedValues[] = {u"a\nb", u"a\rb"};
 
 enum class Breaks { CrLf, Lf, Cr, Mixed };
@@ -127,11 +128,21 @@ std::string RandomFile(Choices& choose) {
       }
       case 2:
       case 3:
-      case 4: line = choose.Of(kKeys) + (choose.OneIn(3) ? u" = " : u"=") + choose.Of(kValues); break;
-      case 5: line = choose.OneIn(2) ? u"; comment" : u"  ;[a] commented header"; break;
-      case 6: line = choose.OneIn(2) ? u"" : u" \t "; break;
-      case 7: line = u"plain text"; break;
-      case 8: line = u"#k=hash"; break;
+      case 4:
+        line = choose.Of(kKeys) + (choose.OneIn(3) ? u" = " : u"=") + choose.Of(kValues);
+        break;
+      case 5:
+        line = choose.OneIn(2) ? u"; comment" : u"  ;[a] commented header";
+        break;
+      case 6:
+        line = choose.OneIn(2) ? u"" : u" \t ";
+        break;
+      case 7:
+        line = u"plain text";
+        break;
+      case 8:
+        line = u"#k=hash";
+        break;
     }
     text += line;
     const bool last = i + 1 == lines;
@@ -174,10 +185,14 @@ struct Edit {
   EditResult On(const IniDocument& d) const {
     const auto views = Views();
     switch (kind) {
-      case Kind::Key: return d.WithKey(section, keys[0].first, keys[0].second);
-      case Kind::Keys: return d.WithKeys(section, views);
-      case Kind::Delete: return d.WithoutSection(section);
-      case Kind::Rename: return d.WithSectionRenamed(section, newName, views);
+      case Kind::Key:
+        return d.WithKey(section, keys[0].first, keys[0].second);
+      case Kind::Keys:
+        return d.WithKeys(section, views);
+      case Kind::Delete:
+        return d.WithoutSection(section);
+      case Kind::Rename:
+        return d.WithSectionRenamed(section, newName, views);
     }
     return {};
   }
@@ -185,10 +200,14 @@ struct Edit {
   EditStatus On(WorkingFile& w) const {
     const auto views = Views();
     switch (kind) {
-      case Kind::Key: return w.WithKey(section, keys[0].first, keys[0].second);
-      case Kind::Keys: return w.WithKeys(section, views);
-      case Kind::Delete: return w.WithoutSection(section);
-      case Kind::Rename: return w.WithSectionRenamed(section, newName, views);
+      case Kind::Key:
+        return w.WithKey(section, keys[0].first, keys[0].second);
+      case Kind::Keys:
+        return w.WithKeys(section, views);
+      case Kind::Delete:
+        return w.WithoutSection(section);
+      case Kind::Rename:
+        return w.WithSectionRenamed(section, newName, views);
     }
     return EditStatus::Unchanged;
   }
@@ -208,9 +227,14 @@ Edit RandomEdit(Choices& choose) {
   Edit edit{static_cast<Edit::Kind>(choose.Below(4)), RandomSection(choose), {}, {}};
   size_t keys = 0;
   switch (edit.kind) {
-    case Edit::Kind::Key: keys = 1; break;
-    case Edit::Kind::Keys: keys = 1 + choose.Below(3); break;
-    case Edit::Kind::Delete: break;
+    case Edit::Kind::Key:
+      keys = 1;
+      break;
+    case Edit::Kind::Keys:
+      keys = 1 + choose.Below(3);
+      break;
+    case Edit::Kind::Delete:
+      break;
     case Edit::Kind::Rename:
       edit.newName = RandomSection(choose);
       keys = choose.Below(3);
@@ -275,7 +299,8 @@ TEST(WorkingFile, AgreesWithTheWholeDocumentEditByEdit) {
         difference = "status " + std::to_string(static_cast<int>(status)) + " against " +
                      std::to_string(static_cast<int>(result.status));
       } else if (working.Bytes() != whole->bytes()) {
-        difference = "bytes \"" + Escaped(working.Bytes()) + "\" against \"" + Escaped(whole->bytes()) + "\"";
+        difference = "bytes \"" + Escaped(working.Bytes()) + "\" against \"" +
+                     Escaped(whole->bytes()) + "\"";
       } else if (working.size() != whole->bytes().size()) {
         difference = "size " + std::to_string(working.size());
       } else {
@@ -323,7 +348,9 @@ TEST(WorkingFile, CornerCasesGiveTheWholeDocumentsBytes) {
        test::Utf16(u"[a]\r\nk=1\r\n[c]\r\nk=v\r\n") + "A"},
       {"every section deleted, then one added: as to an empty file with its mark",
        test::Utf16(u"[a]\nk=1\n[b]\nx=1\n") + "A",
-       {{Kind::Delete, u"a", {}, {}}, {Kind::Delete, u"b", {}, {}}, {Kind::Key, u"c", {}, {{u"k", u"v"}}}},
+       {{Kind::Delete, u"a", {}, {}},
+        {Kind::Delete, u"b", {}, {}},
+        {Kind::Key, u"c", {}, {{u"k", u"v"}}}},
        test::Utf16(u"[c]\r\nk=v\r\n") + "A"},
   };
   for (const Case& c : cases) {

@@ -47,9 +47,10 @@ Outcome Zolini(const std::vector<std::string>& args, rlim_t addressSpace = 0) {
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     if (addressSpace != 0) {
-      const struct rlimit limit {addressSpace, addressSpace};
-      const struct rlimit noCore {0, 0};
-      if (::setrlimit(RLIMIT_AS, &limit) != 0 || ::setrlimit(RLIMIT_CORE, &noCore) != 0) ::_exit(126);
+      const struct rlimit limit { addressSpace, addressSpace };
+      const struct rlimit noCore { 0, 0 };
+      if (::setrlimit(RLIMIT_AS, &limit) != 0 || ::setrlimit(RLIMIT_CORE, &noCore) != 0)
+        ::_exit(126);
     }
     std::vector<char*> argv{const_cast<char*>(ZOLINI_PATH)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -63,7 +64,8 @@ Outcome Zolini(const std::vector<std::string>& args, rlim_t addressSpace = 0) {
   for (auto [fd, text] : {std::pair{out[0], &o.out}, std::pair{err[0], &o.err}}) {
     char buffer[4096];
     ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text->append(buffer, static_cast<size_t>(n));
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+      text->append(buffer, static_cast<size_t>(n));
     ::close(fd);
   }
   int status = 0;
@@ -92,7 +94,8 @@ TEST(Zolini, FileNameNeedNotBeUtf8) {
 // file the memory limit cannot hold ends the tool with a message instead of a crash. Both files
 // are sparse and cost no disk.
 TEST(Zolini, LargeFilesAndShortMemoryFailWithAMessage) {
-  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs more address space than the limit";
+  if (kAddressSanitizer)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit";
   zol::test::IniScratchFolder folder;
   const std::string huge = folder.File("huge.ini");
   const std::string big = folder.File("big.ini");

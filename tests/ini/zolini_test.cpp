@@ -37,7 +37,8 @@ Outcome Zolini(const std::vector<std::string>& args) {
 TEST(Zolini, CommandsAnswerWithOutputAndExitCode) {
   zol::test::IniScratchFolder folder;
   const std::string f = folder.File("t.ini");
-  WriteBytes(f, "[Gr\xC3\xBC\xC3\x9F]\r\nk = \"v\xE2\x82\xAC\" \r\nplain\r\n; c\r\n[Abc]\r\n[]\r\n");
+  WriteBytes(f,
+             "[Gr\xC3\xBC\xC3\x9F]\r\nk = \"v\xE2\x82\xAC\" \r\nplain\r\n; c\r\n[Abc]\r\n[]\r\n");
   struct Case {
     std::vector<std::string> args;
     int exit;

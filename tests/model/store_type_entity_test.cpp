@@ -101,7 +101,9 @@ class VanishingAfterListing final : public PlgCfg::iSourceManager {
   }
   bool DeleteSource(const StringBase& name) override { return inner_.DeleteSource(name); }
   bool DeleteStoreType(const StringBase& name) override { return inner_.DeleteStoreType(name); }
-  void SetStorageKind(uint32_t which, uint32_t kind) override { inner_.SetStorageKind(which, kind); }
+  void SetStorageKind(uint32_t which, uint32_t kind) override {
+    inner_.SetStorageKind(which, kind);
+  }
   bool SetSetting(uint32_t index, const StringBase& value) override {
     return inner_.SetSetting(index, value);
   }

@@ -23,7 +23,8 @@ std::string Next(DataCache::StoreTypeKeys& keys, const std::set<std::string>& ta
 }
 
 TEST(StoreTypeKeys, GuidTextsAndTheirFallback) {
-  DataCache::StoreTypeKeys platform([](GUID* out) { return PlgCfg::CoCreateGuid(QuietEnv(), out); });
+  DataCache::StoreTypeKeys platform(
+      [](GUID* out) { return PlgCfg::CoCreateGuid(QuietEnv(), out); });
   const std::string first = Next(platform);
   // std::regex: GoogleTest's own regular expressions on Windows know no classes or counts.
   EXPECT_TRUE(std::regex_match(

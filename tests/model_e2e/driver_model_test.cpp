@@ -203,15 +203,13 @@ TEST_F(DriverModelTest, IllFormedHostStringsAreRefused) {
     zol::WideString string;
     bool readable;
   } cases[] = {
-      {{buffer, nullptr, nullptr}, false},
-      {{buffer + 3, buffer, buffer + 3}, false},
-      {{nullptr, buffer, buffer + 3}, false},
-      {{buffer, buffer, nullptr}, true},
+      {{buffer, nullptr, nullptr}, false},      {{buffer + 3, buffer, buffer + 3}, false},
+      {{nullptr, buffer, buffer + 3}, false},   {{buffer, buffer, nullptr}, true},
       {{buffer, buffer + 3, buffer + 1}, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "begin " << (c.string.begin - buffer) << " end "
-                                    << (c.string.end - buffer));
+    SCOPED_TRACE(testing::Message()
+                 << "begin " << (c.string.begin - buffer) << " end " << (c.string.end - buffer));
     const zol::WideString original = c.string;
     zol::WideString text = original;
     const int32_t whenRead = c.readable ? kUntouched : DataCache::ErrNullPointer;

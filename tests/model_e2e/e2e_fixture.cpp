@@ -79,8 +79,7 @@ std::string StoreTypeSection(const std::string& name, const std::string& plugIn,
   return "[" + name + "]\ntype=" + name + "\nPlugIn=" + plugIn + "\n" + lines;
 }
 
-std::string Source(const std::string& name, const std::string& type,
-                   const std::string& lines) {
+std::string Source(const std::string& name, const std::string& type, const std::string& lines) {
   return "[" + name + "]\nType=" + type + "\nName=" + name + "\nParams=params of " + name + "\n" +
          lines;
 }
@@ -106,9 +105,8 @@ IniView::IniView(const std::filesystem::path& path) {
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
-      sections_.push_back({std::string(Trim(line.substr(1, close == std::string::npos
-                                                                ? std::string::npos
-                                                                : close - 1))),
+      sections_.push_back({std::string(Trim(line.substr(
+                               1, close == std::string::npos ? std::string::npos : close - 1))),
                            {}});
       current = &sections_.back();
       continue;
@@ -313,8 +311,7 @@ int32_t ExportsTest::CountValues(Handle* handle, std::u16string_view attribute) 
 }
 
 bool ExportsTest::Valid(Handle* handle) {
-  return StatusOf([&](int32_t* st) { lib.IsInstanceIdValid(driver, handle, st); }) ==
-         DataCache::Ok;
+  return StatusOf([&](int32_t* st) { lib.IsInstanceIdValid(driver, handle, st); }) == DataCache::Ok;
 }
 
 std::u16string ExportsTest::Key(Handle* handle) {
@@ -335,8 +332,7 @@ Handle* ExportsTest::ByKey(std::u16string_view key, int32_t* status) {
   return handle == nullptr ? nullptr : Keep(handle);
 }
 
-std::pair<int32_t, Handle*> ExportsTest::Create(std::u16string_view entity,
-                                                InitialValues& values) {
+std::pair<int32_t, Handle*> ExportsTest::Create(std::u16string_view entity, InitialValues& values) {
   Handle* handle = nullptr;
   const int32_t status = StatusOf([&](int32_t* st) {
     lib.CreateInstance(driver, &handle, nullptr, Element(entity), values.get(), st);
@@ -357,8 +353,7 @@ std::vector<std::pair<const char*, int32_t>> ExportsTest::HandleOperations(Handl
   zolhost::OwnedString key;
   int32_t count = 0;
   return {
-      {"MakeExtern",
-       StatusOf([&](int32_t* st) { lib.MakeExtern(driver, handle, &iterator, st); })},
+      {"MakeExtern", StatusOf([&](int32_t* st) { lib.MakeExtern(driver, handle, &iterator, st); })},
       {"MakeIntern",
        StatusOf([&](int32_t* st) { lib.MakeIntern(driver, handle, 1, requests, st); })},
       {"DeleteInstance", StatusOf([&](int32_t* st) { lib.DeleteInstance(driver, handle, st); })},
@@ -376,9 +371,8 @@ std::vector<std::pair<const char*, int32_t>> ExportsTest::HandleOperations(Handl
        StatusOf([&](int32_t* st) { lib.InsertInChannel(driver, handle, &name, 0, 1, st); })},
       {"DeleteInChannel",
        StatusOf([&](int32_t* st) { lib.DeleteInChannel(driver, handle, &name, 0, 1, st); })},
-      {"GetPersistentInstanceKey", StatusOf([&](int32_t* st) {
-         lib.GetPersistentInstanceKey(driver, handle, key.get(), st);
-       })},
+      {"GetPersistentInstanceKey",
+       StatusOf([&](int32_t* st) { lib.GetPersistentInstanceKey(driver, handle, key.get(), st); })},
   };
 }
 

@@ -42,8 +42,7 @@ void MakeWritable(const std::filesystem::path& path);
 // followed by further key lines ("key=value\n" each).
 std::string StoreTypeSection(const std::string& name, const std::string& plugIn,
                              const std::string& lines = {});
-std::string Source(const std::string& name, const std::string& type,
-                   const std::string& lines = {});
+std::string Source(const std::string& name, const std::string& type, const std::string& lines = {});
 
 // What a test reads back from a configuration file: the sections in file order and the keys of
 // each, as a reader that folds ASCII case sees them (first section and first key of a name win).

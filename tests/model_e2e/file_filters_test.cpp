@@ -30,8 +30,7 @@ using Pair = std::tuple<std::u16string, std::u16string, std::u16string>;
 class FileFilters : public ExportsTest {
  protected:
   Pair PairOf(Handle* filter) {
-    return {Text(filter, u"description"), Text(filter, u"extension"),
-            Text(filter, u"userdefined")};
+    return {Text(filter, u"description"), Text(filter, u"extension"), Text(filter, u"userdefined")};
   }
   std::vector<Pair> Pairs(Handle* type) {
     std::vector<Pair> pairs;
@@ -58,21 +57,27 @@ TEST_F(FileFilters, EveryPairOfBothFilterTextsIsAnInstance) {
     std::vector<Pair> pairs;
   };
   const Case cases[] = {
-      {"Text files|*.txt;*.log|", {},
+      {"Text files|*.txt;*.log|",
+       {},
        {{u"Text files", u"txt", u"0"}, {u"Text files", u"log", u"0"}}},
-      {"Text files|*.txt;*.log|All files|*.*|", "",
+      {"Text files|*.txt;*.log|All files|*.*|",
+       "",
        {{u"Text files", u"txt", u"0"}, {u"Text files", u"log", u"0"}, {u"All files", u"*", u"0"}}},
       {"Text|*.txt", {}, {{u"Text", u"txt", u"0"}}},
       {"A|*.a|B|*.bb", {}, {{u"A", u"a", u"0"}, {u"B", u"bb", u"0"}}},
-      {"Docs|*.doc;readme;notes.d/readme;old.d:x; *.md|", {},
+      {"Docs|*.doc;readme;notes.d/readme;old.d:x; *.md|",
+       {},
        {{u"Docs", u"doc", u"0"}, {u"Docs", u"md", u"0"}}},
       {{}, "Mine|*.min|", {{u"Mine", u"min", u"1"}}},
-      {"Text files|*.txt|", "Mine|*.min|",
+      {"Text files|*.txt|",
+       "Mine|*.min|",
        {{u"Text files", u"txt", u"0"}, {u"Mine", u"min", u"1"}}},
       // One description and extension in both texts is one instance, listed twice.
-      {"Text files|*.txt|", "Text files|*.txt|",
+      {"Text files|*.txt|",
+       "Text files|*.txt|",
        {{u"Text files", u"txt", u"0"}, {u"Text files", u"txt", u"0"}}},
-      {"Text files|*.txt|Logs|*.txt|", {},
+      {"Text files|*.txt|Logs|*.txt|",
+       {},
        {{u"Text files", u"txt", u"0"}, {u"Logs", u"txt", u"0"}}},
       {"", "", {}},
   };
@@ -93,9 +98,9 @@ TEST_F(FileFilters, EveryPairOfBothFilterTextsIsAnInstance) {
 }
 
 TEST_F(FileFilters, AFilterAnswersForItsStoreTypeAndIsReadOnly) {
-  WriteTypes(Filters("Texts", "Text files|*.txt|<d>Marked</d> & </s>|*.mrk|", {},
-                     "Protected=YES\n") +
-             Filters("Open", "Open files|*.opn|", {}, "Protected=NO\n"));
+  WriteTypes(
+      Filters("Texts", "Text files|*.txt|<d>Marked</d> & </s>|*.mrk|", {}, "Protected=YES\n") +
+      Filters("Open", "Open files|*.opn|", {}, "Protected=NO\n"));
   WriteStores("");
   Start();
   Handle* texts = Type(u"Texts");
@@ -126,18 +131,14 @@ TEST_F(FileFilters, AFilterAnswersForItsStoreTypeAndIsReadOnly) {
     EXPECT_EQ(Write(txt, c.attribute, {u"1"}), c.writeStatus);
     EXPECT_EQ(CountValues(txt, c.attribute), c.count);
     zolhost::Attribute attribute(c.attribute);
-    EXPECT_EQ(StatusOf([&](int32_t* st) {
-                lib.SetChannelLength(driver, txt, &attribute, 0, st);
-              }),
+    EXPECT_EQ(StatusOf([&](int32_t* st) { lib.SetChannelLength(driver, txt, &attribute, 0, st); }),
               kUntouched);
-    EXPECT_EQ(StatusOf([&](int32_t* st) {
-                lib.InsertInChannel(driver, txt, &attribute, 1, 1, st);
-              }),
-              kUntouched);
-    EXPECT_EQ(StatusOf([&](int32_t* st) {
-                lib.DeleteInChannel(driver, txt, &attribute, 1, 1, st);
-              }),
-              kUntouched);
+    EXPECT_EQ(
+        StatusOf([&](int32_t* st) { lib.InsertInChannel(driver, txt, &attribute, 1, 1, st); }),
+        kUntouched);
+    EXPECT_EQ(
+        StatusOf([&](int32_t* st) { lib.DeleteInChannel(driver, txt, &attribute, 1, 1, st); }),
+        kUntouched);
   }
   EXPECT_EQ(ReadBytes(TypesFile()), before);
 
@@ -167,11 +168,16 @@ TEST_F(FileFilters, CreationAddsThePairToTheFilterText) {
   const Case cases[] = {
       {{}, "", u"Comma separated", u"csv", u"1", {}, "Comma separated|*.csv|"},
       {"Text files|*.txt|", {}, u"Text files", u"log", {}, "Text files|*.txt; *.log|", {}},
-      {"Text files|*.txt|All files|*.*|", {}, u"Text files", u"log", u"0",
-       "Text files|*.txt|All files|*.*|Text files|*.log|", {}},
+      {"Text files|*.txt|All files|*.*|",
+       {},
+       u"Text files",
+       u"log",
+       u"0",
+       "Text files|*.txt|All files|*.*|Text files|*.log|",
+       {}},
       {"Text|*.txt", {}, u"Text", u"log", u"yes", "Text|*.txt; *.log|", {}},
-      {"Text files|*.txt;*.log|", "Mine|*.min|", u"mine", u"max", u"1",
-       "Text files|*.txt;*.log|", "Mine|*.min; *.max|"},
+      {"Text files|*.txt;*.log|", "Mine|*.min|", u"mine", u"max", u"1", "Text files|*.txt;*.log|",
+       "Mine|*.min; *.max|"},
   };
   std::string types;
   for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -187,8 +193,9 @@ TEST_F(FileFilters, CreationAddsThePairToTheFilterText) {
     ASSERT_NE(type, nullptr);
     const std::size_t filtersBefore = ReadHandles(type, u"filefilters").size();
     InitialValues values;
-    values.Text(u"extension", c.extension).Text(u"description", c.description).Id(u"storetype",
-                                                                                 type);
+    values.Text(u"extension", c.extension)
+        .Text(u"description", c.description)
+        .Id(u"storetype", type);
     if (c.userDefined) values.Text(u"userdefined", *c.userDefined);
     const auto [status, filter] = Create(kFileFilter, values);
     ASSERT_EQ(status, kUntouched);
@@ -351,12 +358,30 @@ TEST_F(FileFilters, DeletionRewritesTheTextOfItsKind) {
   };
   const Case cases[] = {
       {"Text files|*.txt; *.log|", {}, {}, u"Text files", u"txt", "Text files|*.log|", {}, {}},
-      {"Text files|*.txt;*.log|All files|*.*|", {}, "*.log", u"Text files", u"log",
-       "Text files|*.txt|All files|*.*|", {}, ""},
-      {"Text files|*.txt;*.log|", {}, "*.txt", u"Text files", u"log", "Text files|*.txt|", {},
+      {"Text files|*.txt;*.log|All files|*.*|",
+       {},
+       "*.log",
+       u"Text files",
+       u"log",
+       "Text files|*.txt|All files|*.*|",
+       {},
+       ""},
+      {"Text files|*.txt;*.log|",
+       {},
+       "*.txt",
+       u"Text files",
+       u"log",
+       "Text files|*.txt|",
+       {},
        "*.txt"},
-      {"Text files|*.txt|", "Mine|*.min|Other|*.oth|", {}, u"Mine", u"min", "Text files|*.txt|",
-       "Other|*.oth|", {}},
+      {"Text files|*.txt|",
+       "Mine|*.min|Other|*.oth|",
+       {},
+       u"Mine",
+       u"min",
+       "Text files|*.txt|",
+       "Other|*.oth|",
+       {}},
       {"Text|*.txt", {}, {}, u"Text", u"txt", "", {}, {}},
   };
   std::string types;
@@ -399,8 +424,8 @@ TEST_F(FileFilters, RefreshDropsPairsAnExternalEditRemoved) {
   ExpectEveryHandleOperationReports(txt, DataCache::ErrInvalidInstance);
   EXPECT_TRUE(Valid(log));
   EXPECT_EQ(Key(log), logKey);
-  EXPECT_THAT(Pairs(texts), ElementsAre(Pair(u"Text files", u"log", u"0"),
-                                        Pair(u"Logs", u"txt", u"0")));
+  EXPECT_THAT(Pairs(texts),
+              ElementsAre(Pair(u"Text files", u"log", u"0"), Pair(u"Logs", u"txt", u"0")));
   EXPECT_EQ(Count(kFileFilter), 2);
 }
 
@@ -416,8 +441,8 @@ TEST_F(FileFilters, AFilterEditedAwayDiesWithItsStoreType) {
   // Another program drops the pair; without a refresh the instance is still there.
   WriteTypes(Filters("Alpha", "A files|*.a|") + Filters("Beta", "B files|*.b|"));
   ASSERT_EQ(Delete(alpha), kUntouched);
-  const std::pair<const char*, Handle*> gone[] = {{"store type", alpha}, {"listed filter", a},
-                                                  {"filter edited away", b}};
+  const std::pair<const char*, Handle*> gone[] = {
+      {"store type", alpha}, {"listed filter", a}, {"filter edited away", b}};
   for (const auto& [what, handle] : gone) {
     SCOPED_TRACE(what);
     ExpectEveryHandleOperationReports(handle, DataCache::ErrInvalidInstance);
@@ -428,8 +453,8 @@ TEST_F(FileFilters, AFilterEditedAwayDiesWithItsStoreType) {
 }
 
 TEST_F(FileFilters, DeletionThatCannotRewriteTheTextKeepsTheFilter) {
-  WriteTypes(Filters("Texts", "Text files|*.txt;*.log|", "Mine|*.min|",
-                     "DefaultFileFilter=*.txt\n"));
+  WriteTypes(
+      Filters("Texts", "Text files|*.txt;*.log|", "Mine|*.min|", "DefaultFileFilter=*.txt\n"));
   WriteStores("");
   Start();
   Handle* texts = Type(u"Texts");

@@ -109,9 +109,8 @@ TEST_F(ModelExports, ManagerIsFoundByItsPersistentKeyBeforeAnyListing) {
   // The relation lists the store types of the fresh store-types file.
   zolhost::Attribute relation(u"storetypes");
   zolhost::Request storeTypes(&relation, 1, 1000);
-  EXPECT_EQ(
-      StatusOf([&](int32_t* st) { lib.GetValues(driver, handle, storeTypes.get(), st); }),
-      kUntouched);
+  EXPECT_EQ(StatusOf([&](int32_t* st) { lib.GetValues(driver, handle, storeTypes.get(), st); }),
+            kUntouched);
   EXPECT_FALSE(storeTypes.handles().empty());
   for (Handle* storeType : storeTypes.handles()) storeType->Release();
 

@@ -37,8 +37,7 @@ TEST_F(StoreDefinitions, EachSourceIsAnInstanceWithItsAttributes) {
               Source("S3", "Unknown") + Source("S4 <b>&amp;</b>", "Alpha"));
   Start();
   EXPECT_EQ(Count(kStoreDefinition), 4);
-  EXPECT_THAT(StoreNames(),
-              ElementsAre(u"S1", u"S2", u"S3", u"S4 <b>&amp;</b>"));
+  EXPECT_THAT(StoreNames(), ElementsAre(u"S1", u"S2", u"S3", u"S4 <b>&amp;</b>"));
 
   Handle* s1 = Store(u"S1");
   EXPECT_EQ(Key(s1), u"<store_definition>S1</store_definition>");
@@ -324,8 +323,7 @@ TEST_F(StoreDefinitions, SourcesOfOtherProgramsAppearAndDisappear) {
 
   // Reading a store type's store definitions brings them up to date without a refresh.
   WriteStores(Source("S1", "Alpha") + Source("S2", "Alpha") + Source("B1", "Beta"));
-  EXPECT_THAT(TextsOf(ReadHandles(alpha, u"storedefinitions"), u"name"),
-              ElementsAre(u"S1", u"S2"));
+  EXPECT_THAT(TextsOf(ReadHandles(alpha, u"storedefinitions"), u"name"), ElementsAre(u"S1", u"S2"));
   EXPECT_EQ(CountValues(alpha, u"storedefinitions"), 2);
 
   WriteStores(Source("S2", "Alpha") + Source("B1", "Beta") + Source("B2", "Beta"));

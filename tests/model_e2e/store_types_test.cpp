@@ -69,11 +69,13 @@ std::set<std::filesystem::path> ExtractedCopiesOf(const std::string& bytes) {
   std::set<std::filesystem::path> copies;
   std::error_code error;
 #ifdef _WIN32
-  const std::filesystem::path folder = std::filesystem::temp_directory_path(error) / "zolConfiguration";
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path(error) / "zolConfiguration";
 #else
   const char* tmpdir = std::getenv("TMPDIR");
   const std::filesystem::path folder =
-      std::filesystem::path(tmpdir != nullptr && std::filesystem::is_directory(tmpdir, error) ? tmpdir : "/tmp") /
+      std::filesystem::path(
+          tmpdir != nullptr && std::filesystem::is_directory(tmpdir, error) ? tmpdir : "/tmp") /
       ("zolConfiguration-" + std::to_string(::geteuid()));
 #endif
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
@@ -203,25 +205,27 @@ TEST_F(StoreTypes, RefreshFollowsStoreTypesAddedAndRemovedByOthers) {
 
 // The section every row of the attribute table starts from.
 std::string FullSection() {
-  return StoreType("Full",
-                   "DefaultCfg=\"" + kModule + "\" STPFILE 3\n"
-                   "alias=Full alias\n"
-                   "version=1.2\n"
-                   "ProgId=Zol.Gui.1\n"
-                   "clsid={00000000-0000-0000-0000-000000000001}\n"
-                   "ocx=" + kModule + "\n"
-                   "HelpFile=help.chm\n"
-                   "HelpId=42\n"
-                   "Icon=tiny.ico\n"
-                   "Caching=NO\n"
-                   "ReadOnly=NO\n"
-                   "DefaultFilterCase=CASEINSENSITIVE\n"
-                   "System=NO\n"
-                   "RefCount=3\n"
-                   "Description=Old description\n"
-                   "ModelType=Dynamic\n"
-                   "Protected=NO\n"
-                   "EditMode=NO\n");
+  return StoreType("Full", "DefaultCfg=\"" + kModule +
+                               "\" STPFILE 3\n"
+                               "alias=Full alias\n"
+                               "version=1.2\n"
+                               "ProgId=Zol.Gui.1\n"
+                               "clsid={00000000-0000-0000-0000-000000000001}\n"
+                               "ocx=" +
+                               kModule +
+                               "\n"
+                               "HelpFile=help.chm\n"
+                               "HelpId=42\n"
+                               "Icon=tiny.ico\n"
+                               "Caching=NO\n"
+                               "ReadOnly=NO\n"
+                               "DefaultFilterCase=CASEINSENSITIVE\n"
+                               "System=NO\n"
+                               "RefCount=3\n"
+                               "Description=Old description\n"
+                               "ModelType=Dynamic\n"
+                               "Protected=NO\n"
+                               "EditMode=NO\n");
 }
 
 TEST_F(StoreTypes, EveryAttributeReadsAndWritesItsKey) {
@@ -236,10 +240,9 @@ TEST_F(StoreTypes, EveryAttributeReadsAndWritesItsKey) {
   };
   const std::u16string nowhere = Utf16(kNowhere);
   const Case cases[] = {
-      {u"description", "Description", "Old description", "Old description", u"New text",
-       "New text", "New text"},
-      {u"alias", "alias", "Full alias", "Full alias", u"Other alias", "Other alias",
-       "Other alias"},
+      {u"description", "Description", "Old description", "Old description", u"New text", "New text",
+       "New text"},
+      {u"alias", "alias", "Full alias", "Full alias", u"Other alias", "Other alias", "Other alias"},
       {u"version", "version", "1.2", "1.2", u"3.4", "3.4", "3.4"},
       {u"easypluginparam", "EasyPluginParam", "param text", "param text", u"other", "other",
        "other"},
@@ -256,11 +259,10 @@ TEST_F(StoreTypes, EveryAttributeReadsAndWritesItsKey) {
        "\"" + kModule + "\" STPFILE 3", u"other.stp", "other.stp", "other.stp"},
       {u"caching", "Caching", "NO", "0", u"1", "YES", "1"},
       {u"caching", "Caching", std::nullopt, "1", u"yes", "NO", "0"},
-      {u"filtercasesensitive", "DefaultFilterCase", "CASEINSENSITIVE", "0", u"1",
-       "CASESENSITIVE", "1"},
+      {u"filtercasesensitive", "DefaultFilterCase", "CASEINSENSITIVE", "0", u"1", "CASESENSITIVE",
+       "1"},
       {u"guifilepath", "ocx", kModule, kModule, u"gui.ocx", "gui.ocx", ""},
-      {u"guiprogid", "ProgId", "Zol.Gui.1", "Zol.Gui.1", u"Zol.Gui.2", "Zol.Gui.2",
-       "Zol.Gui.2"},
+      {u"guiprogid", "ProgId", "Zol.Gui.1", "Zol.Gui.1", u"Zol.Gui.2", "Zol.Gui.2", "Zol.Gui.2"},
       {u"guiclsid", "clsid", "{00000000-0000-0000-0000-000000000001}",
        "{00000000-0000-0000-0000-000000000001}", u"{00000000-0000-0000-0000-000000000002}",
        "{00000000-0000-0000-0000-000000000002}", "{00000000-0000-0000-0000-000000000002}"},
@@ -337,8 +339,8 @@ TEST_F(StoreTypes, AttributesThatRefuseOrIgnoreWrites) {
   };
   const Case cases[] = {
       {u"icon", kUntouched, DataCache::ErrInvalidState, 0, 0},
-      {u"scriptfile", kUntouched, DataCache::ErrUnknownAttribute,
-       -DataCache::ErrUnknownAttribute, 1},
+      {u"scriptfile", kUntouched, DataCache::ErrUnknownAttribute, -DataCache::ErrUnknownAttribute,
+       1},
       {u"instance_attributes", kUntouched, DataCache::ErrNotAllowed, 0, 0},
       {u"no_such_attribute", DataCache::ErrUnknownAttribute, DataCache::ErrUnknownAttribute,
        -DataCache::ErrUnknownAttribute, 0},
@@ -398,7 +400,7 @@ TEST_F(StoreTypes, IconBytesComeFromTheModuleOrAnIconFile) {
   };
 
   const std::pair<std::u16string_view, std::string> expected[] = {
-      {u"FromModule", icon}, {u"FromFile", icon},     {u"Unquoted", ""},
+      {u"FromModule", icon},   {u"FromFile", icon},    {u"Unquoted", ""},
       {u"NoResourcePart", ""}, {u"WrongResource", ""}, {u"NoIcon", ""},
   };
   for (const auto& [name, bytes] : expected) {
@@ -518,9 +520,8 @@ TEST_F(StoreTypes, DefaultFileFilterAndItsChannel) {
         [&](int32_t* st) { lib.SetChannelLength(driver, texts, &attribute, length, st); });
   };
   const auto deleteIn = [&](uint32_t position, uint32_t count) {
-    return StatusOf([&](int32_t* st) {
-      lib.DeleteInChannel(driver, texts, &attribute, position, count, st);
-    });
+    return StatusOf(
+        [&](int32_t* st) { lib.DeleteInChannel(driver, texts, &attribute, position, count, st); });
   };
   EXPECT_EQ(setLength(1), kUntouched);
   EXPECT_EQ(deleteIn(2, 1), DataCache::ErrOutOfRange);
@@ -577,8 +578,13 @@ TEST_F(StoreTypes, CreateWritesASectionAndDeleteRemovesIt) {
   ASSERT_NE(fresh, nullptr);
   EXPECT_TRUE(values.get()->taken(u"name"));
   const std::map<std::string, std::string> section = {
-      {"type", "Fresh"}, {"plugin", "/opt/fresh.dll"}, {"defaultcfg", ""}, {"alias", "Fresh"},
-      {"caching", "YES"}, {"readonly", "YES"},          {"description", "Made here"},
+      {"type", "Fresh"},
+      {"plugin", "/opt/fresh.dll"},
+      {"defaultcfg", ""},
+      {"alias", "Fresh"},
+      {"caching", "YES"},
+      {"readonly", "YES"},
+      {"description", "Made here"},
   };
   EXPECT_EQ(Types().keys("Fresh"), section);
   EXPECT_EQ(Text(fresh, u"name"), u"Fresh");
@@ -757,11 +763,27 @@ TEST_F(StoreTypes, AStaleStoreTypeTakesNoWrites) {
   // write through it would bring back a bare section that lists as a store type of its own.
   WriteTypes(StoreType("Alpha"));
   const std::string before = ReadBytes(TypesFile());
-  for (std::u16string_view attribute :
-       {u"name", u"version", u"description", u"alias", u"easypluginparam", u"exportsupported",
-        u"filepath", u"helpfile", u"helpid", u"defaultconfiguration", u"caching",
-        u"filtercasesensitive", u"guifilepath", u"guiprogid", u"guiclsid", u"system",
-        u"refcount", u"model", u"iconfile", u"protected", u"editmode"}) {
+  for (std::u16string_view attribute : {u"name",
+                                        u"version",
+                                        u"description",
+                                        u"alias",
+                                        u"easypluginparam",
+                                        u"exportsupported",
+                                        u"filepath",
+                                        u"helpfile",
+                                        u"helpid",
+                                        u"defaultconfiguration",
+                                        u"caching",
+                                        u"filtercasesensitive",
+                                        u"guifilepath",
+                                        u"guiprogid",
+                                        u"guiclsid",
+                                        u"system",
+                                        u"refcount",
+                                        u"model",
+                                        u"iconfile",
+                                        u"protected",
+                                        u"editmode"}) {
     SCOPED_TRACE(Utf8(attribute));
     EXPECT_EQ(Write(stale, attribute, {u"1"}), DataCache::ErrInvalidState);
     EXPECT_EQ(ReadBytes(TypesFile()), before);
@@ -772,18 +794,17 @@ TEST_F(StoreTypes, AStaleStoreTypeTakesNoWrites) {
   zolhost::Attribute attribute(u"defaultfilefilter");
   EXPECT_EQ(StatusOf([&](int32_t* st) { lib.SetChannelLength(driver, stale, &attribute, 0, st); }),
             DataCache::ErrInvalidState);
-  EXPECT_EQ(StatusOf([&](int32_t* st) {
-              lib.DeleteInChannel(driver, stale, &attribute, 1, 1, st);
-            }),
-            DataCache::ErrInvalidState);
+  EXPECT_EQ(
+      StatusOf([&](int32_t* st) { lib.DeleteInChannel(driver, stale, &attribute, 1, 1, st); }),
+      DataCache::ErrInvalidState);
   EXPECT_EQ(ReadBytes(TypesFile()), before);
   Refresh();
   EXPECT_THAT(TypeNames(), ElementsAre(u"Alpha"));
 }
 
 TEST_F(StoreTypes, ASectionWithoutItsTypeKeyTakesWritesAndOwnsItsStoreDefinitions) {
-  WriteTypes(StoreType("Alpha") + "[Foo]\nPlugIn=" + kModule + "\nalias=foo\n" + "[Bar]\nPlugIn=" +
-             kModule + "\nalias=bar\n");
+  WriteTypes(StoreType("Alpha") + "[Foo]\nPlugIn=" + kModule + "\nalias=foo\n" +
+             "[Bar]\nPlugIn=" + kModule + "\nalias=bar\n");
   WriteStores(Source("A1", "Alpha") + Source("SF", "Foo") + Source("SB", "Bar"));
   Start(Settings().Env());
   Handle* foo = Find(kStoreType, u"alias", u"foo");
@@ -828,10 +849,9 @@ TEST_F(StoreTypes, DefaultFilterWritesThatDoNotLandFail) {
   EXPECT_EQ(WriteHandles(texts, u"defaultfilefilter", {filters[0]}), DataCache::ErrInvalidState);
   EXPECT_EQ(StatusOf([&](int32_t* st) { lib.SetChannelLength(driver, texts, &attribute, 0, st); }),
             DataCache::ErrInvalidState);
-  EXPECT_EQ(StatusOf([&](int32_t* st) {
-              lib.DeleteInChannel(driver, texts, &attribute, 1, 1, st);
-            }),
-            DataCache::ErrInvalidState);
+  EXPECT_EQ(
+      StatusOf([&](int32_t* st) { lib.DeleteInChannel(driver, texts, &attribute, 1, 1, st); }),
+      DataCache::ErrInvalidState);
   EXPECT_EQ(Write(texts, u"iconfile", {u"other.ico"}), DataCache::ErrInvalidState);
   EXPECT_EQ(ReadBytes(TypesFile()), before);
   // Writing the value the file holds already changes nothing and succeeds.

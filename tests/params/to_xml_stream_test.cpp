@@ -14,7 +14,8 @@ std::u16string Text(const ToXMLStream::String& s) { return std::u16string(s.view
 
 Pairs ElementsOf(const ToXMLStream& stream) {
   Pairs out;
-  for (const auto& [name, entry] : stream.Elements()) out.emplace_back(Text(name), Text(entry.text));
+  for (const auto& [name, entry] : stream.Elements())
+    out.emplace_back(Text(name), Text(entry.text));
   return out;
 }
 
@@ -44,12 +45,18 @@ struct ReadCase {
 const std::u16string kLongName = Repeat(u"a</", 20000);
 
 const ReadCase kReadCases[] = {
-    {"table order is name order, text trimmed", u"<b>2</b><a> 1 </a>", true, {{u"a", u"1"}, {u"b", u"2"}}},
+    {"table order is name order, text trimmed",
+     u"<b>2</b><a> 1 </a>",
+     true,
+     {{u"a", u"1"}, {u"b", u"2"}}},
     {"first element of a name wins", u"<a>x</a><a>y</a>", true, {{u"a", u"x"}}},
     {"empty element", u"<a></a>", true, {{u"a", u""}}},
     {"spaces and tabs only", u"<a>  \t</a>", true, {{u"a", u""}}},
     {"line breaks are kept", u"<a>\r\n x \r\n</a>", true, {{u"a", u"\r\n x \r\n"}}},
-    {"only the space before the line break goes", u"<a> \r\n x \r\n</a>", true, {{u"a", u"\r\n x \r\n"}}},
+    {"only the space before the line break goes",
+     u"<a> \r\n x \r\n</a>",
+     true,
+     {{u"a", u"\r\n x \r\n"}}},
     {"names are case-sensitive", u"<A>1</A><a>2</a>", true, {{u"A", u"1"}, {u"a", u"2"}}},
     {"declaration in front ends reading", u"<?xml version='1.0'?><a>1</a>", true, {}},
     {"empty text", u"", true, {}},
@@ -57,24 +64,37 @@ const ReadCase kReadCases[] = {
     {"no '>' at all", u"<a", false, {}},
     {"'>' before the first '<'", u"x><a>1</a>", false, {}},
     {"inner elements stay raw text", u"<m><x>1</x></m>", true, {{u"m", u"<x>1</x>"}}},
-    {"text ends at the first closing tag of its name", u"<a><a>1</a></a><b>2</b>", true, {{u"a", u"<a>1"}}},
+    {"text ends at the first closing tag of its name",
+     u"<a><a>1</a></a><b>2</b>",
+     true,
+     {{u"a", u"<a>1"}}},
     {"self-closing tag ends reading", u"<z>0</z><a/><b>1</b>", true, {{u"z", u"0"}}},
     {"missing closing tag keeps what was read", u"<a>1</a><b>2", true, {{u"a", u"1"}}},
     {"opening tag without '>' keeps what was read", u"<a>1</a><b", true, {{u"a", u"1"}}},
-    {"text between elements is skipped", u"x<a>1</a> junk <b>2</b>tail", true, {{u"a", u"1"}, {u"b", u"2"}}},
-    {"a stray '>' between elements is skipped", u"<a>1</a> > <b k=v>2</b>", true, {{u"a", u"1"}, {u"b", u"2"}}},
+    {"text between elements is skipped",
+     u"x<a>1</a> junk <b>2</b>tail",
+     true,
+     {{u"a", u"1"}, {u"b", u"2"}}},
+    {"a stray '>' between elements is skipped",
+     u"<a>1</a> > <b k=v>2</b>",
+     true,
+     {{u"a", u"1"}, {u"b", u"2"}}},
     {"attributes are not part of name or text", u"<a k=\"v w\">x</a>", true, {{u"a", u"x"}}},
     {"name ends at a line break", u"<a\nk=1>x</a>", true, {{u"a", u"x"}}},
     {"empty name", u"<>x</>", true, {{u"", u"x"}}},
     {"proper prefix sorts first", u"<ab>2</ab><a>1</a>", true, {{u"a", u"1"}, {u"ab", u"2"}}},
     // Unsigned 16-bit unit order: U+00E9 after 'z', a surrogate (U+1F600) before U+FF21.
-    {"unit order beyond ASCII", u"<\uFF21>3</\uFF21><\U0001F600>2</\U0001F600><\u00E9>1</\u00E9><z>0</z>", true,
+    {"unit order beyond ASCII",
+     u"<\uFF21>3</\uFF21><\U0001F600>2</\U0001F600><\u00E9>1</\u00E9><z>0</z>",
+     true,
      {{u"z", u"0"}, {u"\u00E9", u"1"}, {u"\U0001F600", u"2"}, {u"\uFF21", u"3"}}},
     {"'<' inside a name", u"<<a>x</<a>", true, {{u"<a", u"x"}}},
     // A name with many near-misses of its own closing tag in the text (the shape that makes a plain
     // substring search quadratic); the real closing tag comes last.
-    {"near-miss closing tags", u"<" + kLongName + u">" + u"</" + kLongName + u"</" + kLongName + u"></" + kLongName + u">",
-     true, {{kLongName, u"</" + kLongName}}},
+    {"near-miss closing tags",
+     u"<" + kLongName + u">" + u"</" + kLongName + u"</" + kLongName + u"></" + kLongName + u">",
+     true,
+     {{kLongName, u"</" + kLongName}}},
 };
 
 class Reading : public testing::TestWithParam<ReadCase> {};
@@ -95,7 +115,9 @@ TEST_P(Reading, RoundTripsThroughToString) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Reading, testing::ValuesIn(kReadCases),
-                         [](const testing::TestParamInfo<ReadCase>& info) { return "case" + std::to_string(info.index); });
+                         [](const testing::TestParamInfo<ReadCase>& info) {
+                           return "case" + std::to_string(info.index);
+                         });
 
 struct AttributeCase {
   const char* label;
@@ -104,7 +126,9 @@ struct AttributeCase {
 };
 
 const AttributeCase kAttributeCases[] = {
-    {"later name without regard to case replaces the value", u" k=\"one two\" K='3'", {{u"k", u"3"}}},
+    {"later name without regard to case replaces the value",
+     u" k=\"one two\" K='3'",
+     {{u"k", u"3"}}},
     {"double-quoted value with blanks", u" k=\"one two  three\"", {{u"k", u"one two  three"}}},
     {"apostrophe-quoted value with blanks", u" k='one two'", {{u"k", u"one two"}}},
     {"blank after the opening quote", u" k=\" x\"", {{u"k", u" x"}}},
@@ -114,7 +138,9 @@ const AttributeCase kAttributeCases[] = {
     {"unterminated quote takes the rest", u" k=\"open value", {{u"k", u"open value"}}},
     {"name without value", u" k", {{u"k", u""}}},
     {"name with '=' and nothing after", u" k= ", {{u"k", u""}}},
-    {"only ASCII letters fold", u" \u00C9=1 \u00E9=2 Q=3 q=4", {{u"Q", u"4"}, {u"\u00C9", u"1"}, {u"\u00E9", u"2"}}},
+    {"only ASCII letters fold",
+     u" \u00C9=1 \u00E9=2 Q=3 q=4",
+     {{u"Q", u"4"}, {u"\u00C9", u"1"}, {u"\u00E9", u"2"}}},
     {"blank attribute text gives an empty table", u"  ", {}},
 };
 
@@ -233,7 +259,10 @@ TEST(ToXMLStreamTest, HostileInputsReadWhatTheyCan) {
       {"only '<'", std::u16string(kMega, u'<'), false, {}},
       {"only '<' then '>'", std::u16string(kMega, u'<') + u">", true, {}},
       {"unterminated tags", Repeat(u"<a>", kMega / 3), true, {}},
-      {"unterminated attribute tags", u"<a>1</a>" + Repeat(u"<b k='", kMega / 6), true, {{u"a", u"1"}}},
+      {"unterminated attribute tags",
+       u"<a>1</a>" + Repeat(u"<b k='", kMega / 6),
+       true,
+       {{u"a", u"1"}}},
       {"'>' everywhere", u"<a>" + std::u16string(kMega, u'>'), true, {}},
       {"'>' between many elements", Repeat(u"<a>1</a>>", kMega / 9), true, {{u"a", u"1"}}},
       {"huge attribute text", u"<a k=\"" + huge + u" " + huge + u"\">v</a>", true, {{u"a", u"v"}}},

@@ -21,7 +21,8 @@ std::optional<std::string> Find(std::string_view image, std::u16string_view type
 }
 
 std::u16string VersionOf(std::string_view image) {
-  std::optional<std::string_view> block = FindPeResource(image, ResourceType::Numeric(kResourceTypeVersion), 1);
+  std::optional<std::string_view> block =
+      FindPeResource(image, ResourceType::Numeric(kResourceTypeVersion), 1);
   return block ? ReadProductVersion(*block) : std::u16string();
 }
 
@@ -52,12 +53,14 @@ TEST_P(ToolchainModuleTest, ProductVersionComesFromTheFirstTranslation) {
   EXPECT_EQ(VersionOf(image_), u"10.5.0");
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ToolchainModuleTest, ::testing::Values("fixture64.dll", "fixture32.dll"));
+INSTANTIATE_TEST_SUITE_P(Fixtures, ToolchainModuleTest,
+                         ::testing::Values("fixture64.dll", "fixture32.dll"));
 
 mkpe::VersionInfo Version(std::vector<std::pair<uint16_t, uint16_t>> translations) {
   mkpe::VersionInfo info;
   info.translations = std::move(translations);
-  info.stringTables = {{u"040904B0", {{u"ProductVersion", u"3.1.4"}}}, {u"041104b0", {{u"ProductVersion", u"2.7"}}}};
+  info.stringTables = {{u"040904B0", {{u"ProductVersion", u"3.1.4"}}},
+                       {u"041104b0", {{u"ProductVersion", u"2.7"}}}};
   return info;
 }
 
@@ -67,8 +70,11 @@ std::string ImageWithVersion(const std::string& block) {
 
 TEST(ProductVersion, TranslationTableRules) {
   // Table keys match without regard to case; only the first translation counts.
-  EXPECT_EQ(VersionOf(ImageWithVersion(mkpe::BuildVersionBlock(Version({{0x409, 1200}})))), u"3.1.4");
-  EXPECT_EQ(VersionOf(ImageWithVersion(mkpe::BuildVersionBlock(Version({{0x411, 1200}, {0x409, 1200}})))), u"2.7");
+  EXPECT_EQ(VersionOf(ImageWithVersion(mkpe::BuildVersionBlock(Version({{0x409, 1200}})))),
+            u"3.1.4");
+  EXPECT_EQ(
+      VersionOf(ImageWithVersion(mkpe::BuildVersionBlock(Version({{0x411, 1200}, {0x409, 1200}})))),
+      u"2.7");
   // No translation table at all, or an empty one, or one naming a missing table: no version.
   mkpe::VersionInfo withoutVar = Version({{0x409, 1200}});
   withoutVar.withVarFileInfo = false;
@@ -76,7 +82,10 @@ TEST(ProductVersion, TranslationTableRules) {
   EXPECT_EQ(VersionOf(ImageWithVersion(mkpe::BuildVersionBlock(Version({})))), u"");
   EXPECT_EQ(VersionOf(ImageWithVersion(mkpe::BuildVersionBlock(Version({{0x407, 1252}})))), u"");
   // Without a version resource, or with one under another identifier.
-  EXPECT_EQ(VersionOf(mkpe::BuildResourceImage({{u"", kResourceTypeVersion, 2, 0, mkpe::BuildVersionBlock(Version({{0x409, 1200}}))}})), u"");
+  EXPECT_EQ(
+      VersionOf(mkpe::BuildResourceImage(
+          {{u"", kResourceTypeVersion, 2, 0, mkpe::BuildVersionBlock(Version({{0x409, 1200}}))}})),
+      u"");
 }
 
 TEST(ProductVersion, CutBlocksNeverReadOutside) {
@@ -94,15 +103,17 @@ TEST(ProductVersion, CutBlocksNeverReadOutside) {
 }
 
 TEST(PeResources, FirstLanguageIsTaken) {
-  std::string image = mkpe::BuildResourceImage(
-      {{u"initfile", 0, 109, 0x409, "english"}, {u"initfile", 0, 109, 0x407, "german"}, {u"other", 0, 109, 0, "x"}});
+  std::string image = mkpe::BuildResourceImage({{u"initfile", 0, 109, 0x409, "english"},
+                                                {u"initfile", 0, 109, 0x407, "german"},
+                                                {u"other", 0, 109, 0, "x"}});
   EXPECT_EQ(Find(image, u"INITFILE", 109), "german");
   EXPECT_EQ(Find(image, u"other", 109), "x");
 }
 
 TEST(PeResources, FilesThatAreNotImagesHaveNoResources) {
-  for (std::string_view bytes : {std::string_view(""), std::string_view("MZ"), std::string_view("plain text"),
-                                 std::string_view("MZ\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 22)}) {
+  for (std::string_view bytes :
+       {std::string_view(""), std::string_view("MZ"), std::string_view("plain text"),
+        std::string_view("MZ\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 22)}) {
     EXPECT_EQ(Find(bytes, u"initfile", 109), std::nullopt);
   }
 }
@@ -114,7 +125,8 @@ void Put32(std::string& image, size_t offset, uint32_t value) {
 // Offsets in an image of one numbered-type resource as the writer lays it out: headers, then the
 // resource section at file offset 0x200 (address 0x1000) holding the root directory (0), the type's
 // directory (24), the language directory (48), the data entry (72) and the data (88).
-constexpr size_t kPeHeader = 0x40, kOptional = kPeHeader + 24, kSectionHeader = kOptional + 240, kSection = 0x200;
+constexpr size_t kPeHeader = 0x40, kOptional = kPeHeader + 24, kSectionHeader = kOptional + 240,
+                 kSection = 0x200;
 
 std::string OneResourceImage() { return mkpe::BuildResourceImage({{u"", 10, 7, 0, "payload"}}); }
 
@@ -153,7 +165,8 @@ TEST(PeResources, HostileImagesYieldNoResource) {
 TEST(PeResources, TruncatedImagesNeverReadOutside) {
   std::string image = mkpe::BuildResourceImage({{u"stpfile", 0, 201, 0, "configuration"}});
   for (size_t length = 0; length <= image.size(); ++length) {
-    std::string cut = image.substr(0, length);  // its own buffer, so that a sanitizer sees overreads
+    std::string cut =
+        image.substr(0, length);  // its own buffer, so that a sanitizer sees overreads
     std::optional<std::string> found = Find(cut, u"stpfile", 201);
     EXPECT_TRUE(!found || *found == "configuration") << length;
   }
@@ -173,9 +186,10 @@ TEST(ModuleFile, ResourcesOfAModuleFoundByName) {
   test::Scratch scratch;
   test::TestEnv& env = scratch.env();
   env.SetLibraryFolder((scratch.root() / "lib").string());
-  scratch.Write("lib/mod.dll", mkpe::BuildResourceImage({{u"stpfile", 0, 201, 0, "configuration"},
-                                                         {u"", kResourceTypeVersion, 1, 0x409,
-                                                          mkpe::BuildVersionBlock(Version({{0x409, 1200}}))}}));
+  scratch.Write("lib/mod.dll",
+                mkpe::BuildResourceImage({{u"stpfile", 0, 201, 0, "configuration"},
+                                          {u"", kResourceTypeVersion, 1, 0x409,
+                                           mkpe::BuildVersionBlock(Version({{0x409, 1200}}))}}));
   std::string bytes;
   ASSERT_TRUE(LoadModuleResource(env, "mod.dll", ResourceType::FromText(u"STPFILE"), 201, bytes));
   EXPECT_EQ(bytes, "configuration");
@@ -187,16 +201,19 @@ TEST(ModuleFile, ResourcesOfAModuleFoundByName) {
   test::FaultEnv faulty(env);
   faulty.FailAt(test::Call::Read, 1);
   bytes = "left over";
-  EXPECT_FALSE(LoadModuleResource(faulty, "mod.dll", ResourceType::FromText(u"STPFILE"), 201, bytes));
+  EXPECT_FALSE(
+      LoadModuleResource(faulty, "mod.dll", ResourceType::FromText(u"STPFILE"), 201, bytes));
   EXPECT_EQ(bytes, "");
-  EXPECT_TRUE(LoadModuleResource(faulty, "mod.dll", ResourceType::FromText(u"STPFILE"), 201, bytes));
+  EXPECT_TRUE(
+      LoadModuleResource(faulty, "mod.dll", ResourceType::FromText(u"STPFILE"), 201, bytes));
 }
 
 TEST(ModuleFile, ResourceOfMissingOrNonImageModule) {
   test::Scratch scratch;
   test::TestEnv& env = scratch.env();
   std::string bytes = "left over";
-  EXPECT_FALSE(LoadModuleResource(env, (scratch.root() / "none.dll").string(), ResourceType::FromText(u"x"), 1, bytes));
+  EXPECT_FALSE(LoadModuleResource(env, (scratch.root() / "none.dll").string(),
+                                  ResourceType::FromText(u"x"), 1, bytes));
   EXPECT_EQ(bytes, "");
   fs::path text = scratch.Write("text.dll", "not an image");
   EXPECT_FALSE(LoadModuleResource(env, text.string(), ResourceType::FromText(u"x"), 1, bytes));
@@ -214,12 +231,14 @@ TEST(ImageWriterText, DecodesUtf8AndRefusesMalformedInput) {
       {"Orvell\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", u"Orvell\u00E9 \u20AC \U0001F600"},
       {"", u""},
       {"\xFF", std::nullopt},
-      {"\xC3", std::nullopt},              // cut short
-      {"\xC0\x80", std::nullopt},          // overlong
-      {"\xED\xA0\x80", std::nullopt},      // a surrogate
+      {"\xC3", std::nullopt},          // cut short
+      {"\xC0\x80", std::nullopt},      // overlong
+      {"\xED\xA0\x80", std::nullopt},  // a surrogate
   };
   for (const Case& c : cases) EXPECT_EQ(mkpe::Utf8ToUtf16(c.utf8), c.text) << c.utf8;
-  EXPECT_EQ(mkpe::Utf8ToUtf16LeText("a\nb\r\n\xC3\xA9"), std::string("\xFF\xFE" "a\0\r\0\n\0b\0\r\0\n\0\xE9\0", 16));
+  EXPECT_EQ(mkpe::Utf8ToUtf16LeText("a\nb\r\n\xC3\xA9"), std::string("\xFF\xFE"
+                                                                     "a\0\r\0\n\0b\0\r\0\n\0\xE9\0",
+                                                                     16));
   EXPECT_EQ(mkpe::Utf8ToUtf16LeText("\xFF"), std::nullopt);
 }
 

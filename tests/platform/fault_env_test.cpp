@@ -38,7 +38,8 @@ TEST_F(FaultEnvTest, NthCallOfAKindFailsOnceAndEveryCallIsCounted) {
   EXPECT_EQ(StatOnce(), FsStatus::Ok);
   std::string bytes;
   FileStamp stamp;
-  EXPECT_EQ(env_.Read(file_, 100, bytes, stamp), FsStatus::Ok);  // another kind: not counted for Stat
+  EXPECT_EQ(env_.Read(file_, 100, bytes, stamp),
+            FsStatus::Ok);  // another kind: not counted for Stat
   EXPECT_EQ(StatOnce(), FsStatus::NoSpace);
   EXPECT_EQ(StatOnce(), FsStatus::Ok);
   EXPECT_EQ(env_.Calls(Call::Stat), 3u);
@@ -176,8 +177,9 @@ TEST_F(FaultEnvTest, EachServiceAnswersEachFaultAndLeavesTheFilesAlone) {
     ASSERT_EQ(call(), FsStatus::Ok) << kind;
     for (const Answer& answer : answers) {
       env_.FailAt(kind, 1, answer.fault);
-      const FsStatus expected =
-          kind == Call::Lock && answer.fault == Fault::AccessDenied ? FsStatus::ReadOnly : answer.status;
+      const FsStatus expected = kind == Call::Lock && answer.fault == Fault::AccessDenied
+                                    ? FsStatus::ReadOnly
+                                    : answer.status;
       EXPECT_EQ(call(), expected) << kind << ", " << answer.fault;
       EXPECT_EQ(ReadFile(file_), "0123456789") << kind << ", " << answer.fault;
       if (kind == Call::RemoveFile) {

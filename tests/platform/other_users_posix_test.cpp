@@ -88,9 +88,11 @@ TEST(OtherUsersLinks, InASharedStickyFolderOnlyOursAndTheFolderOwnersAreFollowed
   // A refused link anywhere on the way refuses the way: here behind a link of this user's own,
   // and before a file that does not exist yet.
   fs::create_symlink(scratch.root() / "shared1" / "kvrods.ini", scratch.root() / "own.ini");
-  fs::create_symlink(scratch.root() / "private" / "new.ini", scratch.root() / "shared1" / "new.ini");
+  fs::create_symlink(scratch.root() / "private" / "new.ini",
+                     scratch.root() / "shared1" / "new.ini");
   ASSERT_EQ(::lchown((scratch.root() / "shared1" / "new.ini").c_str(), kOtherUser, 0), 0);
-  for (const fs::path& path : {scratch.root() / "own.ini", scratch.root() / "shared1" / "new.ini"}) {
+  for (const fs::path& path :
+       {scratch.root() / "own.ini", scratch.root() / "shared1" / "new.ini"}) {
     std::string found;
     EXPECT_EQ(env.ResolveLinks(path.string(), found), FsStatus::AccessDenied) << path;
   }
@@ -148,7 +150,8 @@ TEST(OtherUsersTempFiles, AnotherUsersFolderAtTheUsersFolderNameIsNotUsed) {
   ASSERT_EQ(::chown(userFolder.c_str(), kOtherUser, kOtherGroup), 0);
   ASSERT_EQ(::chmod(userFolder.c_str(), 0700), 0);
   NewFile file;
-  EXPECT_EQ(scratch.env().CreateTempFile(scratch.tmp().string(), "VXA", file), FsStatus::AccessDenied);
+  EXPECT_EQ(scratch.env().CreateTempFile(scratch.tmp().string(), "VXA", file),
+            FsStatus::AccessDenied);
   EXPECT_TRUE(fs::is_empty(userFolder));
 }
 
@@ -168,11 +171,14 @@ TEST(OtherUsersLocks, AUserWhoMayOnlyReadCannotTakeTheLock) {
   EXPECT_EQ(test::RunInChild(true,
                              [&] {
                                for (int flags : {O_RDONLY, O_WRONLY, O_RDWR}) {
-                                 if (::open(lockFile.c_str(), flags) >= 0 || errno != EACCES) return 1;
+                                 if (::open(lockFile.c_str(), flags) >= 0 || errno != EACCES)
+                                   return 1;
                                }
                                PosixEnv theirs(Flushing::Off);
                                FileLock taken;
-                               return theirs.Lock(file.string(), 0ms, taken) == FsStatus::ReadOnly ? 0 : 2;
+                               return theirs.Lock(file.string(), 0ms, taken) == FsStatus::ReadOnly
+                                          ? 0
+                                          : 2;
                              }),
             0);
 }
@@ -195,8 +201,8 @@ TEST(OtherUsersLocks, WhatStandsAtTheLockFilesNameIsUsedOnlyWhenSound) {
       {"a file of this user's that anyone may read",
        [&] {
          test::WriteFile(lockFile, "");
-         fs::permissions(lockFile, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                       fs::perms::others_read);
+         fs::permissions(lockFile, fs::perms::owner_read | fs::perms::owner_write |
+                                       fs::perms::group_read | fs::perms::others_read);
        },
        FsStatus::Ok},
       {"a link", [&] { fs::create_symlink(victim, lockFile); }, FsStatus::AccessDenied},

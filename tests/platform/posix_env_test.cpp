@@ -37,10 +37,12 @@ std::string ModeOf(const fs::path& path) {
 TEST(FindModule, BareNameSearchOrder) {
   Scratch scratch;
   test::TestEnv& env = scratch.env();
-  for (const char* folder : {"lib", "exe", "ld1", "ld2"}) fs::create_directories(scratch.root() / folder);
+  for (const char* folder : {"lib", "exe", "ld1", "ld2"})
+    fs::create_directories(scratch.root() / folder);
   env.SetLibraryFolder((scratch.root() / "lib").string());
   env.SetExecutablePath((scratch.root() / "exe" / "host").string());
-  env.SetVariable("LD_LIBRARY_PATH", (scratch.root() / "ld1").string() + ":" + (scratch.root() / "ld2").string());
+  env.SetVariable("LD_LIBRARY_PATH",
+                  (scratch.root() / "ld1").string() + ":" + (scratch.root() / "ld2").string());
   struct Case {
     const char* name;
     std::vector<const char*> holders;
@@ -77,7 +79,8 @@ TEST(FindModule, RefusesTheCurrentDirectoryAndWhatIsNotAFile) {
   fs::current_path(scratch.root() / "cwd");
   env.SetLibraryFolder("lib");
   env.SetExecutablePath("lib/host");
-  env.SetVariable("LD_LIBRARY_PATH", std::string(":.:lib:./lib:") + (scratch.root() / "nowhere").string());
+  env.SetVariable("LD_LIBRARY_PATH",
+                  std::string(":.:lib:./lib:") + (scratch.root() / "nowhere").string());
   EXPECT_EQ(env.FindModule("probe.dll"), "");
   env.SetVariable("LD_LIBRARY_PATH", "::" + (scratch.root() / "lib").string());
   EXPECT_EQ(env.FindModule("probe.dll"), (scratch.root() / "lib" / "probe.dll").string());
@@ -107,7 +110,8 @@ TEST(ProcessPaths, FolderOfAndJoinFolder) {
   struct Case {
     const char* path;
     const char* folder;
-  } cases[] = {{"/a/b/c.dll", "/a/b"}, {"/c.dll", "/"}, {"c.dll", "."}, {"a/c.dll", "a"}, {"/a/b/", "/a/b"}};
+  } cases[] = {
+      {"/a/b/c.dll", "/a/b"}, {"/c.dll", "/"}, {"c.dll", "."}, {"a/c.dll", "a"}, {"/a/b/", "/a/b"}};
   for (const Case& c : cases) EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
   EXPECT_EQ(JoinFolder("/a/b", "c.dll"), "/a/b/c.dll");
   EXPECT_EQ(JoinFolder("/", "c.dll"), "/c.dll");
@@ -127,7 +131,8 @@ TEST(ProcessPaths, TempFolderIsTmpdirOnlyWhenItIsAFolder) {
   EXPECT_EQ(env.TempFolder(), "/");
   const fs::path file = scratch.Write("file", "x");
   for (const std::optional<std::string>& value :
-       {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>(file.string()),
+       {std::optional<std::string>(), std::optional<std::string>(""),
+        std::optional<std::string>(file.string()),
         std::optional<std::string>((scratch.root() / "missing").string())}) {
     env.SetVariable("TMPDIR", value);
     EXPECT_EQ(env.TempFolder(), "/tmp") << value.value_or("(unset)");
@@ -161,7 +166,8 @@ TEST(TempFiles, UniqueEmptyPrivateFilesInTheUsersFolder) {
   EXPECT_TRUE(fs::is_empty(userFolder));
 
   NewFile none;
-  EXPECT_EQ(env.CreateTempFile((scratch.root() / "missing").string(), "VXA", none), FsStatus::NotFound);
+  EXPECT_EQ(env.CreateTempFile((scratch.root() / "missing").string(), "VXA", none),
+            FsStatus::NotFound);
   EXPECT_EQ(env.CreateTempFile("", "VXA", none), FsStatus::NotFound);
   EXPECT_EQ(none.handle, -1);
   EXPECT_EQ(none.path, "");
@@ -199,13 +205,15 @@ TEST(TempFiles, UsersFolderMustBeAFolderOfTheUsersOwn) {
     const char* what;
     std::function<void()> make;
   } cases[] = {
-      {"a link to a folder", [&] { fs::create_directory_symlink(scratch.root() / "elsewhere", userFolder); }},
+      {"a link to a folder",
+       [&] { fs::create_directory_symlink(scratch.root() / "elsewhere", userFolder); }},
       {"a file", [&] { test::WriteFile(userFolder, ""); }},
   };
   for (const Case& c : cases) {
     c.make();
     NewFile file;
-    EXPECT_EQ(env.CreateTempFile(scratch.tmp().string(), "VXA", file), FsStatus::AccessDenied) << c.what;
+    EXPECT_EQ(env.CreateTempFile(scratch.tmp().string(), "VXA", file), FsStatus::AccessDenied)
+        << c.what;
     EXPECT_TRUE(fs::is_empty(scratch.root() / "elsewhere")) << c.what;
     fs::remove(userFolder);
   }
@@ -233,7 +241,9 @@ TEST(TempFiles, FilesOfDeadMakersAreRemovedByTheNextMaker) {
     if (pid == 0) {
       PosixEnv env(Flushing::Off);
       NewFile file;
-      if (env.CreateTempFile(tmp, "VXA", file) != FsStatus::Ok || env.Write(file, "x") != FsStatus::Ok) ::_exit(1);
+      if (env.CreateTempFile(tmp, "VXA", file) != FsStatus::Ok ||
+          env.Write(file, "x") != FsStatus::Ok)
+        ::_exit(1);
       const std::string made = fs::path(file.path).filename().string();
       [[maybe_unused]] auto n = ::write(ready[1], made.data(), made.size());
       if (stay) ::pause();
@@ -251,7 +261,8 @@ TEST(TempFiles, FilesOfDeadMakersAreRemovedByTheNextMaker) {
   const pid_t dead = maker(false, deadName);
   ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
   ASSERT_TRUE(fs::exists(userFolder / deadName)) << deadName;
-  const std::vector<std::string> others = {"VXAbackup.tmp", "VXA12345", "VXA1234567", "VXA12-456", "other"};
+  const std::vector<std::string> others = {"VXAbackup.tmp", "VXA12345", "VXA1234567", "VXA12-456",
+                                           "other"};
   for (const std::string& name : others) test::WriteFile(userFolder / name, "");
 
   PosixEnv env(Flushing::Off);
@@ -262,7 +273,8 @@ TEST(TempFiles, FilesOfDeadMakersAreRemovedByTheNextMaker) {
   expected.push_back(fs::path(file.path).filename().string());
   std::sort(expected.begin(), expected.end());
   std::vector<std::string> present;
-  for (const auto& entry : fs::directory_iterator(userFolder)) present.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(userFolder))
+    present.push_back(entry.path().filename().string());
   std::sort(present.begin(), present.end());
   EXPECT_EQ(present, expected) << "the dead maker's " << deadName;
   env.Discard(file);

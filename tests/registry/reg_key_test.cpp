@@ -24,8 +24,8 @@ constexpr std::u16string_view kRegistry =
     u"[HKEY_CLASSES_ROOT\\Some.Class]\r\n"
     u"@=\"class\"\r\n";
 
-int OpenError(zol::platform::Env& env, int root, std::u16string_view subkey, bool readOnly, bool create,
-              std::u16string_view machine = {}) {
+int OpenError(zol::platform::Env& env, int root, std::u16string_view subkey, bool readOnly,
+              bool create, std::u16string_view machine = {}) {
   try {
     RegKey key(env, root, StringBase(subkey), readOnly, create, StringBase(u"Software\\Orvelle\\"),
                StringBase(machine));
@@ -57,7 +57,8 @@ TEST(RegKey, OpensReadOnlyAndRefusesEverythingElse) {
 TEST(RegKey, ThrowsTheOperatingSystemException) {
   Scratch scratch;
   zol::platform::Env& env = scratch.env();
-  EXPECT_THROW(RegKey(env, RegKey::LocalMachine, StringBase(u"Common\\Seekwell")), osdep::OSException);
+  EXPECT_THROW(RegKey(env, RegKey::LocalMachine, StringBase(u"Common\\Seekwell")),
+               osdep::OSException);
 }
 
 TEST(RegKey, ReadsStrings) {
@@ -88,7 +89,8 @@ TEST(RegKey, OtherTypesAndMissingValues) {
   }
   const StringBase fallback(u"fallback");
   for (const char16_t* name : {u"Count", u"Blob", u"Missing"}) {
-    EXPECT_EQ(key.ReadString(StringBase(name), fallback).view(), u"fallback") << StringBase(name).toUtf8();
+    EXPECT_EQ(key.ReadString(StringBase(name), fallback).view(), u"fallback")
+        << StringBase(name).toUtf8();
   }
   EXPECT_EQ(key.ReadString(StringBase(u"binDir"), fallback).view(), u"/opt/seekwell/bin");
 }

@@ -416,8 +416,7 @@ int Check(const Options& options, const fs::path& folder) {
     zol::ini::IniFiles& files = zol::ini::IniFiles::Of(zol::platform::Env::Default());
     const auto status = files.Load((folder / file).string()).status;
     if (status != zol::ini::ReadStatus::Ok) {
-      std::fprintf(stderr, "check: %s does not read: %s\n", file,
-                   zol::ini::Describe(status));
+      std::fprintf(stderr, "check: %s does not read: %s\n", file, zol::ini::Describe(status));
       ++failures;
     }
   }

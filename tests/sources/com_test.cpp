@@ -6,7 +6,8 @@
 namespace PlgCfg {
 namespace {
 
-constexpr GUID kSample = {0x0123ABCDu, 0x4567u, 0x89EFu, {0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10}};
+constexpr GUID kSample = {
+    0x0123ABCDu, 0x4567u, 0x89EFu, {0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10}};
 constexpr std::u16string_view kSampleText = u"{0123ABCD-4567-89EF-FEDC-BA9876543210}";
 
 TEST(GuidText, RegistryFormRoundTrips) {
@@ -20,11 +21,11 @@ TEST(GuidText, RegistryFormRoundTrips) {
 }
 
 TEST(GuidText, MalformedTextsLeaveTheGuidAlone) {
-  for (std::u16string_view text : {
-           u"", u"0123ABCD-4567-89EF-FEDC-BA9876543210", u"{0123ABCD-4567-89EF-FEDC-BA9876543210",
-           u"{0123ABCD-4567-89EF-FEDC-BA98765432100}", u"{0123ABCD+4567-89EF-FEDC-BA9876543210}",
-           u"{0123ABCD-4567-89EF-FEDCBA-9876543210}", u"{0123ABCG-4567-89EF-FEDC-BA9876543210}",
-           u"(0123ABCD-4567-89EF-FEDC-BA9876543210)"}) {
+  for (std::u16string_view text :
+       {u"", u"0123ABCD-4567-89EF-FEDC-BA9876543210", u"{0123ABCD-4567-89EF-FEDC-BA9876543210",
+        u"{0123ABCD-4567-89EF-FEDC-BA98765432100}", u"{0123ABCD+4567-89EF-FEDC-BA9876543210}",
+        u"{0123ABCD-4567-89EF-FEDCBA-9876543210}", u"{0123ABCG-4567-89EF-FEDC-BA9876543210}",
+        u"(0123ABCD-4567-89EF-FEDC-BA9876543210)"}) {
     GUID guid = kSample;
     EXPECT_EQ(CLSIDFromString(text, &guid), kClassStringError) << StringBase(text).toUtf8();
     EXPECT_EQ(guid, kSample);
@@ -58,11 +59,13 @@ TEST(GuidCreation, FailsWithoutRandomnessAndLeavesTheGuidAlone) {
 TEST(ClassFromProgId, BracedTextIsAGuidAnyOtherIsLookedUp) {
   zol::test::Scratch scratch;
   scratch.UseRegistry(
-      u"[HKEY_CLASSES_ROOT\\Orv.Viewer.1\\CLSID]\r\n@=\"{0123ABCD-4567-89EF-FEDC-BA9876543210}\"\r\n"
+      u"[HKEY_CLASSES_ROOT\\Orv.Viewer.1\\CLSID]\r\n@=\"{0123ABCD-4567-89EF-FEDC-BA9876543210}"
+      u"\"\r\n"
       u"[HKEY_CLASSES_ROOT\\{Orv.Viewer\\CLSID]\r\n@=\"{0123ABCD-4567-89EF-FEDC-BA9876543210}\"\r\n"
       u"[HKEY_CLASSES_ROOT\\Orv.Viewer}\\CLSID]\r\n@=\"{0123ABCD-4567-89EF-FEDC-BA9876543210}\"\r\n"
       u"[HKEY_CLASSES_ROOT\\{\\CLSID]\r\n@=\"{0123ABCD-4567-89EF-FEDC-BA9876543210}\"\r\n"
-      u"[HKEY_CLASSES_ROOT\\{Orv.Braced}\\CLSID]\r\n@=\"{0123ABCD-4567-89EF-FEDC-BA9876543210}\"\r\n"
+      u"[HKEY_CLASSES_ROOT\\{Orv.Braced}\\CLSID]\r\n@=\"{0123ABCD-4567-89EF-FEDC-BA9876543210}"
+      u"\"\r\n"
       u"[HKEY_CLASSES_ROOT\\Orv.Broken\\CLSID]\r\n@=\"not a guid\"\r\n"
       u"[HKEY_CLASSES_ROOT\\Orv.Number\\CLSID]\r\n@=dword:00000001\r\n"
       u"[HKEY_CLASSES_ROOT\\Orv.NoValue\\CLSID]\r\n"

@@ -13,10 +13,10 @@
 namespace sources_test {
 namespace {
 
-// Processes that list at the same moment all find the fresh store-types file complete: it is created
-// in one step, never written in place while another process may read it, and a second creator
-// does not replace the first one's file. (A process may still list IndexService in the moment
-// before its creator has post-processed the file.)
+// Processes that list at the same moment all find the fresh store-types file complete: it is
+// created in one step, never written in place while another process may read it, and a second
+// creator does not replace the first one's file. (A process may still list IndexService in the
+// moment before its creator has post-processed the file.)
 TEST_F(ConfigurationFilesTest, ProcessesCreatingTheFileAtOnceAllSeeItWhole) {
   WriteOmbra();
   constexpr int kRounds = 20;
@@ -31,7 +31,8 @@ TEST_F(ConfigurationFilesTest, ProcessesCreatingTheFileAtOnceAllSeeItWhole) {
         PlgCfg::iSourceManager* manager = Manager();
         SetHostVersion("2", "0", "0");
         const Names seen = Narrow(manager->GetStoreTypeNames());
-        const bool whole = seen == Names{"CSV", "Easy"} || seen == Names{"CSV", "IndexService", "Easy"};
+        const bool whole =
+            seen == Names{"CSV", "Easy"} || seen == Names{"CSV", "IndexService", "Easy"};
         _exit(whole ? 0 : 1);
       }
       children.push_back(pid);
@@ -41,9 +42,9 @@ TEST_F(ConfigurationFilesTest, ProcessesCreatingTheFileAtOnceAllSeeItWhole) {
       ASSERT_EQ(waitpid(child, &status, 0), child);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
     }
-    EXPECT_EQ(ReadFile("types.ini"), *mkpe::Utf8ToUtf16LeText(
-                                         "[CSV]\ntype=CSV\nPlugIn=zlpCsv.dll\n"
-                                         "[Easy]\ntype=Easy\nPlugIn=zlpEasy.dll\n"))
+    EXPECT_EQ(ReadFile("types.ini"),
+              *mkpe::Utf8ToUtf16LeText("[CSV]\ntype=CSV\nPlugIn=zlpCsv.dll\n"
+                                       "[Easy]\ntype=Easy\nPlugIn=zlpEasy.dll\n"))
         << "round " << round;
   }
 }

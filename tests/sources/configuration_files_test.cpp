@@ -19,15 +19,18 @@ TEST_F(ConfigurationFilesTest, FreshStoreTypesLoseIndexServiceWithoutTheSearchPr
     const char* registry;  // null: no registry at all
     const char* why;
   };
-  const std::string binDir = "[HKEY_LOCAL_MACHINE\\Software\\Orvelle\\Common\\Seekwell]\r\n\"binDir\"=\"";
+  const std::string binDir =
+      "[HKEY_LOCAL_MACHINE\\Software\\Orvelle\\Common\\Seekwell]\r\n\"binDir\"=\"";
   const std::string withoutPlugIn = binDir + Path("elsewhere") + "\"\r\n";
-  for (const Case& c : {Case{nullptr, "no registry value"}, Case{withoutPlugIn.c_str(), "no plug-in file there"}}) {
+  for (const Case& c :
+       {Case{nullptr, "no registry value"}, Case{withoutPlugIn.c_str(), "no plug-in file there"}}) {
     std::filesystem::remove(Path("types.ini"));
     if (c.registry != nullptr) SetRegistry(c.registry);
     Manager();
     SetHostVersion("2", "0", "0");
     EXPECT_EQ(Narrow(manager_->GetStoreTypeNames()), (Names{"CSV", "Easy"})) << c.why;
-    EXPECT_FALSE(PlgCfg::ini::SectionExists(env_, u"IndexService", WPath("types.ini"), false)) << c.why;
+    EXPECT_FALSE(PlgCfg::ini::SectionExists(env_, u"IndexService", WPath("types.ini"), false))
+        << c.why;
   }
   EXPECT_EQ(ReadFile("stores.ini"), "\xFF\xFE");
 }
@@ -54,7 +57,8 @@ TEST_F(ConfigurationFilesTest, FreshAdditionalFileIsPostProcessedItself) {
   WriteFile("seekwell/zlpIndex.dll", "");
   SetRegistry("[HKEY_LOCAL_MACHINE\\Software\\Orvelle\\Common\\Seekwell]\r\n\"binDir\"=\"" +
               zol::test::RegistryEscaped(std::string_view(Path("seekwell"))) + "\"\r\n");
-  const std::string mine = "[IndexService]\ntype=IndexService\nPlugIn=zlpIndex.dll\nIcon=\"zlpIndex.dll\" ICO 9\n";
+  const std::string mine =
+      "[IndexService]\ntype=IndexService\nPlugIn=zlpIndex.dll\nIcon=\"zlpIndex.dll\" ICO 9\n";
   WriteFile("types.ini", mine);
   Manager(true);
   manager_->GetStoreTypeNames();

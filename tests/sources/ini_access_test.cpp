@@ -89,7 +89,8 @@ TEST_F(IniAccessTest, SectionExistsExactOrByCollation) {
 
 TEST_F(IniAccessTest, LongListsSectionsAndValuesHaveNoLimit) {
   std::string bytes;
-  for (int i = 0; i < 400; ++i) bytes += "[section" + std::to_string(1000 + i) + "]\r\n";  // 4,800 characters
+  for (int i = 0; i < 400; ++i)
+    bytes += "[section" + std::to_string(1000 + i) + "]\r\n";  // 4,800 characters
   std::u16string longValue(70000, u'x');
   WriteBytes(path_, bytes);
   ASSERT_TRUE(WriteKey(env_, S("section1000"), S("long"), StringBase(longValue), file_));
@@ -101,7 +102,8 @@ TEST_F(IniAccessTest, LongListsSectionsAndValuesHaveNoLimit) {
 
 TEST_F(IniAccessTest, RenameKeepsPlaceKeysAndOrderWhateverTheSize) {
   std::string big = "[first]\r\na=1\r\n[old]\r\n";
-  for (int i = 0; i < 40; ++i) big += "key" + std::to_string(i) + "=" + std::string(1000, 'v') + "\r\n";  // > 32,764
+  for (int i = 0; i < 40; ++i)
+    big += "key" + std::to_string(i) + "=" + std::string(1000, 'v') + "\r\n";  // > 32,764
   big += "; note\r\n[last]\r\nz=1\r\n";
   WriteBytes(path_, big);
   ASSERT_TRUE(RenameSection(env_, S("OLD"), S("New"), file_));
@@ -135,9 +137,10 @@ TEST_F(IniAccessTest, StoresFileCreatedAsUtf16StaysUtf16) {
 // answer as comparing it with every section, in a file as read and in one a transaction edits.
 TEST_F(IniAccessTest, SectionExistsAgreesWithTheCollationOverEverySection) {
   const char* sections[] = {"CSV", "caf\xC3\xA9", "a\001b", "\xCE\xA9mega", "\xE6\x97\xA5"};
-  for (const char* section : sections) ASSERT_TRUE(WriteKey(env_, S(section), S("k"), S("v"), file_));
-  const char* probes[] = {"csv",  "CAF\xC3\x89", "cafe\xCC\x81", "ab",  "\xCF\x89MEGA",
-                          "Omega", "\xE6\x97\xA5", "missing",       "caf", "a\001b"};
+  for (const char* section : sections)
+    ASSERT_TRUE(WriteKey(env_, S(section), S("k"), S("v"), file_));
+  const char* probes[] = {"csv",   "CAF\xC3\x89",  "cafe\xCC\x81", "ab",  "\xCF\x89MEGA",
+                          "Omega", "\xE6\x97\xA5", "missing",      "caf", "a\001b"};
   const auto expectAgreement = [&] {
     const std::vector<StringBase> names = SectionNames(env_, file_);
     for (const char* probe : probes) {

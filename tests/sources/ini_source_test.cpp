@@ -81,8 +81,8 @@ TEST_F(RecordTest, FlagSettersWriteTheirWords) {
       {&iSourceType::SetSystem, &iSourceType::IsSystem, u"System", "YES", "NO"},
       {&iSourceType::SetEditMode, &iSourceType::GetEditMode, u"EditMode", "YES", "NO"},
       {&iSourceType::SetProtected, &iSourceType::IsProtected, u"Protected", "YES", "NO"},
-      {&iSourceType::SetFilterCaseSensitive, &iSourceType::IsFilterCaseSensitive, u"DefaultFilterCase",
-       "CASESENSITIVE", "CASEINSENSITIVE"},
+      {&iSourceType::SetFilterCaseSensitive, &iSourceType::IsFilterCaseSensitive,
+       u"DefaultFilterCase", "CASESENSITIVE", "CASEINSENSITIVE"},
   };
   for (const Case& c : cases) {
     for (bool value : {true, false}) {
@@ -168,8 +168,9 @@ TEST_F(RecordTest, ModelTypeIsDerivedForKnownStoreTypes) {
     record->Release();
   }
   iSourceType* record = StoreType("[Mine]\n", u"Mine");
-  for (const auto& [model, text] : {std::pair{PlgCfg::ModelTypeDynamic, "Dynamic"}, std::pair{PlgCfg::ModelTypePqm, "PQM_1_0"},
-                                    std::pair{static_cast<PlgCfg::ModelType>(3), "undefined"}}) {
+  for (const auto& [model, text] :
+       {std::pair{PlgCfg::ModelTypeDynamic, "Dynamic"}, std::pair{PlgCfg::ModelTypePqm, "PQM_1_0"},
+        std::pair{static_cast<PlgCfg::ModelType>(3), "undefined"}}) {
     EXPECT_EQ(record->SetModelType(model), PlgCfg::WriteDone);
     EXPECT_EQ(N(Key(u"Mine", u"ModelType")), text);
   }
@@ -182,7 +183,8 @@ TEST_F(RecordTest, ProtectionIsDerivedAndWrittenBack) {
     bool expected;
     const char* written;
   };
-  for (const Case& c : {Case{"ZOLCONFIG", true, "YES"}, Case{"zolconfig", false, "NO"}, Case{"CSV", false, "NO"}}) {
+  for (const Case& c :
+       {Case{"ZOLCONFIG", true, "YES"}, Case{"zolconfig", false, "NO"}, Case{"CSV", false, "NO"}}) {
     const StringBase name = W(c.section);
     iSourceType* record = StoreType(std::string("[") + c.section + "]\ntype=x\n", name.c_str());
     EXPECT_EQ(record->IsProtected(), c.expected) << c.section;
@@ -223,7 +225,8 @@ TEST_F(RecordTest, SourceWithoutStoreTypeWritesNoBlankSection) {
 // does not) adds no section, and so no store type, by being read.
 TEST_F(RecordTest, DerivedValuesOfAMissingStoreTypeAreNotWrittenBack) {
   const std::string types = "[CSV]\ntype=CSV\n";
-  const std::string stores = "[s]\nType=GRM\n[My Computer]\nType=FILES\nProtected=YES\n[c]\nType=CSV\x05\n";
+  const std::string stores =
+      "[s]\nType=GRM\n[My Computer]\nType=FILES\nProtected=YES\n[c]\nType=CSV\x05\n";
   WriteFile("types.ini", types);
   WriteFile("stores.ini", stores);
   Manager();
@@ -231,7 +234,9 @@ TEST_F(RecordTest, DerivedValuesOfAMissingStoreTypeAreNotWrittenBack) {
     iSource* record = manager_->OpenSource(name);
     ASSERT_NE(record, nullptr);
     EXPECT_FALSE(record->IsProtected()) << N(name);
-    EXPECT_EQ(record->GetModelType(), name == std::u16string_view(u"s") ? PlgCfg::ModelTypePqm : PlgCfg::ModelTypeUndefined);
+    EXPECT_EQ(record->GetModelType(), name == std::u16string_view(u"s")
+                                          ? PlgCfg::ModelTypePqm
+                                          : PlgCfg::ModelTypeUndefined);
     EXPECT_EQ(N(record->GetVersion()), "");
     record->Release();
   }
@@ -265,7 +270,8 @@ TEST_F(RecordTest, DefaultSourcesAreProtected) {
     iSource* record = manager_->OpenSource(source);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->IsSourceProtected(), c.expected) << c.source << "/" << c.type;
-    EXPECT_EQ(N(Key(source.c_str(), u"Protected", "stores.ini")), c.after) << c.source << "/" << c.type;
+    EXPECT_EQ(N(Key(source.c_str(), u"Protected", "stores.ini")), c.after)
+        << c.source << "/" << c.type;
     record->Release();
   }
 }
@@ -332,9 +338,9 @@ TEST_F(RecordTest, RenameTypeAnswersItsCodes) {
     const char16_t* name;
     PlgCfg::RenameResult result;
   };
-  const Case cases[] = {{u"", PlgCfg::RenameNameInvalid},    {u"a.b", PlgCfg::RenameNameInvalid},
+  const Case cases[] = {{u"", PlgCfg::RenameNameInvalid},     {u"a.b", PlgCfg::RenameNameInvalid},
                         {u"a\\b", PlgCfg::RenameNameInvalid}, {u"csv", PlgCfg::RenameDone},
-                        {u"Excel", PlgCfg::RenameNameTaken},    {u"rm8x", PlgCfg::RenameNameTaken},
+                        {u"Excel", PlgCfg::RenameNameTaken},  {u"rm8x", PlgCfg::RenameNameTaken},
                         {u"FULL", PlgCfg::RenameNameTaken}};
   for (const Case& c : cases) {
     EXPECT_EQ(record->RenameType(c.name), c.result) << N(c.name);
@@ -361,21 +367,25 @@ TEST_F(RecordTest, RenameTypeToItsOwnNameWritesAMissingTypeKey) {
 TEST_F(RecordTest, RenameTypeMovesItsSources) {
   WriteFile("stores.ini", "[a]\nType=CSV\n[b]\nType=SQL\n[c]\nType=csv\n");
   iSourceType* record = StoreType(
-      "[CSV]\ntype=CSV\nPlugIn=csv.dll\nalias=comma\n[Table]\ntype=Table\n[SQL]\ntype=SQL\nPlugIn=sql.dll\n", u"CSV");
+      "[CSV]\ntype=CSV\nPlugIn=csv.dll\nalias=comma\n[Table]\ntype=Table\n[SQL]\ntype=SQL\nPlugIn="
+      "sql.dll\n",
+      u"CSV");
   // "Table" is incomplete (no PlugIn): it makes room for the renamed store type.
   ASSERT_EQ(record->RenameType(u"Table"), PlgCfg::RenameDone);
   EXPECT_EQ(N(record->GetTypeName()), "Table");
   EXPECT_EQ(N(record->GetAlias()), "comma");
   EXPECT_EQ(ReadFile("types.ini"),
             "[Table]\ntype=Table\nPlugIn=csv.dll\nalias=comma\n[SQL]\ntype=SQL\nPlugIn=sql.dll\n");
-  for (const auto& [source, type] : {std::pair{u"a", "Table"}, std::pair{u"b", "SQL"}, std::pair{u"c", "Table"}}) {
+  for (const auto& [source, type] :
+       {std::pair{u"a", "Table"}, std::pair{u"b", "SQL"}, std::pair{u"c", "Table"}}) {
     EXPECT_EQ(N(Key(source, u"Type", "stores.ini")), type) << N(source);
   }
   record->Release();
 }
 
 TEST_F(RecordTest, RenameSourceKeepsOtherSourcesIntact) {
-  const std::string stores = "[One]\nType=CSV\nName=One\nParams=1\n[Two]\nType=CSV\nName=Two\nParams=2\n";
+  const std::string stores =
+      "[One]\nType=CSV\nName=One\nParams=1\n[Two]\nType=CSV\nName=Two\nParams=2\n";
   WriteFile("types.ini", "[CSV]\n");
   WriteFile("stores.ini", stores);
   Manager();
@@ -392,7 +402,8 @@ TEST_F(RecordTest, RenameSourceKeepsOtherSourcesIntact) {
   ASSERT_EQ(record->RenameSource(u"Three"), PlgCfg::RenameDone);
   EXPECT_EQ(N(record->GetName()), "Three");
   EXPECT_EQ(N(record->GetParams()), "1");
-  EXPECT_EQ(ReadFile("stores.ini"), "[Three]\nType=CSV\nName=Three\nParams=1\n[Two]\nType=CSV\nName=Two\nParams=2\n");
+  EXPECT_EQ(ReadFile("stores.ini"),
+            "[Three]\nType=CSV\nName=Three\nParams=1\n[Two]\nType=CSV\nName=Two\nParams=2\n");
   record->Release();
 }
 
@@ -487,8 +498,10 @@ TEST_F(RecordTest, VersionIsDerivedFromThePlugInModule) {
 }
 
 TEST_F(RecordTest, ClassIdentifierFromClsidOrProgId) {
-  SetRegistry("[HKEY_CLASSES_ROOT\\My.Gui\\CLSID]\r\n@=\"{00112233-4455-6677-8899-AABBCCDDEEFF}\"\r\n");
-  const GUID registered{0x00112233u, 0x4455, 0x6677, {0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}};
+  SetRegistry(
+      "[HKEY_CLASSES_ROOT\\My.Gui\\CLSID]\r\n@=\"{00112233-4455-6677-8899-AABBCCDDEEFF}\"\r\n");
+  const GUID registered{
+      0x00112233u, 0x4455, 0x6677, {0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}};
   struct Case {
     const char* lines;
     GUID expected;

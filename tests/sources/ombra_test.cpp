@@ -25,7 +25,8 @@ struct Source {
   int number;
   const char* file;
 };
-const Source kSources[] = {{109, "store_types_default.ini"}, {110, "store_types_beside_additional.ini"}};
+const Source kSources[] = {{109, "store_types_default.ini"},
+                           {110, "store_types_beside_additional.ini"}};
 
 std::string SourceText(const Source& source) {
   return ReadFile(zol::test::SourceDir() / "resources" / "ombra" / source.file);
@@ -52,7 +53,8 @@ TEST(OmbraModule, CarriesTheStoreTypesFilesAndAVersion) {
     EXPECT_EQ(*found, StoredForm(SourceText(source))) << source.number;
   }
   zol::test::TestEnv env;
-  EXPECT_EQ(GetProductVersion(env, FromNativePath(kModule.string())).view(), u"" ZOL_PROJECT_VERSION);
+  EXPECT_EQ(GetProductVersion(env, FromNativePath(kModule.string())).view(),
+            u"" ZOL_PROJECT_VERSION);
 }
 
 TEST(OmbraModule, FoundByBareName) {
@@ -95,7 +97,8 @@ TEST(OmbraModule, DefaultSetsAreCompleteAndTheirReferencesNameResources) {
       EXPECT_FALSE(keys.count("plugin") == 0 || keys.at("plugin").empty());
       for (const char* key : {"defaultcfg", "icon"}) {
         if (!keys.count(key)) continue;
-        ResourceReference reference = ParseResourceReference(orv::plinth::Utf8ToUtf16(keys.at(key)));
+        ResourceReference reference =
+            ParseResourceReference(orv::plinth::Utf8ToUtf16(keys.at(key)));
         EXPECT_TRUE(reference.resource.has_value()) << key;
       }
     }
@@ -116,18 +119,21 @@ TEST(OmbraModule, IndependentReaderListsAndExtractsTheSameBytes) {
 #ifdef _WIN32
   GTEST_SKIP() << "POSIX only: wrestool (icoutils) is a Linux program run through the shell";
 #endif
-  if (std::system("command -v wrestool >/dev/null 2>&1") != 0) GTEST_SKIP() << "wrestool (icoutils) is not installed";
+  if (std::system("command -v wrestool >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "wrestool (icoutils) is not installed";
   Scratch scratch;
   fs::path listing = scratch.root() / "listing";
-  ASSERT_EQ(std::system(("wrestool -l '" + kModule.string() + "' > '" + listing.string() + "'").c_str()), 0);
+  ASSERT_EQ(
+      std::system(("wrestool -l '" + kModule.string() + "' > '" + listing.string() + "'").c_str()),
+      0);
   std::string listed = ReadFile(listing);
   for (const Source& source : kSources) {
     std::string name = std::to_string(source.number);
     EXPECT_NE(listed.find("--type='initfile' --name=" + name + " "), std::string::npos) << listed;
     fs::path out = scratch.root() / name;
     // Resources of a named type come out only in raw form.
-    std::string command = "wrestool -x --raw --type=initfile --name=" + name + " '" + kModule.string() + "' > '" +
-                          out.string() + "'";
+    std::string command = "wrestool -x --raw --type=initfile --name=" + name + " '" +
+                          kModule.string() + "' > '" + out.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(ReadFile(out), StoredForm(SourceText(source))) << name;
   }

@@ -17,9 +17,9 @@ TEST(PathRules, AbsoluteTestAndJoin) {
     std::u16string_view base, name, joined;
   };
   const Case cases[] = {
-      {u"/a", u"b", u"/a/b"},       {u"/a/", u"b", u"/a/b"},    {u"/a", u"/b", u"/b"},
-      {u"", u"b", u"b"},            {u"/a", u"", u"/a/"},       {u"a", u"b/c", u"a/b/c"},
-      {u"/a//", u"b", u"/a//b"},    {u"/", u"b", u"/b"},
+      {u"/a", u"b", u"/a/b"},    {u"/a/", u"b", u"/a/b"}, {u"/a", u"/b", u"/b"},
+      {u"", u"b", u"b"},         {u"/a", u"", u"/a/"},    {u"a", u"b/c", u"a/b/c"},
+      {u"/a//", u"b", u"/a//b"}, {u"/", u"b", u"/b"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(JoinPath(S(c.base), S(c.name)).view(), c.joined)

@@ -87,9 +87,11 @@ TEST(ZolDir, PlugInFolderValue) {
 TEST(SeekwellBinDir, ReadAsStoredOrEmpty) {
   Scratch scratch;
   EXPECT_EQ(GetSeekwellBinDir(scratch.env()).view(), u"");
-  scratch.UseRegistry(u"[HKLM\\Software\\Orvelle\\Common\\Seekwell]\r\n\"binDir\"=\"/opt/seekwell/bin\"\r\n");
+  scratch.UseRegistry(
+      u"[HKLM\\Software\\Orvelle\\Common\\Seekwell]\r\n\"binDir\"=\"/opt/seekwell/bin\"\r\n");
   EXPECT_EQ(GetSeekwellBinDir(scratch.env()).view(), u"/opt/seekwell/bin");
-  scratch.UseRegistry(u"[HKLM\\Software\\Orvelle\\Common\\Seekwell]\r\n\"binDir\"=dword:00000001\r\n");
+  scratch.UseRegistry(
+      u"[HKLM\\Software\\Orvelle\\Common\\Seekwell]\r\n\"binDir\"=dword:00000001\r\n");
   EXPECT_EQ(GetSeekwellBinDir(scratch.env()).view(), u"");
 }
 

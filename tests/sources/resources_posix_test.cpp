@@ -29,7 +29,8 @@ TEST(KilledExtraction, CopiesLeftByKilledProcessesAreRemovedByTheNextCopy) {
   for (int kill = 0; kill < 5; ++kill) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-      ExtractedFile copy = ExtractResourceToTempFile(scratch.env(), module, 301, StringBase(u"icofile"));
+      ExtractedFile copy =
+          ExtractResourceToTempFile(scratch.env(), module, 301, StringBase(u"icofile"));
       if (copy.empty()) ::_exit(1);
       ::raise(SIGKILL);
     }
@@ -42,7 +43,8 @@ TEST(KilledExtraction, CopiesLeftByKilledProcessesAreRemovedByTheNextCopy) {
   std::vector<uint8_t> bytes;
   const StringBase reference = StringBase(u"\"") + module + StringBase(u"\" icofile 301");
   ASSERT_TRUE(LoadIconData(scratch.env(), reference, StringBase(), StringBase(u"CSV"), bytes));
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), zol::test::ReadFile(FixtureDir() / "tiny.ico"));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+            zol::test::ReadFile(FixtureDir() / "tiny.ico"));
   EXPECT_TRUE(scratch.TempFiles().empty());
 }
 

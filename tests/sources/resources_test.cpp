@@ -31,14 +31,16 @@ class ResourceTest : public ::testing::Test {
     fs::copy_file(FixtureDir() / "fixture64.dll", scratch_.root() / "bin" / "plug in.dll", Copy());
     fs::copy_file(FixtureDir() / "tiny.ico", scratch_.root() / "bin" / "plain.ico", Copy());
     fs::copy_file(FixtureDir() / "default.stp", scratch_.root() / "bin" / "plain.stp", Copy());
-    scratch_.UseRegistry(std::u16string(u"[HKLM\\Software\\Orvelle\\Common\\ZOL]\r\n\"pluginDirEx\"=\"") +
-                         zol::test::RegistryEscaped(P(scratch_.root() / "plugins").view()) + u"\"\r\n");
+    scratch_.UseRegistry(
+        std::u16string(u"[HKLM\\Software\\Orvelle\\Common\\ZOL]\r\n\"pluginDirEx\"=\"") +
+        zol::test::RegistryEscaped(P(scratch_.root() / "plugins").view()) + u"\"\r\n");
     scratch_.env().SetCurrentDirectory((scratch_.root() / "cwd").string());
   }
   static fs::copy_options Copy() { return fs::copy_options::overwrite_existing; }
   StringBase bin() const { return P(scratch_.root() / "bin"); }
   zol::test::TestEnv& env() const { return scratch_.env(); }
-  StringBase Resolve(std::u16string_view reference, std::u16string_view extension, ExtractedFile& temp) const {
+  StringBase Resolve(std::u16string_view reference, std::u16string_view extension,
+                     ExtractedFile& temp) const {
     return ResolveResourceReference(env(), S(reference), extension, bin(), S(u"CSV"), temp);
   }
 
@@ -170,7 +172,8 @@ TEST_F(ResourceTest, ResourceOfAModuleIsCopiedToATemporaryFile) {
 TEST_F(ResourceTest, CopyThatCannotBeWrittenWholeLeavesNothing) {
   zol::test::FaultEnv faulty(env());
   faulty.FailAt(zol::test::Call::Write, 1, zol::test::Fault::NoSpace);
-  ExtractedFile copy = ExtractResourceToTempFile(faulty, JoinPath(bin(), S(u"plug in.dll")), 301, S(u"icofile"));
+  ExtractedFile copy =
+      ExtractResourceToTempFile(faulty, JoinPath(bin(), S(u"plug in.dll")), 301, S(u"icofile"));
   EXPECT_TRUE(copy.empty());
   EXPECT_EQ(faulty.Calls(zol::test::Call::Write), 1u);
   EXPECT_TRUE(scratch_.TempFiles().empty());
@@ -178,8 +181,8 @@ TEST_F(ResourceTest, CopyThatCannotBeWrittenWholeLeavesNothing) {
 
 TEST_F(ResourceTest, ReferencesThatYieldNothingLeaveNoFileBehind) {
   for (std::u16string_view reference : {
-           u"plug in.dll icofile 301",     // unquoted: the whole text is the path
-           u"\"plug in.dll\"",             // a module without resource part
+           u"plug in.dll icofile 301",      // unquoted: the whole text is the path
+           u"\"plug in.dll\"",              // a module without resource part
            u"\"plug in.dll\" icofile 302",  // no such resource
            u"\"plug in.dll\" stpfile 301",  // no such type for that number
            u"\"plain.stp\" icofile 301",    // not a module
@@ -222,8 +225,8 @@ TEST_F(ResourceTest, IconBytesLeaveNoFileBehind) {
 // apart from no icon at all; nothing is left behind.
 TEST_F(ResourceTest, IconThatCannotBeCopiedOutIsToldApartFromNoIcon) {
   const StringBase reference(u"\"plug in.dll\" icofile 301");
-  for (const zol::test::Call call : {zol::test::Call::CreateTempFile, zol::test::Call::Write,
-                                     zol::test::Call::ReadBack}) {
+  for (const zol::test::Call call :
+       {zol::test::Call::CreateTempFile, zol::test::Call::Write, zol::test::Call::ReadBack}) {
     SCOPED_TRACE(zol::test::NameOf(call));
     zol::test::FaultEnv full(env());
     full.FailAt(call, 1, zol::test::Fault::NoSpace);
@@ -271,7 +274,9 @@ TEST_F(ResourceTest, DefaultConfigurationCopiedOnceHeldAndDeletedWithItsHolder) 
   EXPECT_EQ(ResolveDefaultCfgFile(env(), S(u"plain.stp"), bin(), S(u"CSV"), held).view(),
             JoinPath(bin(), S(u"plain.stp")).view());
   EXPECT_TRUE(held.empty());
-  EXPECT_EQ(ResolveDefaultCfgFile(env(), S(u"\"plug in.dll\" stpfile 9"), bin(), S(u"CSV"), held).view(), u"");
+  EXPECT_EQ(
+      ResolveDefaultCfgFile(env(), S(u"\"plug in.dll\" stpfile 9"), bin(), S(u"CSV"), held).view(),
+      u"");
   EXPECT_TRUE(held.empty());
   EXPECT_TRUE(fs::exists(scratch_.root() / "bin" / "plain.stp"));
   EXPECT_TRUE(scratch_.TempFiles().empty());
@@ -302,7 +307,9 @@ TEST_F(ResourceTest, TemporaryCopyGoesToTmpWhenTmpdirNamesNoFolder) {
   const std::string fallback = "/tmp";
 #endif
   const std::string path = NativePath(copy.path());
-  EXPECT_EQ(path.rfind(zol::platform::JoinFolder(zol::platform::UserTempFolder(fallback), "VXA"), 0), 0u) << path;
+  EXPECT_EQ(
+      path.rfind(zol::platform::JoinFolder(zol::platform::UserTempFolder(fallback), "VXA"), 0), 0u)
+      << path;
   copy.Remove();
   EXPECT_FALSE(fs::exists(path));
 }

@@ -45,13 +45,16 @@ TEST_P(VisibilityTest, GatedStoreTypesFollowTheHostVersion) {
 
   // Sources of a store type hidden in both files are hidden as well.
   WriteFile("stores.ini", "[s1]\nType=DAT\n[s2]\nType=CSV\n");
-  EXPECT_EQ(Narrow(manager_->GetSourceNames(u"DAT")), GetParam().showsGated ? Names{"s1"} : Names{});
+  EXPECT_EQ(Narrow(manager_->GetSourceNames(u"DAT")),
+            GetParam().showsGated ? Names{"s1"} : Names{});
   EXPECT_EQ(Narrow(manager_->GetSourceNames(u"CSV")), Names{"s2"});
 }
 
 INSTANTIATE_TEST_SUITE_P(HostVersions, VisibilityTest,
-                         ::testing::Values(VersionCase{"1", "0", "1", false}, VersionCase{"1", "0", "2", true},
-                                           VersionCase{"1", "1", "0", true}, VersionCase{"2", "0", "0", true}));
+                         ::testing::Values(VersionCase{"1", "0", "1", false},
+                                           VersionCase{"1", "0", "2", true},
+                                           VersionCase{"1", "1", "0", true},
+                                           VersionCase{"2", "0", "0", true}));
 
 TEST_F(SourcesTest, NoHostVersionHidesGatedStoreTypes) {
   WriteFile("types.ini", kGatedTypes);
@@ -77,7 +80,8 @@ TEST_F(SourcesTest, AdditionalFileOffersOnlyItsEasyPlugIns) {
 TEST_F(SourcesTest, ListsEveryStoreTypeOfALargeFile) {
   // Far more section names than the 2046 characters a fixed listing buffer could take.
   std::string types;
-  for (int i = 0; i < 10000; ++i) types += "[Type" + std::to_string(i) + "]\ntype=Type" + std::to_string(i) + "\n";
+  for (int i = 0; i < 10000; ++i)
+    types += "[Type" + std::to_string(i) + "]\ntype=Type" + std::to_string(i) + "\n";
   WriteFile("types.ini", types);
   Manager();
   const std::vector<StringBase> names = manager_->GetStoreTypeNames();
@@ -91,7 +95,8 @@ TEST_F(SourcesTest, OpenSourceBindsToTheFileHoldingItsStoreType) {
   WriteFile("extra.ini", "[E1]\ntype=E1\nPlugIn=zlpEasy.dll\nalias=from extra\n");
   WriteFile("stores.ini", "[a]\nType=CSV\n[b]\nType=E1\n");
   Manager(true);
-  for (const auto& [source, alias] : {std::pair{u"a", "from types"}, std::pair{u"b", "from extra"}}) {
+  for (const auto& [source, alias] :
+       {std::pair{u"a", "from types"}, std::pair{u"b", "from extra"}}) {
     iSource* record = manager_->OpenSource(source);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(N(record->GetAlias()), alias);
@@ -112,12 +117,14 @@ TEST_F(SourcesTest, SourceNamesOfAStoreTypeOrAll) {
 TEST_F(SourcesTest, CreateStoreTypeRefusesInvalidAndReservedNames) {
   WriteFile("types.ini", "[Full]\ntype=Full\nPlugIn=full.dll\n");
   Manager();
-  for (const char16_t* invalid : {u"", u"a.b", u"a/b", u"a'b", u"a;b", u"a=b", u"a+b", u"a<b", u"a>b", u"a|b", u"a[b",
-                                  u"a]b", u"a\"b", u"a\\b"}) {
-    EXPECT_EQ(manager_->CreateStoreType(invalid, u"x.dll", u""), PlgCfg::StoreTypeNameInvalid) << N(invalid);
+  for (const char16_t* invalid : {u"", u"a.b", u"a/b", u"a'b", u"a;b", u"a=b", u"a+b", u"a<b",
+                                  u"a>b", u"a|b", u"a[b", u"a]b", u"a\"b", u"a\\b"}) {
+    EXPECT_EQ(manager_->CreateStoreType(invalid, u"x.dll", u""), PlgCfg::StoreTypeNameInvalid)
+        << N(invalid);
   }
   for (const char16_t* taken : {u"excel", u"RM8X", u"AsciiFilter", u"full"}) {
-    EXPECT_EQ(manager_->CreateStoreType(taken, u"x.dll", u""), PlgCfg::StoreTypeNameTaken) << N(taken);
+    EXPECT_EQ(manager_->CreateStoreType(taken, u"x.dll", u""), PlgCfg::StoreTypeNameTaken)
+        << N(taken);
   }
   EXPECT_EQ(ReadFile("types.ini"), "[Full]\ntype=Full\nPlugIn=full.dll\n");
 }
@@ -130,12 +137,16 @@ TEST_F(SourcesTest, CreateRefusesNamesThatWouldNotReadBack) {
   WriteFile("types.ini", types);
   WriteFile("stores.ini", stores);
   Manager();
-  for (const char16_t* name : {u"", u" ", u"\t", u" \f ", u" Mine", u"Mine ", u"Mine\t", u"\vMine", u" New "}) {
-    EXPECT_EQ(manager_->CreateSource(name, u"CSV", u"q"), PlgCfg::SourceRefused) << "\"" << N(name) << "\"";
-    EXPECT_EQ(manager_->CreateStoreType(name, u"x.dll", u""), PlgCfg::StoreTypeNameInvalid) << "\"" << N(name) << "\"";
+  for (const char16_t* name :
+       {u"", u" ", u"\t", u" \f ", u" Mine", u"Mine ", u"Mine\t", u"\vMine", u" New "}) {
+    EXPECT_EQ(manager_->CreateSource(name, u"CSV", u"q"), PlgCfg::SourceRefused)
+        << "\"" << N(name) << "\"";
+    EXPECT_EQ(manager_->CreateStoreType(name, u"x.dll", u""), PlgCfg::StoreTypeNameInvalid)
+        << "\"" << N(name) << "\"";
   }
   for (const char16_t* name : {u" CSV", u"CSV ", u"CSV\t"}) {
-    EXPECT_EQ(manager_->CreateStoreType(name, u"x.dll", u""), PlgCfg::StoreTypeNameInvalid) << "\"" << N(name) << "\"";
+    EXPECT_EQ(manager_->CreateStoreType(name, u"x.dll", u""), PlgCfg::StoreTypeNameInvalid)
+        << "\"" << N(name) << "\"";
   }
   EXPECT_EQ(ReadFile("types.ini"), types);
   EXPECT_EQ(ReadFile("stores.ini"), stores);
@@ -233,11 +244,13 @@ TEST_F(SourcesTest, SettingsTable) {
 TEST_F(SourcesTest, GuiComponentFilesPutTheExtraOnesFirst) {
   WriteFile("bin/csv.ocx", "");
   WriteFile("types.ini",
-            "[CSV]\ntype=CSV\nocx=csv.ocx\n[DAT]\ntype=DAT\nocx=csv.ocx\n[SQL]\ntype=SQL\nocx=missing.ocx\n");
+            "[CSV]\ntype=CSV\nocx=csv.ocx\n[DAT]\ntype=DAT\nocx=csv.ocx\n[SQL]\ntype=SQL\nocx="
+            "missing.ocx\n");
   Manager();
   manager_->SetSetting(PlgCfg::SettingGuiComponentFile, u"/extra/one.ocx");
   manager_->SetSetting(PlgCfg::SettingGuiComponentFile, u"/extra/two.ocx");
-  EXPECT_EQ(Narrow(manager_->GetGuiComponentFiles()), (Names{"/extra/one.ocx", "/extra/two.ocx", Path("bin/csv.ocx")}));
+  EXPECT_EQ(Narrow(manager_->GetGuiComponentFiles()),
+            (Names{"/extra/one.ocx", "/extra/two.ocx", Path("bin/csv.ocx")}));
 }
 
 TEST_F(SourcesTest, DeletingAStoreTypeOfTheAdditionalFileChangesNeitherFile) {
@@ -284,7 +297,8 @@ TEST_F(SourcesTest, ChangesOfAnotherProcessAreSeen) {
   const std::string rewrite =
       "copy /y \"" + Path("next.ini") + "\" \"" + Path("types.ini") + "\" >nul";
 #else
-  const std::string rewrite = "printf '[CSV]\\ntype=CSV\\nalias=second\\n[NEW]\\ntype=NEW\\n' > '" + Path("types.ini") + "'";
+  const std::string rewrite = "printf '[CSV]\\ntype=CSV\\nalias=second\\n[NEW]\\ntype=NEW\\n' > '" +
+                              Path("types.ini") + "'";
 #endif
   ASSERT_EQ(std::system(rewrite.c_str()), 0);
   EXPECT_EQ(N(record->GetAlias()), "second");

@@ -37,14 +37,18 @@ std::string SourcesTest::ReadFile(const std::string& name) const {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool SourcesTest::Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+bool SourcesTest::Exists(const std::string& name) const {
+  return std::filesystem::exists(dir_ / name);
+}
 
 void SourcesTest::WriteModule(const std::string& name, std::vector<mkpe::Resource> resources,
                               const std::string& productVersion) const {
   if (!productVersion.empty()) {
     mkpe::VersionInfo info;
     ASSERT_TRUE(mkpe::ParseVersionNumbers(productVersion, info.productVersion));
-    info.stringTables.push_back({u"040904b0", {{u"ProductVersion", std::u16string(productVersion.begin(), productVersion.end())}}});
+    info.stringTables.push_back(
+        {u"040904b0",
+         {{u"ProductVersion", std::u16string(productVersion.begin(), productVersion.end())}}});
     info.translations.push_back({0x0409, 0x04b0});
     mkpe::Resource version;
     version.typeNumber = 16;
@@ -76,7 +80,8 @@ PlgCfg::iSourceManager* SourcesTest::Manager(bool additional) {
   manager_->SetStorageKind(PlgCfg::StorageOfStoreTypes, PlgCfg::StorageKindIniFile);
   manager_->SetStorageKind(PlgCfg::StorageOfStores, PlgCfg::StorageKindIniFile);
   manager_->SetSetting(PlgCfg::SettingStoreTypesFile, WPath("types.ini"));
-  manager_->SetSetting(PlgCfg::SettingAdditionalStoreTypesFile, additional ? WPath("extra.ini") : StringBase());
+  manager_->SetSetting(PlgCfg::SettingAdditionalStoreTypesFile,
+                       additional ? WPath("extra.ini") : StringBase());
   manager_->SetSetting(PlgCfg::SettingStoresFile, WPath("stores.ini"));
   manager_->SetSetting(PlgCfg::SettingBinPath, WPath("bin/"));
   return manager_;

@@ -45,8 +45,8 @@ class SourcesTest : public ::testing::Test {
   // Points the registry at a REGEDIT4 file in the test folder holding `body` below its header.
   void SetRegistry(const std::string& body);
 
-  // A manager through env_ on "types.ini", "stores.ini" (and "extra.ini" when `additional`), bin path
-  // "bin/", storage kinds set to the INI file. Released by TearDown.
+  // A manager through env_ on "types.ini", "stores.ini" (and "extra.ini" when `additional`), bin
+  // path "bin/", storage kinds set to the INI file. Released by TearDown.
   PlgCfg::iSourceManager* Manager(bool additional = false);
   // Sets the host version settings.
   void SetHostVersion(const char* major, const char* minor, const char* update);

@@ -18,7 +18,9 @@ TEST(CaseFold, SimpleFoldingCodePointByCodePoint) {
       {"Kelvin sign", u"\u212A", u"k"},
       {"no simple folding for dotted capital I", u"\u0130", u"\u0130"},
       {"supplementary", u"\U00010400x\U0001E900", u"\U00010428x\U0001E922"},
-      {"lone surrogates kept", {u'A', 0xDC00, u'\u00C9', 0xD801}, {u'a', 0xDC00, u'\u00E9', 0xD801}},
+      {"lone surrogates kept",
+       {u'A', 0xDC00, u'\u00C9', 0xD801},
+       {u'a', 0xDC00, u'\u00E9', 0xD801}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

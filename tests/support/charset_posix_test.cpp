@@ -13,7 +13,10 @@ TEST(Charset, UnconvertibleTextIsReplaced) {
     std::string_view narrow;
     std::u16string_view wide;
   } decoding[] = {
-      {"", "a\xFF" "b", u"a\uFFFDb"},
+      {"",
+       "a\xFF"
+       "b",
+       u"a\uFFFDb"},
       {"", "\xC3", u"\uFFFD"},
       {"US-ASCII", "caf\xE9", u"caf\uFFFD"},
       {"cp932", "a\x81", u"a\uFFFD"},  // lead byte without its trail byte
@@ -29,7 +32,8 @@ TEST(Charset, UnconvertibleTextIsReplaced) {
 }
 
 TEST(Charset, NarrowFromSystemCodePageIsUtf8) {
-  EXPECT_EQ(u"gr\u00FC\u00DF \U0001F600", NarrowToWide("gr\xC3\xBC\xC3\x9F \xF0\x9F\x98\x80").view());
+  EXPECT_EQ(u"gr\u00FC\u00DF \U0001F600",
+            NarrowToWide("gr\xC3\xBC\xC3\x9F \xF0\x9F\x98\x80").view());
   EXPECT_EQ("gr\xC3\xBC\xC3\x9F \xF0\x9F\x98\x80", WideToNarrow(u"gr\u00FC\u00DF \U0001F600"));
 }
 

@@ -46,7 +46,9 @@ TEST(Utf8, StrictDecodingRejectsMalformedSequences) {
       {"encoded surrogate", "\xED\xA0\x80"},
       {"beyond U+10FFFF", "\xF4\x90\x80\x80"},
       {"invalid byte", "\xFF"},
-      {"missing continuation", "\xE2\x82" "a"},
+      {"missing continuation",
+       "\xE2\x82"
+       "a"},
   };
   for (const Case& c : malformed) {
     SCOPED_TRACE(c.name);

@@ -14,11 +14,16 @@ TEST(CompareNoCase, IgnoresCaseButNotLettersOrAccents) {
     std::u16string_view a, b;
     int expected;
   } cases[] = {
-      {u"abc", u"ABC", 0},        {u"Store_Type", u"store_type", 0},
-      {u"ab", u"abc", -1},        {u"abc", u"ab", 1},
-      {u"a", u"B", -1},           {u"B", u"a", 1},  // not the code-unit order
-      {u"e", u"\u00E9", -1},      {u"\u00C9", u"\u00E9", 0},
-      {u"", u"", 0},              {u"", u"a", -1},
+      {u"abc", u"ABC", 0},
+      {u"Store_Type", u"store_type", 0},
+      {u"ab", u"abc", -1},
+      {u"abc", u"ab", 1},
+      {u"a", u"B", -1},
+      {u"B", u"a", 1},  // not the code-unit order
+      {u"e", u"\u00E9", -1},
+      {u"\u00C9", u"\u00E9", 0},
+      {u"", u"", 0},
+      {u"", u"a", -1},
       {u"file_filter", u"file_filters", -1},
   };
   for (const Case& c : cases) {
@@ -63,10 +68,10 @@ TEST(NoCaseLess, OrderedMapKeysIgnoreCase) {
 // The key stands for the comparison: equal keys exactly where the comparison finds two names
 // equal, for Latin and other scripts, case and accent variants, and ignorable characters.
 TEST(NoCaseKey, EqualKeysExactlyForNamesThatCompareEqual) {
-  const std::u16string names[] = {u"csv",     u"CSV",      u"Csv",   u"caf\u00e9", u"CAF\u00c9",
-                                  u"cafe",    u"cafe\u0301", u"\u00df", u"SS",        u"ss",
-                                  u"\u03a9mega", u"\u03c9MEGA", u"\u65e5\u672c", u"a\u0001b", u"ab",
-                                  u" ",       u"x_1",      u"X_1",   u"\u0130"};
+  const std::u16string names[] = {
+      u"csv",    u"CSV", u"Csv", u"caf\u00e9",  u"CAF\u00c9",  u"cafe",         u"cafe\u0301",
+      u"\u00df", u"SS",  u"ss",  u"\u03a9mega", u"\u03c9MEGA", u"\u65e5\u672c", u"a\u0001b",
+      u"ab",     u" ",   u"x_1", u"X_1",        u"\u0130"};
   for (const std::u16string& a : names) {
     for (const std::u16string& b : names) {
       EXPECT_EQ(NoCaseKey(a) == NoCaseKey(b), CompareNoCase(a, b) == 0)

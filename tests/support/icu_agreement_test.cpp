@@ -45,7 +45,8 @@ TEST(IcuAgreement, EverySequenceOfOneAndTwoBytes) {
   for (int first = 0; first < 256; ++first) {
     const std::string one(1, static_cast<char>(first));
     ExpectDecodingAsIcu(one);
-    for (int second = 0; second < 256; ++second) ExpectDecodingAsIcu(one + static_cast<char>(second));
+    for (int second = 0; second < 256; ++second)
+      ExpectDecodingAsIcu(one + static_cast<char>(second));
   }
 }
 
@@ -75,8 +76,8 @@ TEST(IcuAgreement, EncodingAsIcu) {
     const std::u16string text{static_cast<char16_t>(unit), u'a'};
     ASSERT_EQ(IcuEncode(text), EncodeUtf8(text)) << static_cast<uint32_t>(unit);
   }
-  const char16_t boundaries[] = {0x0000, 0x0041, 0x007F, 0x0080, 0x07FF, 0x0800, 0xD7FF, 0xD800,
-                                 0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0xFFFD, 0xFFFF};
+  const char16_t boundaries[] = {0x0000, 0x0041, 0x007F, 0x0080, 0x07FF, 0x0800, 0xD7FF,
+                                 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0xFFFD, 0xFFFF};
   for (char16_t a : boundaries) {
     for (char16_t b : boundaries) {
       for (char16_t c : boundaries) {
@@ -101,7 +102,8 @@ TEST(IcuAgreement, CaseFoldingOfEveryCodePoint) {
       }
     }
     // Beside a unit beyond ASCII, so that ASCII code points take the table too.
-    ASSERT_EQ(folded + u'\u00E9', FoldCase(text + u'\u00C9')) << "U+" << std::hex << c
+    ASSERT_EQ(folded + u'\u00E9', FoldCase(text + u'\u00C9'))
+        << "U+" << std::hex << c
         << ": the table is out of date; regenerate it (tools/gen-case-fold)";
     if (c < 0x80) {
       ASSERT_EQ(folded, FoldCase(text)) << c;

@@ -54,7 +54,9 @@ TEST(WideString, ConstructionKeepsATerminatedBuffer) {
 // Beyond ASCII a narrow text means what the system code page makes of it (charset_*_test.cpp),
 // undecodable bytes included.
 TEST(WideString, NarrowTextIsInTheSystemCodePage) {
-  for (const char* narrow : {"gr\xC3\xBC\xC3\x9F", "\xC3", "a\x81" "b"}) {
+  for (const char* narrow : {"gr\xC3\xBC\xC3\x9F", "\xC3",
+                             "a\x81"
+                             "b"}) {
     SCOPED_TRACE(narrow);
     EXPECT_EQ(NarrowToWide(narrow).view(), StringBase(narrow).view());
   }
@@ -85,7 +87,7 @@ TEST(WideString, CopyAndMoveAreIndependent) {
 TEST(WideString, SelfReferenceSurvivesGrowth) {
   StringBase s(u"abc");
   const StringBase& same = s;  // through a reference, which clang does not flag as a slip
-  s = same;                     // copy onto itself
+  s = same;                    // copy onto itself
   EXPECT_EQ(u"abc", s.view());
   for (int i = 0; i < 5; ++i) s.append(s.view());  // forces reallocation while reading itself
   EXPECT_EQ(3u * 32u, s.length());
@@ -125,8 +127,8 @@ TEST(WideString, SubstrBoundaries) {
     StringBase::size_type offset, count;
     std::u16string_view expected;
   } cases[] = {
-      {0, StringBase::npos, u"hello"}, {1, 3, u"ell"},   {3, 100, u"lo"},
-      {5, StringBase::npos, u""},      {5, 0, u""},      {0, 0, u""},
+      {0, StringBase::npos, u"hello"}, {1, 3, u"ell"}, {3, 100, u"lo"},
+      {5, StringBase::npos, u""},      {5, 0, u""},    {0, 0, u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.offset << "," << c.count);
@@ -140,8 +142,8 @@ TEST(WideString, EraseBoundaries) {
     StringBase::size_type offset, count;
     std::u16string_view expected;
   } cases[] = {
-      {0, StringBase::npos, u""}, {1, 3, u"ho"},      {3, 100, u"hel"},
-      {5, 1, u"hello"},           {0, 0, u"hello"},   {4, 1, u"hell"},
+      {0, StringBase::npos, u""}, {1, 3, u"ho"},    {3, 100, u"hel"},
+      {5, 1, u"hello"},           {0, 0, u"hello"}, {4, 1, u"hell"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.offset << "," << c.count);
@@ -190,8 +192,8 @@ TEST(WideString, CompareIsByCodeUnit) {
     std::u16string_view a, b;
     int expected;
   } cases[] = {
-      {u"ab", u"abc", -1}, {u"abc", u"ab", 1},   {u"abc", u"abc", 0},    {u"abc", u"ABC", 1},
-      {u"", u"", 0},       {u"", u"a", -1},      {u"\uFFFF", u"a", 1},  // units compare unsigned
+      {u"ab", u"abc", -1}, {u"abc", u"ab", 1}, {u"abc", u"abc", 0},  {u"abc", u"ABC", 1},
+      {u"", u"", 0},       {u"", u"a", -1},    {u"\uFFFF", u"a", 1},  // units compare unsigned
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a.size() << "/" << c.b.size());
@@ -205,7 +207,10 @@ TEST(WideString, CompareIsByCodeUnit) {
 TEST(WideString, ToUtf8) {
   EXPECT_EQ("gr\xC3\xBC\xC3\x9F", StringBase(u"gr\u00FC\u00DF").toUtf8());
   const char16_t loneSurrogate[] = {u'a', 0xD800, u'b', 0};
-  EXPECT_EQ("a\xEF\xBF\xBD" "b", StringBase(loneSurrogate).toUtf8());
+  EXPECT_EQ(
+      "a\xEF\xBF\xBD"
+      "b",
+      StringBase(loneSurrogate).toUtf8());
 }
 
 // A host's string object is used in place, and buffers pass between both sides through the C

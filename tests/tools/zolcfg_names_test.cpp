@@ -26,35 +26,35 @@ constexpr std::u16string_view kNames[] = {
     u"CSV2",
     u"csv10",
     u"csv9",
-    u"\uFF23\uFF33\uFF36",        // full-width CSV
-    u"r\u00E9sum\u00E9",         // resume with acute accents, composed
-    u"re\u0301sume\u0301",       // the same, decomposed
+    u"\uFF23\uFF33\uFF36",  // full-width CSV
+    u"r\u00E9sum\u00E9",    // resume with acute accents, composed
+    u"re\u0301sume\u0301",  // the same, decomposed
     u"R\u00C9SUM\u00C9",
     u"resume",
-    u"\u00E4rlig",               // a with diaeresis: after z in Swedish, with a elsewhere
+    u"\u00E4rlig",  // a with diaeresis: after z in Swedish, with a elsewhere
     u"\u00C4RLIG",
     u"arlig",
     u"zebra",
-    u"Stra\u00DFe",              // sharp s
+    u"Stra\u00DFe",  // sharp s
     u"STRASSE",
     u"strasse",
     u"istanbul",
-    u"\u0130STANBUL",            // capital I with dot above
+    u"\u0130STANBUL",  // capital I with dot above
     u"ISTANBUL",
-    u"\u0131stanbul",            // dotless i
+    u"\u0131stanbul",                               // dotless i
     u"\u03A3\u038A\u03A3\u03A5\u03A6\u039F\u03A3",  // Greek capitals
     u"\u03C3\u03AF\u03C3\u03C5\u03C6\u03BF\u03C2",  // the same in small letters, final sigma
-    u"\u041C\u043E\u0441\u043A\u0432\u0430",          // Cyrillic
+    u"\u041C\u043E\u0441\u043A\u0432\u0430",        // Cyrillic
     u"\u041C\u041E\u0421\u041A\u0412\u0410",
-    u"\u6771\u4EAC",             // CJK ideographs
+    u"\u6771\u4EAC",  // CJK ideographs
     u"\u4EAC\u90FD",
-    u"\u304B\u306A",             // hiragana
-    u"\u30AB\u30CA",             // katakana
+    u"\u304B\u306A",  // hiragana
+    u"\u30AB\u30CA",  // katakana
     u"ab",
-    u"a\u00ADb",                 // soft hyphen, ignorable
-    u"a\u200Db",                 // zero width joiner, ignorable
+    u"a\u00ADb",  // soft hyphen, ignorable
+    u"a\u200Db",  // zero width joiner, ignorable
     u"a\tb",
-    u"AB\u0301",                 // combining accent on B
+    u"AB\u0301",  // combining accent on B
 };
 
 std::string Hex(std::u16string_view text) {

@@ -56,7 +56,8 @@ ZOL_CHILD_MODE(Zolcfg) {
 #ifdef _WIN32
   return zol::test::RunProgram(argv, {}, args[0], args[1]);
 #else
-  if (!std::freopen(args[0].c_str(), "w", stdout) || !std::freopen(args[1].c_str(), "w", stderr)) return 127;
+  if (!std::freopen(args[0].c_str(), "w", stdout) || !std::freopen(args[1].c_str(), "w", stderr))
+    return 127;
   std::vector<char*> pointers;
   for (std::string& argument : argv) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
@@ -88,7 +89,8 @@ class ZolcfgStressTest : public ::testing::Test {
     const fs::path out = root_ / "stdout", err = root_ / "stderr";
     const std::string state = (root_ / "state").string();
     Result result;
-    result.exit = zol::test::RunProgram(arguments, {"XDG_STATE_HOME=" + state, "LOCALAPPDATA=" + state}, out, err);
+    result.exit = zol::test::RunProgram(
+        arguments, {"XDG_STATE_HOME=" + state, "LOCALAPPDATA=" + state}, out, err);
     result.out = ReadBytes(out);
     result.err = ReadBytes(err);
     return result;
@@ -97,8 +99,9 @@ class ZolcfgStressTest : public ::testing::Test {
   // zolcfg --dir cfg ARGUMENTS... started in a child process, its output into OUTPUT.out and
   // OUTPUT.err.
   ChildProcess Start(std::vector<std::string> arguments, const fs::path& output) {
-    arguments.insert(arguments.begin(), {fs::path(output).concat(".out").string(),
-                                         fs::path(output).concat(".err").string(), "--dir", Folder().string()});
+    arguments.insert(arguments.begin(),
+                     {fs::path(output).concat(".out").string(),
+                      fs::path(output).concat(".err").string(), "--dir", Folder().string()});
     return ChildProcess("Zolcfg", arguments);
   }
 
@@ -123,15 +126,18 @@ std::string ValueOf(const IniDocument& document, const std::string& section, con
 // the store-types file lacks.
 void ExpectWholeSections(const IniDocument& storeTypes, const IniDocument& stores) {
   for (const std::string& name : SectionsOf(storeTypes)) {
-    EXPECT_TRUE(storeTypes.Value(Wide(name), u"PlugIn")) << "store type [" << name << "] without PlugIn";
-    EXPECT_TRUE(storeTypes.Value(Wide(name), u"type")) << "store type [" << name << "] without type";
+    EXPECT_TRUE(storeTypes.Value(Wide(name), u"PlugIn"))
+        << "store type [" << name << "] without PlugIn";
+    EXPECT_TRUE(storeTypes.Value(Wide(name), u"type"))
+        << "store type [" << name << "] without type";
   }
   for (const std::string& name : SectionsOf(stores)) {
     const std::optional<std::u16string> type = stores.Value(Wide(name), u"Type");
     EXPECT_TRUE(type) << "store [" << name << "] without Type";
     EXPECT_EQ(ValueOf(stores, name, u"Name"), name) << "store [" << name << "]";
     if (type) {
-      EXPECT_TRUE(storeTypes.HasSection(*type)) << "store [" << name << "] names store type " << Narrow(*type);
+      EXPECT_TRUE(storeTypes.HasSection(*type))
+          << "store [" << name << "] names store type " << Narrow(*type);
     }
   }
 }
@@ -152,7 +158,8 @@ void ExpectWholeExport(const Json& document) {
     const Json& type = store["storetype"];
     ASSERT_TRUE(type.is_string() || type.is_null()) << store.dump();
     if (type.is_string()) {
-      EXPECT_NE(std::find(storeTypes.begin(), storeTypes.end(), type), storeTypes.end()) << store.dump();
+      EXPECT_NE(std::find(storeTypes.begin(), storeTypes.end(), type), storeTypes.end())
+          << store.dump();
     }
   }
 }
@@ -160,22 +167,22 @@ void ExpectWholeExport(const Json& document) {
 // The operations one round runs at once, each a program of its own; every conflicting pair works
 // on names of its own round.
 enum Operation {
-  kCreateSameCsv,       // create store Same --type CSV --parameter pA
-  kCreateSameDat,       // create store Same --type DAT --parameter pB
-  kCreateTypeCsv,       // create storetype Twin --plugin zlpCsv.dll alias=a
-  kCreateTypeDat,       // create storetype Twin --plugin zlpDat.dll alias=b
-  kSetParameter,        // set store A parameter X
-  kRenameStoreA,        // rename store A B
-  kSetAlias,            // set storetype T alias Y
-  kDeleteType,          // delete storetype T
-  kCreateStoreOfT,      // create store S --type T
-  kRenameTypeToV,       // rename storetype U V
-  kRenameTypeToQ,       // rename storetype U Q
-  kCreateStoreOfU,      // create store W --type U
-  kRenameStoreToX,      // rename store R RX
-  kRenameStoreToY,      // rename store R RY
-  kShowT,               // show storetype T (its reads write derived values back)
-  kShowU,               // show storetype U
+  kCreateSameCsv,   // create store Same --type CSV --parameter pA
+  kCreateSameDat,   // create store Same --type DAT --parameter pB
+  kCreateTypeCsv,   // create storetype Twin --plugin zlpCsv.dll alias=a
+  kCreateTypeDat,   // create storetype Twin --plugin zlpDat.dll alias=b
+  kSetParameter,    // set store A parameter X
+  kRenameStoreA,    // rename store A B
+  kSetAlias,        // set storetype T alias Y
+  kDeleteType,      // delete storetype T
+  kCreateStoreOfT,  // create store S --type T
+  kRenameTypeToV,   // rename storetype U V
+  kRenameTypeToQ,   // rename storetype U Q
+  kCreateStoreOfU,  // create store W --type U
+  kRenameStoreToX,  // rename store R RX
+  kRenameStoreToY,  // rename store R RY
+  kShowT,           // show storetype T (its reads write derived values back)
+  kShowU,           // show storetype U
   kListStoreTypes,
   kListStores,
   kExport,
@@ -194,18 +201,22 @@ TEST_F(ZolcfgStressTest, ProgramsAtOnceLeaveEveryOperationWholeOrUndone) {
     SCOPED_TRACE("round " + std::to_string(round));
     const std::string r = std::to_string(round);
     const std::string same = "Same" + r, twin = "Twin" + r, a = "A" + r, b = "B" + r, t = "T" + r,
-                      s = "S" + r, u = "U" + r, v = "V" + r, q = "Q" + r, w = "W" + r, store = "R" + r,
-                      storeX = "RX" + r, storeY = "RY" + r;
+                      s = "S" + r, u = "U" + r, v = "V" + r, q = "Q" + r, w = "W" + r,
+                      store = "R" + r, storeX = "RX" + r, storeY = "RY" + r;
     ASSERT_EQ(Run({"--env", "create", "storetype", t, "--plugin", "zlpCsv.dll"}).exit, 0);
     ASSERT_EQ(Run({"--env", "create", "storetype", u, "--plugin", "zlpCsv.dll"}).exit, 0);
     ASSERT_EQ(Run({"create", "store", a, "--type", "CSV", "--parameter", "p" + r}).exit, 0);
     ASSERT_EQ(Run({"create", "store", store, "--type", "DAT"}).exit, 0);
 
     std::vector<std::vector<std::string>> operations(kOperations);
-    operations[kCreateSameCsv] = {"create", "store", same, "--type", "CSV", "--parameter", "pA" + r};
-    operations[kCreateSameDat] = {"create", "store", same, "--type", "DAT", "--parameter", "pB" + r};
-    operations[kCreateTypeCsv] = {"--env", "create", "storetype", twin, "--plugin", "zlpCsv.dll", "alias=a" + r};
-    operations[kCreateTypeDat] = {"--env", "create", "storetype", twin, "--plugin", "zlpDat.dll", "alias=b" + r};
+    operations[kCreateSameCsv] = {"create", "store",       same,    "--type",
+                                  "CSV",    "--parameter", "pA" + r};
+    operations[kCreateSameDat] = {"create", "store",       same,    "--type",
+                                  "DAT",    "--parameter", "pB" + r};
+    operations[kCreateTypeCsv] = {"--env",    "create",     "storetype",  twin,
+                                  "--plugin", "zlpCsv.dll", "alias=a" + r};
+    operations[kCreateTypeDat] = {"--env",    "create",     "storetype",  twin,
+                                  "--plugin", "zlpDat.dll", "alias=b" + r};
     operations[kSetParameter] = {"set", "store", a, "parameter", "X" + r};
     operations[kRenameStoreA] = {"rename", "store", a, b};
     operations[kSetAlias] = {"set", "storetype", t, "alias", "Y" + r};
@@ -233,12 +244,15 @@ TEST_F(ZolcfgStressTest, ProgramsAtOnceLeaveEveryOperationWholeOrUndone) {
       results[i].out = ReadBytes(root_ / ("op" + std::to_string(i) + ".out"));
       results[i].err = ReadBytes(root_ / ("op" + std::to_string(i) + ".err"));
       EXPECT_TRUE(results[i].exit == 0 || results[i].exit == 1)
-          << operations[i][0] << " " << operations[i][1] << ": exit " << results[i].exit << "\n" << results[i].err;
+          << operations[i][0] << " " << operations[i][1] << ": exit " << results[i].exit << "\n"
+          << results[i].err;
     }
     const auto succeeded = [&](Operation operation) { return results[operation].exit == 0; };
-    for (const Operation always : {kRenameStoreA, kDeleteType, kListStoreTypes, kListStores, kExport, kExportAgain}) {
-      EXPECT_TRUE(succeeded(always)) << operations[always][1] << " " << operations[always][2] << "\n"
-                                     << results[always].err;
+    for (const Operation always :
+         {kRenameStoreA, kDeleteType, kListStoreTypes, kListStores, kExport, kExportAgain}) {
+      EXPECT_TRUE(succeeded(always))
+          << operations[always][1] << " " << operations[always][2] << "\n"
+          << results[always].err;
     }
 
     const IniDocument storeTypes(ReadBytes(StoreTypesFile()));
@@ -250,7 +264,8 @@ TEST_F(ZolcfgStressTest, ProgramsAtOnceLeaveEveryOperationWholeOrUndone) {
     EXPECT_EQ(ValueOf(stores, same, u"Type"), succeeded(kCreateSameCsv) ? "CSV" : "DAT");
     EXPECT_EQ(ValueOf(stores, same, u"Params"), succeeded(kCreateSameCsv) ? "pA" + r : "pB" + r);
     EXPECT_NE(succeeded(kCreateTypeCsv), succeeded(kCreateTypeDat));
-    EXPECT_EQ(ValueOf(storeTypes, twin, u"PlugIn"), succeeded(kCreateTypeCsv) ? "zlpCsv.dll" : "zlpDat.dll");
+    EXPECT_EQ(ValueOf(storeTypes, twin, u"PlugIn"),
+              succeeded(kCreateTypeCsv) ? "zlpCsv.dll" : "zlpDat.dll");
     EXPECT_EQ(ValueOf(storeTypes, twin, u"alias"), succeeded(kCreateTypeCsv) ? "a" + r : "b" + r);
 
     // The parameter reached the store before its rename, or was refused after it.
@@ -263,7 +278,8 @@ TEST_F(ZolcfgStressTest, ProgramsAtOnceLeaveEveryOperationWholeOrUndone) {
 
     // One rename of U; the store made of U before it names the new name, none is made after.
     EXPECT_NE(succeeded(kRenameTypeToV), succeeded(kRenameTypeToQ));
-    const std::string renamed = succeeded(kRenameTypeToV) ? v : q, other = succeeded(kRenameTypeToV) ? q : v;
+    const std::string renamed = succeeded(kRenameTypeToV) ? v : q,
+                      other = succeeded(kRenameTypeToV) ? q : v;
     EXPECT_FALSE(storeTypes.HasSection(Wide(u)));
     EXPECT_FALSE(storeTypes.HasSection(Wide(other)));
     EXPECT_EQ(ValueOf(storeTypes, renamed, u"type"), renamed);
@@ -316,8 +332,10 @@ TEST_F(ZolcfgStressTest, ProgramsAtOnceLeaveEveryOperationWholeOrUndone) {
 struct KillCase {
   const char* name;
   const char* storeType;
-  bool additional;  // in the additional store-types file (a script-based one), else in the store-types file
-  bool deletion;    // deleting it is killed too (a store type of the additional file alone is never deleted)
+  bool additional;  // in the additional store-types file (a script-based one), else in the
+                    // store-types file
+  bool deletion;    // deleting it is killed too (a store type of the additional file alone is never
+                    // deleted)
 };
 
 void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
@@ -339,7 +357,8 @@ TEST_P(ZolcfgKillTest, AKilledRenameOrDeletionOfAStoreTypeLeavesTheOldStateOrThe
     return arguments;
   };
   if (c.additional) {
-    ASSERT_EQ(Run(with({"list", "storetypes"})).exit, 0);  // the additional file's default store types
+    ASSERT_EQ(Run(with({"list", "storetypes"})).exit,
+              0);  // the additional file's default store types
     ASSERT_TRUE(IniDocument(ReadBytes(additional)).HasSection(storeType));
   } else {
     ASSERT_EQ(Run({"--env", "create", "storetype", c.storeType, "--plugin", "zlpCsv.dll"}).exit, 0);
@@ -357,7 +376,8 @@ TEST_P(ZolcfgKillTest, AKilledRenameOrDeletionOfAStoreTypeLeavesTheOldStateOrThe
   WriteBytes(StoresFile(), storesBytes);
   const std::string storeTypesBytes = ReadBytes(storeTypesFile);
   std::vector<std::string> files;  // the folder's files before the first change
-  for (const auto& entry : fs::directory_iterator(Folder())) files.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(Folder()))
+    files.push_back(entry.path().filename().string());
   std::sort(files.begin(), files.end());
 
   // The state of the store type and its stores, in words: "old", "renamed", "deleted", or what
@@ -369,14 +389,16 @@ TEST_P(ZolcfgKillTest, AKilledRenameOrDeletionOfAStoreTypeLeavesTheOldStateOrThe
     const bool renamed = std::count(storeTypes.begin(), storeTypes.end(), u"Renamed") == 1;
     const auto all = [&](const std::u16string& type) {
       return storesTypes.size() == static_cast<size_t>(kStores) &&
-             std::all_of(storesTypes.begin(), storesTypes.end(), [&](const std::u16string& t) { return t == type; });
+             std::all_of(storesTypes.begin(), storesTypes.end(),
+                         [&](const std::u16string& t) { return t == type; });
     };
     if (kept && !renamed && all(storeType)) return std::string("old");
     if (!kept && renamed && all(u"Renamed")) return std::string("renamed");
     if (!kept && !renamed && storesTypes.empty()) return std::string("deleted");
     return "store types " + std::string(c.storeType) + " " + std::to_string(kept) + ", Renamed " +
            std::to_string(renamed) + ", " + std::to_string(storesTypes.size()) + " stores, " +
-           std::to_string(std::count(storesTypes.begin(), storesTypes.end(), u"Renamed")) + " of Renamed";
+           std::to_string(std::count(storesTypes.begin(), storesTypes.end(), u"Renamed")) +
+           " of Renamed";
   };
   const auto stateOfFiles = [&] {
     const IniDocument storeTypes(ReadBytes(storeTypesFile));
@@ -416,7 +438,8 @@ TEST_P(ZolcfgKillTest, AKilledRenameOrDeletionOfAStoreTypeLeavesTheOldStateOrThe
     return std::chrono::duration_cast<std::chrono::microseconds>(took);
   };
   const std::chrono::microseconds renameTime = timeOf(rename, "renamed");
-  const std::chrono::microseconds deletionTime = c.deletion ? timeOf(deletion, "deleted") : renameTime;
+  const std::chrono::microseconds deletionTime =
+      c.deletion ? timeOf(deletion, "deleted") : renameTime;
   // Whether a killed change left its record of both files' new content for the next command.
   const auto hasJournal = [&] {
     for (const auto& entry : fs::directory_iterator(Folder())) {
@@ -467,14 +490,16 @@ TEST_P(ZolcfgKillTest, AKilledRenameOrDeletionOfAStoreTypeLeavesTheOldStateOrThe
   restore();
   ASSERT_EQ(Run(rename).exit, 0);
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(Folder())) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(Folder()))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, files);
 }
 
 INSTANTIATE_TEST_SUITE_P(StoreTypes, ZolcfgKillTest,
                          ::testing::Values(KillCase{"InTheStoreTypesFile", "Kept", false, true},
-                                           KillCase{"InTheAdditionalFile", "TabularText", true, false}),
+                                           KillCase{"InTheAdditionalFile", "TabularText", true,
+                                                    false}),
                          [](const auto& info) { return std::string(info.param.name); });
 #endif
 

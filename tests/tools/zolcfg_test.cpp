@@ -286,7 +286,8 @@ TEST_F(ZolcfgTest, RefusalsSayWhatStatusTheCauseAndTheWayOut) {
       // A name refused by set and by rename is explained the same way.
       {{"set", "storetype", "CSV", "name", "DAT"},
        1,
-       "zolcfg: setting name of store type \"CSV\" was refused: ErrInvalidState (65): another store "
+       "zolcfg: setting name of store type \"CSV\" was refused: ErrInvalidState (65): another "
+       "store "
        "type has that name\n"},
       {{"rename", "storetype", "CSV", "DAT"},
        1,
@@ -336,10 +337,10 @@ TEST_F(ZolcfgTest, RefusalsSayWhatStatusTheCauseAndTheWayOut) {
       {{"set", "storetype", "CSV", "refcount", "many"},
        2,
        "zolcfg: refcount takes a whole number from -2147483648 to 2147483647, not \"many\"\n"},
-      {{"get", "storetype", "CSV"}, 2, "zolcfg: ATTRIBUTE is required; zolcfg --help shows the usage\n"},
-      {{"create", "store", "X"},
+      {{"get", "storetype", "CSV"},
        2,
-       "zolcfg: --type is required; zolcfg --help shows the usage\n"},
+       "zolcfg: ATTRIBUTE is required; zolcfg --help shows the usage\n"},
+      {{"create", "store", "X"}, 2, "zolcfg: --type is required; zolcfg --help shows the usage\n"},
       {{"--host-version", "1.x", "list", "stores"},
        2,
        "zolcfg: --host-version takes MAJOR.MINOR.UPDATE in decimal, not \"1.x\"\n"},
@@ -379,8 +380,12 @@ TEST_F(ZolcfgTest, RefusalsSayWhatStatusTheCauseAndTheWayOut) {
 TEST_F(ZolcfgTest, OutputThatCannotBeWrittenIsAFailureThatSaysWhy) {
   ASSERT_EQ(Run({"list", "storetypes"}).exit, 0);
   // Short answers fail when the buffer is written out at the end, an export while it is written.
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {"list", "storetypes"}, {"--json", "export"}, {"icon", "CSV", "-"}, {"--help"}, {"--version"}}) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"list", "storetypes"},
+                                             {"--json", "export"},
+                                             {"icon", "CSV", "-"},
+                                             {"--help"},
+                                             {"--version"}}) {
     std::vector<std::string> argv = {kProgram.string(), "--dir", Folder().string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const int exit = zol::test::RunProgram(argv, {}, "/dev/full", root_ / "stderr");
@@ -398,20 +403,24 @@ TEST_F(ZolcfgTest, ReadOnlyConfigurationFilesRefuseChangesAndAreNamed) {
   // No write permission bit at all: refused for root too.
   for (const fs::path& file : {StoreTypesFile(), Folder() / "kvrods.ini"})
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const std::string storeTypesReadOnly = "the file is read-only (" + StoreTypesFile().string() + ")";
-  const std::string storesReadOnly = "the file is read-only (" + (Folder() / "kvrods.ini").string() + ")";
+  const std::string storeTypesReadOnly =
+      "the file is read-only (" + StoreTypesFile().string() + ")";
+  const std::string storesReadOnly =
+      "the file is read-only (" + (Folder() / "kvrods.ini").string() + ")";
   const struct {
     std::vector<std::string> arguments;
     std::string message;
   } cases[] = {
       {{"set", "storetype", "CSV", "alias", "Tables"},
-       "setting alias of store type \"CSV\" was refused: ErrInvalidState (65): " + storeTypesReadOnly},
+       "setting alias of store type \"CSV\" was refused: ErrInvalidState (65): " +
+           storeTypesReadOnly},
       // The name is free: the file is what refuses the new store type.
       {{"--env", "create", "storetype", "New", "--plugin", "x.dll"},
        "creating store type \"New\" was refused: ErrNotAllowed (69): " + storeTypesReadOnly},
       {{"--env", "delete", "storetype", "CSV"},
        "deleting store type \"CSV\" was refused: ErrNotAllowed (69): " + storesReadOnly},
-      {{"delete", "store", "Kept"}, "deleting store \"Kept\" was refused: ErrNotAllowed (69): " + storesReadOnly},
+      {{"delete", "store", "Kept"},
+       "deleting store \"Kept\" was refused: ErrNotAllowed (69): " + storesReadOnly},
       {{"create", "store", "Other", "--type", "CSV"},
        "creating store \"Other\" was refused: ErrNotAllowed (69): " + storesReadOnly},
   };
@@ -480,16 +489,18 @@ TEST_F(ZolcfgTest, AnIconThatCannotBeExtractedSaysSoAndWhy) {
   };
   const Result icon = runWith({"icon", "CSV", (root_ / "csv.ico").string()});
   EXPECT_EQ(icon.exit, 1);
-  EXPECT_EQ(icon.err,
-            "zolcfg: the icon of store type \"CSV\" could not be extracted: ErrInvalidState (65); it "
-            "is copied out of the plug-in module through the temporary folder ($TMPDIR, else /tmp), "
-            "which must be writable and have room\n");
+  EXPECT_EQ(
+      icon.err,
+      "zolcfg: the icon of store type \"CSV\" could not be extracted: ErrInvalidState (65); it "
+      "is copied out of the plug-in module through the temporary folder ($TMPDIR, else /tmp), "
+      "which must be writable and have room\n");
   EXPECT_FALSE(fs::exists(root_ / "csv.ico"));
 
   const Result shown = runWith({"show", "storetype", "CSV"});
   ASSERT_EQ(shown.exit, 0) << shown.err;
-  EXPECT_NE(shown.out.find("\nicon                  (could not be extracted: ErrInvalidState (65); "),
-            std::string::npos)
+  EXPECT_NE(
+      shown.out.find("\nicon                  (could not be extracted: ErrInvalidState (65); "),
+      std::string::npos)
       << shown.out;
   const Result json = runWith({"--json", "show", "storetype", "CSV"});
   ASSERT_EQ(json.exit, 0) << json.err;
@@ -543,15 +554,19 @@ TEST_F(ZolcfgTest, ExportedConfigurationImportedIntoAFreshFolderExportsTheSame) 
   const std::string before = ReadBytes(root_ / "fresh/sources.ini");
   const Result refused = runFresh({"import", file.string()});
   EXPECT_EQ(refused.exit, 1);
-  EXPECT_EQ(refused.err,
-            "zolcfg: \"" + file.string() + "\" cannot be imported (4 problems); nothing was changed\n"
-            "  /storetypes/1/filefilters/3: creating file filter \"Delimited\" (*.dsv), user-defined "
-            "of store type \"CSV\" needs --env\n"
-            "  /storetypes/4: creating store type \"Sensor\" needs --env\n"
-            "  /storetypes/4/filefilters/0: creating file filter \"Sensor logs\" (*.log) of store type "
-            "\"Sensor\" needs --env\n"
-            "  /storetypes/4/filefilters/1: creating file filter \"Sensor logs\" (*.old) of store type "
-            "\"Sensor\" needs --env\n");
+  EXPECT_EQ(
+      refused.err,
+      "zolcfg: \"" + file.string() +
+          "\" cannot be imported (4 problems); nothing was changed\n"
+          "  /storetypes/1/filefilters/3: creating file filter \"Delimited\" (*.dsv), user-defined "
+          "of store type \"CSV\" needs --env\n"
+          "  /storetypes/4: creating store type \"Sensor\" needs --env\n"
+          "  /storetypes/4/filefilters/0: creating file filter \"Sensor logs\" (*.log) of store "
+          "type "
+          "\"Sensor\" needs --env\n"
+          "  /storetypes/4/filefilters/1: creating file filter \"Sensor logs\" (*.old) of store "
+          "type "
+          "\"Sensor\" needs --env\n");
   EXPECT_TRUE(ReadBytes(root_ / "fresh/sources.ini") == before);
   EXPECT_EQ(ReadBytes(root_ / "fresh/kvrods.ini"), "\xFF\xFE");
 
@@ -575,8 +590,8 @@ TEST_F(ZolcfgTest, ExportedConfigurationImportedIntoAFreshFolderExportsTheSame) 
 // The configuration files trim the blanks around a value and remove one pair of enclosing quotes
 // when they are read; values that this would change still read back as they were written.
 TEST_F(ZolcfgTest, EveryValueReadsBackAsWrittenAndThroughExportAndImport) {
-  const std::string values[] = {"\"a\" and \"b\"", "  padded  ", "\"q\"", "'q'", "\"\"",
-                                " ",           "\ttab",     "\"a'",   "plain"};
+  const std::string values[] = {"\"a\" and \"b\"", "  padded  ", "\"q\"", "'q'", "\"\"", " ",
+                                "\ttab",           "\"a'",       "plain"};
   for (std::size_t i = 0; i < std::size(values); ++i) {
     ASSERT_EQ(Run({"set", "storetype", "CSV", "description", values[i]}).exit, 0) << i;
     EXPECT_EQ(JsonOf({"get", "storetype", "CSV", "description"}), values[i]) << i;
@@ -637,25 +652,29 @@ TEST_F(ZolcfgTest, ImportRefusesAMalformedDocumentWholeBeforeWriting) {
     std::string document;
     std::vector<std::string> problems;  // every line after the first, in order
   } cases[] = {
-      {"[1, 2", {"the document: parse error at line 1, column 6: syntax error while parsing array - "
-                 "unexpected end of input; expected ']'"}},
+      {"[1, 2",
+       {"the document: parse error at line 1, column 6: syntax error while parsing array - "
+        "unexpected end of input; expected ']'"}},
       {"{\"storetypes\": [{\"name\": \"A\xff\"}]}",
-       {"the document: parse error at line 1, column 28: syntax error while parsing value - invalid "
+       {"the document: parse error at line 1, column 28: syntax error while parsing value - "
+        "invalid "
         "string: ill-formed UTF-8 byte"}},
       {deep, {"the document: nests arrays and objects deeper than 64 levels"}},
       {"[]", {"the document: must be an object with \"storetypes\" and \"stores\""}},
-      {R"({"storetypes": {}, "stores": 5})", {"/storetypes: must be an array", "/stores: must be an array"}},
+      {R"({"storetypes": {}, "stores": 5})",
+       {"/storetypes: must be an array", "/stores: must be an array"}},
       {R"({"stores": [{"parameter": "x"}, 7, {"name": " S"}, {"name": ""}, {"name": 3}]})",
        {"/stores/0: has no \"name\"", "/stores/1: must be an object",
-        "/stores/2/name: must not begin or end with a blank", "/stores/3/name: must not be empty or blank",
-        "/stores/4/name: must be a text"}},
+        "/stores/2/name: must not begin or end with a blank",
+        "/stores/3/name: must not be empty or blank", "/stores/4/name: must be a text"}},
       // A filter's flag of another type, a store type's list holding no text, a line break.
       {R"({"storetypes":[{"name":"CSV","filefilters":[{"description":"New","extension":"nw","userdefined":1}]}]})",
        {"/storetypes/0/filefilters/0/userdefined: must be \"0\" or \"1\""}},
       {R"({"stores":[{"name":"S1","storetype":[5]}]})", {"/stores/0/storetype/0: must be a text"}},
       {R"({"storetypes":[{"name":"CSV","filefilters":[{"description":"U","extension":"u","userdefined":"1"}],
                           "defaultfilefilter":[{"description":"U","extension":"u","userdefined":"1"}]}]})",
-       {"/storetypes/0/defaultfilefilter/0: must be a built-in file filter: a user-defined one never "
+       {"/storetypes/0/defaultfilefilter/0: must be a built-in file filter: a user-defined one "
+        "never "
         "reads back as the default"}},
       {R"({"storetypes":[{"name":"ATFX","alias":"x"},{"name":"CSV","alias":"a\nb"}]})",
        {"/storetypes/1/alias: cannot hold a line break"}},
@@ -666,7 +685,8 @@ TEST_F(ZolcfgTest, ImportRefusesAMalformedDocumentWholeBeforeWriting) {
                          {"name": "csv"}]})",
        {"/storetypes/0/description: must be a text",
         "/storetypes/0/refcount: must be a whole number from -2147483648 to 2147483647",
-        "/storetypes/0/caching: must be a text", "/storetypes/0/filefilters: must be an array of file filters",
+        "/storetypes/0/caching: must be a text",
+        "/storetypes/0/filefilters: must be an array of file filters",
         "/storetypes/0/defaultfilefilter: must be one file filter at most",
         "/storetypes/1/refcount: must be a whole number from -2147483648 to 2147483647",
         "/storetypes/1/filefilters/0/extension: is missing",
@@ -681,19 +701,25 @@ TEST_F(ZolcfgTest, ImportRefusesAMalformedDocumentWholeBeforeWriting) {
       {R"({"storetypes": [{"name": "A.B", "filepath": "zlpCsv.dll"}, {"name": "excel"},
                           {"name": "CSV", "filefilters": [{"description": "x|y", "extension": "a.b"}]}],
            "stores": [{"name": "S]", "storetype": "CSV"}]})",
-       {"/storetypes/0/name: a new store type's name cannot hold any of / ' . ; = + < > | [ ] \" \\",
+       {"/storetypes/0/name: a new store type's name cannot hold any of / ' . ; = + < > | [ ] \" "
+        "\\",
         "/storetypes/1/name: \"Excel\" is kept for the framework",
-        "/storetypes/2/filefilters/0/extension: a new file filter's extension must be given and hold none of "
+        "/storetypes/2/filefilters/0/extension: a new file filter's extension must be given and "
+        "hold none of "
         "| ; . \\ / :",
-        "/storetypes/2/filefilters/0/description: a new file filter's description cannot hold \"|\"",
+        "/storetypes/2/filefilters/0/description: a new file filter's description cannot hold "
+        "\"|\"",
         "/stores/0/name: a new store's name cannot hold \"]\" or \"</store_definition>\""}},
       {R"({"storetypes": [{"name": "CSV", "defaultfilefilter": {"description": "No", "extension": "no"}}],
            "stores": [{"name": "S", "storetype": ["Nope"]}, {"name": "T"}, {"name": "U", "storetype": "DAT"},
                       {"name": "OLD", "storetype": "CSV"}]})",
-       {"/storetypes/0/defaultfilefilter: store type \"CSV\" has no built-in file filter \"No\" (*.no)",
-        "/stores/0/storetype: names store type \"Nope\", which is neither in the document nor configured",
+       {"/storetypes/0/defaultfilefilter: store type \"CSV\" has no built-in file filter \"No\" "
+        "(*.no)",
+        "/stores/0/storetype: names store type \"Nope\", which is neither in the document nor "
+        "configured",
         "/stores/1: a new store needs its \"storetype\"",
-        "/stores/2/storetype: names store type \"DAT\", which --prune deletes since the document does "
+        "/stores/2/storetype: names store type \"DAT\", which --prune deletes since the document "
+        "does "
         "not hold it",
         "/stores/3/storetype: store \"OLD\" has store type \"DAT\"; a store keeps its store type: "
         "delete it first"}},
@@ -704,7 +730,8 @@ TEST_F(ZolcfgTest, ImportRefusesAMalformedDocumentWholeBeforeWriting) {
     const Result result = Run({"--env", "import", "--prune", file.string()});
     EXPECT_EQ(result.exit, 1) << c.document;
     std::vector<std::string> lines;
-    for (std::size_t at = result.err.find('\n'); at != std::string::npos && at + 1 < result.err.size();) {
+    for (std::size_t at = result.err.find('\n');
+         at != std::string::npos && at + 1 < result.err.size();) {
       const std::size_t next = result.err.find('\n', at + 1);
       lines.push_back(result.err.substr(at + 3, next - at - 3));
       at = next;
@@ -728,7 +755,8 @@ TEST_F(ZolcfgTest, ImportDryRunPrintsThePlanThatTheImportThenCarriesOut) {
   for (Json& storeType : document["storetypes"]) {
     if (storeType["name"] == "CSV") {
       storeType["alias"] = "Comma";
-      storeType["filefilters"].push_back({{"description", "Delimited"}, {"extension", "dsv"}, {"userdefined", "1"}});
+      storeType["filefilters"].push_back(
+          {{"description", "Delimited"}, {"extension", "dsv"}, {"userdefined", "1"}});
       storeType["defaultfilefilter"] = Json::array();
     }
   }
@@ -762,14 +790,16 @@ TEST_F(ZolcfgTest, ImportDryRunPrintsThePlanThatTheImportThenCarriesOut) {
   ASSERT_EQ(imported.exit, 0) << imported.err;
   EXPECT_EQ(Run({"--env", "import", "--prune", "--dry-run", file.string()}).out, "");
   const Json after = JsonOf({"export"});
-  EXPECT_EQ(NamesOf(after["storetypes"]), (std::vector<std::string>{"ATFX", "CSV", "DAT", "FILES"}));
+  EXPECT_EQ(NamesOf(after["storetypes"]),
+            (std::vector<std::string>{"ATFX", "CSV", "DAT", "FILES"}));
   EXPECT_EQ(after["storetypes"][1]["alias"], "Comma");
   EXPECT_EQ(after["storetypes"][1]["defaultfilefilter"], Json());
   EXPECT_EQ(NamesOf(after["stores"]), (std::vector<std::string>{"Kept", "New"}));
 
   // The configuration as it was is kept in the state folder, the last five imports.
   std::vector<fs::path> backups;
-  for (const auto& entry : fs::directory_iterator(StateFolder() / "zol")) backups.push_back(entry.path());
+  for (const auto& entry : fs::directory_iterator(StateFolder() / "zol"))
+    backups.push_back(entry.path());
   ASSERT_EQ(backups.size(), 1u);
   const Json before = Json::parse(ReadBytes(backups[0]));
   EXPECT_EQ(NamesOf(before["stores"]), (std::vector<std::string>{"Kept", "Old"}));
@@ -777,7 +807,8 @@ TEST_F(ZolcfgTest, ImportDryRunPrintsThePlanThatTheImportThenCarriesOut) {
     ASSERT_EQ(Run({"set", "storetype", "CSV", "alias", "A" + std::to_string(i)}).exit, 0);
     ASSERT_EQ(Run({"import", file.string()}).exit, 0);
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(StateFolder() / "zol"), fs::directory_iterator()), 5);
+  EXPECT_EQ(std::distance(fs::directory_iterator(StateFolder() / "zol"), fs::directory_iterator()),
+            5);
 }
 
 TEST_F(ZolcfgTest, AStepRefusedPartWayLeavesBothFilesAsTheyWere) {
@@ -790,7 +821,8 @@ TEST_F(ZolcfgTest, AStepRefusedPartWayLeavesBothFilesAsTheyWere) {
   // A stores file that cannot be written refuses the store after the store type's change.
   WriteBytes(file, R"({"storetypes": [{"name": "CSV", "alias": "changed"}],
                        "stores": [{"name": "New", "storetype": "CSV"}]})");
-  fs::permissions(StoresFile(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(StoresFile(),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   refused = Run({"--env", "import", "--prune", file.string()});
   EXPECT_EQ(refused.exit, 1);
   EXPECT_NE(refused.err.find("nothing was changed"), std::string::npos) << refused.err;
@@ -807,7 +839,8 @@ TEST_F(ZolcfgTest, ImportRefusesAValueLargerThanItTakes) {
                        std::string((16 << 20) + 1, 'x') + "\"}]}");
   const Result result = Run({"import", file.string()});
   EXPECT_EQ(result.exit, 1);
-  EXPECT_NE(result.err.find("\n  /storetypes/0/description: is longer than 16 MiB\n"), std::string::npos)
+  EXPECT_NE(result.err.find("\n  /storetypes/0/description: is longer than 16 MiB\n"),
+            std::string::npos)
       << result.err.substr(0, 300);
   EXPECT_TRUE(ReadBytes(StoreTypesFile()) == before);
 }
@@ -815,7 +848,8 @@ TEST_F(ZolcfgTest, ImportRefusesAValueLargerThanItTakes) {
 // Two imports at once: each applies whole, one after the other, never a mix of the two.
 TEST_F(ZolcfgTest, ConcurrentImportsApplyOneAfterTheOther) {
   ASSERT_EQ(Run({"list", "storetypes"}).exit, 0);
-  const auto document = [&](const std::string& alias, const std::string& store, const std::string& type) {
+  const auto document = [&](const std::string& alias, const std::string& store,
+                            const std::string& type) {
     Json storeTypes = Json::array();
     for (const char* name : {"ATFX", "CSV", "DAT", "FILES", "TabularText"})
       storeTypes.push_back({{"name", name}, {"alias", alias}, {"description", alias + " " + name}});
@@ -848,7 +882,8 @@ TEST_F(ZolcfgTest, ConcurrentImportsApplyOneAfterTheOther) {
 // Export, import into a fresh folder, export again: the same document, for configurations made
 // at random (names and values beyond ASCII, file filters, defaults, stores and their parameters).
 TEST_F(ZolcfgTest, RandomConfigurationsSurviveExportAndImport) {
-  const std::vector<std::string> words = {"Probe", "Mess", "Daten", "Größe", "Ω-Wert", "日本", "x_1", "A b"};
+  const std::vector<std::string> words = {"Probe",  "Mess", "Daten", "Größe",
+                                          "Ω-Wert", "日本", "x_1",   "A b"};
   for (unsigned seed = 1; seed <= 3; ++seed) {
     std::mt19937 random(seed);
     const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
@@ -860,13 +895,15 @@ TEST_F(ZolcfgTest, RandomConfigurationsSurviveExportAndImport) {
       typeNames.push_back(name);
       Json filters = Json::array();
       for (std::size_t f = 0, m = pick(3); f < m; ++f)
-        filters.push_back({{"description", word()}, {"extension", "e" + std::to_string(f)},
+        filters.push_back({{"description", word()},
+                           {"extension", "e" + std::to_string(f)},
                            {"userdefined", pick(2) ? "1" : "0"}});
-      Json storeType = {{"name", name}, {"filepath", "zlpCsv.dll"}, {"alias", word()},
-                        {"description", word()}, {"caching", pick(2) ? "1" : "0"},
-                        {"filefilters", filters}};
+      Json storeType = {
+          {"name", name},          {"filepath", "zlpCsv.dll"},       {"alias", word()},
+          {"description", word()}, {"caching", pick(2) ? "1" : "0"}, {"filefilters", filters}};
       for (const Json& filter : filters) {
-        if (filter["userdefined"] == "0" && pick(2)) storeType["defaultfilefilter"] = Json::array({filter});
+        if (filter["userdefined"] == "0" && pick(2))
+          storeType["defaultfilefilter"] = Json::array({filter});
       }
       storeTypes.push_back(storeType);
     }
@@ -876,7 +913,8 @@ TEST_F(ZolcfgTest, RandomConfigurationsSurviveExportAndImport) {
                         {"parameter", "<p>" + word() + "</p>"}});
     const fs::path made = root_ / ("made" + std::to_string(seed) + ".json");
     WriteBytes(made, Json{{"storetypes", storeTypes}, {"stores", stores}}.dump());
-    const fs::path first = root_ / ("first" + std::to_string(seed)), second = root_ / ("second" + std::to_string(seed));
+    const fs::path first = root_ / ("first" + std::to_string(seed)),
+                   second = root_ / ("second" + std::to_string(seed));
     fs::create_directories(first);
     fs::create_directories(second);
     const Result built = RunWith({"--dir", first.string(), "--env", "import", made.string()}, {});
@@ -885,7 +923,8 @@ TEST_F(ZolcfgTest, RandomConfigurationsSurviveExportAndImport) {
     ASSERT_EQ(exported.exit, 0) << exported.err;
     const fs::path file = root_ / ("exported" + std::to_string(seed) + ".json");
     WriteBytes(file, exported.out);
-    const Result imported = RunWith({"--dir", second.string(), "--env", "import", "--prune", file.string()}, {});
+    const Result imported =
+        RunWith({"--dir", second.string(), "--env", "import", "--prune", file.string()}, {});
     ASSERT_EQ(imported.exit, 0) << "seed " << seed << ": " << imported.err;
     const Result again = RunWith({"--dir", second.string(), "export"}, {});
     EXPECT_EQ(again.json(), exported.json()) << "seed " << seed;
@@ -902,14 +941,15 @@ TEST_F(ZolcfgTest, ConfigurationFilesThatCannotBeTakenAreNamedWithTheirCause) {
     std::function<void()> makeStoresFile;
     std::string message;
   } cases[] = {
-      {"a pipe",
-       [&] { ASSERT_EQ(::mkfifo(StoresFile().c_str(), 0644), 0); },
-       "zolcfg: the configuration files could not be locked: ErrInvalidState (65): not a regular file: it is a "
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(StoresFile().c_str(), 0644), 0); },
+       "zolcfg: the configuration files could not be locked: ErrInvalidState (65): not a regular "
+       "file: it is a "
        "pipe, a device or a folder (" +
            StoresFile().string() + ")\n"},
       {"a link into a missing folder",
        [&] { fs::create_symlink("missing/kvrods.ini", StoresFile()); },
-       "zolcfg: the driver refused: ErrInvalidState (65): the file is a link into a folder that does not exist (" +
+       "zolcfg: the driver refused: ErrInvalidState (65): the file is a link into a folder that "
+       "does not exist (" +
            StoresFile().string() + ")\n"},
   };
   for (const auto& c : cases) {
@@ -934,9 +974,11 @@ TEST_F(ZolcfgTest, ALockHeldByAnotherProgramIsBusy) {
   const Result result = Run({"create", "store", "Probe", "--type", "CSV"});
   ::close(lock);
   EXPECT_EQ(result.exit, 1);
-  EXPECT_EQ(result.err, "zolcfg: the configuration files could not be locked: ErrInvalidState (65): busy: another "
-                        "writer holds the file's lock (" +
-                            StoresFile().string() + "); another program is changing them; try again\n");
+  EXPECT_EQ(
+      result.err,
+      "zolcfg: the configuration files could not be locked: ErrInvalidState (65): busy: another "
+      "writer holds the file's lock (" +
+          StoresFile().string() + "); another program is changing them; try again\n");
   EXPECT_TRUE(ReadBytes(StoresFile()) == stores);
 }
 
@@ -946,7 +988,8 @@ TEST_F(ZolcfgTest, AFullDiskIsNamed) {
   const fs::path small = root_ / "small";
   fs::create_directories(small);
   if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "a small file system of the test's own cannot be mounted: " << std::strerror(errno);
+    GTEST_SKIP() << "a small file system of the test's own cannot be mounted: "
+                 << std::strerror(errno);
   struct Unmount {
     const fs::path& folder;
     ~Unmount() { ::umount(folder.c_str()); }
@@ -976,8 +1019,8 @@ TEST_F(ZolcfgTest, AFullDiskIsNamed) {
            (kept / "sources.ini").string() + "); nothing was changed\n"},
       {fresh,
        {"create", "store", "Probe", "--type", "CSV"},
-       "zolcfg: the driver refused: ErrInvalidState (65): the disk is full (" + (fresh / "kvrods.ini").string() +
-           ")\n"},
+       "zolcfg: the driver refused: ErrInvalidState (65): the disk is full (" +
+           (fresh / "kvrods.ini").string() + ")\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments = {"--dir", c.folder.string()};
@@ -1090,7 +1133,8 @@ TEST_F(ZolcfgTest, WithoutAFolderFromTheEnvironmentTheRefusalSaysWhichVariableFa
       {{"ZOL_CONFIG_DIR=", "APPDATA=relative\\appdata"},
        "APPDATA is \"relative\\appdata\", not an absolute path"},
 #else
-      {{"ZOL_CONFIG_DIR=", "XDG_CONFIG_HOME=", "HOME="}, "XDG_CONFIG_HOME is not set, HOME is not set"},
+      {{"ZOL_CONFIG_DIR=", "XDG_CONFIG_HOME=", "HOME="},
+       "XDG_CONFIG_HOME is not set, HOME is not set"},
       {{"ZOL_CONFIG_DIR=", "XDG_CONFIG_HOME=", "HOME=relative/home"},
        "XDG_CONFIG_HOME is not set, HOME is \"relative/home\", not an absolute path"},
       {{"ZOL_CONFIG_DIR=", "XDG_CONFIG_HOME=relative/xdg", "HOME="},

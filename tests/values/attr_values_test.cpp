@@ -15,8 +15,8 @@ namespace {
 
 using AttrValuesTest = HostAllocation;
 
-// A host attribute object that answers its name the way a host does: a new buffer from TaskAlloc that
-// becomes the driver's to free.
+// A host attribute object that answers its name the way a host does: a new buffer from TaskAlloc
+// that becomes the driver's to free.
 class NamedAttribute : public zol::AppAttribute {
  public:
   explicit NamedAttribute(const char16_t* name) : name_(name) {}
@@ -58,8 +58,8 @@ TEST_F(AttrValuesTest, StartIndexTreatsStartsBelowOneAsOne) {
     int32_t start;
     int32_t index;
   };
-  for (const Case c : {Case{1, 0}, Case{2, 1}, Case{INT32_MAX, INT32_MAX - 1}, Case{0, 0}, Case{-1, 0},
-                       Case{INT32_MIN, 0}}) {
+  for (const Case c : {Case{1, 0}, Case{2, 1}, Case{INT32_MAX, INT32_MAX - 1}, Case{0, 0},
+                       Case{-1, 0}, Case{INT32_MIN, 0}}) {
     EXPECT_EQ(AttrValuesDa(c.start, 1, nullptr).GetStartIndex(), c.index) << c.start;
   }
 }
@@ -78,8 +78,8 @@ TEST_F(AttrValuesTest, HoldsOneValueOnlyForStartOneCountOneAndTheType) {
     bool holds;
   };
   const Case cases[] = {
-      {1, 1, DT_LONG, true}, {1, 1, DT_STRING, false}, {2, 1, DT_LONG, false},
-      {0, 1, DT_LONG, false}, {1, 2, DT_LONG, false},  {1, 0, DT_LONG, false},
+      {1, 1, DT_LONG, true},  {1, 1, DT_STRING, false}, {2, 1, DT_LONG, false},
+      {0, 1, DT_LONG, false}, {1, 2, DT_LONG, false},   {1, 0, DT_LONG, false},
   };
   for (const Case& c : cases) {
     AttrValuesDa request(c.start, c.count, nullptr);

@@ -15,7 +15,8 @@ using CopySliceTest = HostAllocation;
 
 std::vector<uint8_t> BytesOf(const ValueSeqDa& seq) {
   const auto* data = static_cast<const uint8_t*>(seq.GetData());
-  return data == nullptr ? std::vector<uint8_t>{} : std::vector<uint8_t>(data, data + seq.GetCount());
+  return data == nullptr ? std::vector<uint8_t>{}
+                         : std::vector<uint8_t>(data, data + seq.GetCount());
 }
 
 // Answers a request for a block the way a byte-block attribute does: the block is wrapped without
@@ -114,8 +115,8 @@ TEST_F(CopySliceTest, NothingToCopyLeavesAPendingTargetAlone) {
 }
 
 TEST_F(CopySliceTest, SlicesOfStringsAreIndependentCopies) {
-  const orv::plinth::StringBase texts[3] = {orv::plinth::StringBase(u"a"), orv::plinth::StringBase(u"b"),
-                                            orv::plinth::StringBase(u"c")};
+  const orv::plinth::StringBase texts[3] = {
+      orv::plinth::StringBase(u"a"), orv::plinth::StringBase(u"b"), orv::plinth::StringBase(u"c")};
   ValueSeqDa source;
   source.Assign(DT_STRING, texts, 3);
   ValueSeqDa target;

@@ -61,7 +61,8 @@ TEST_F(FirstInt32Test, NumericTypesConvert) {
 TEST_F(FirstInt32Test, FailuresByCountDataAndType) {
   const int64_t zeros[3] = {};
   ValueSeqDa seq;
-  for (const cDataTypeDa type : {DT_DATE, DT_ID, DT_BLOB, DT_UNKNOWN, static_cast<cDataTypeDa>(42)}) {
+  for (const cDataTypeDa type :
+       {DT_DATE, DT_ID, DT_BLOB, DT_UNKNOWN, static_cast<cDataTypeDa>(42)}) {
     SCOPED_TRACE(type);
     zol::ValueSeq raw{const_cast<int64_t*>(zeros), 0, type, 1, 0};
     EXPECT_EQ(StatusOf([&] { ValueSeqDa::FromHost(raw).GetFirstInt32(); }), ErrTypeMismatch);

@@ -28,9 +28,8 @@ TEST(StringElementTest, BufferIsKeptBetweenHalfAndFullCapacity) {
     bool kept;
   };
   const Case cases[] = {
-      {10, 10, true}, {10, 5, true},  {10, 4, false}, {10, 11, false}, {10, 0, false},
-      {0, 0, true},   {0, 1, false},  {1, 1, true},   {1, 0, false},   {3, 2, true},
-      {3, 1, false},
+      {10, 10, true}, {10, 5, true}, {10, 4, false}, {10, 11, false}, {10, 0, false}, {0, 0, true},
+      {0, 1, false},  {1, 1, true},  {1, 0, false},  {3, 2, true},    {3, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "capacity " << c.capacity << " length " << c.length);
@@ -71,11 +70,11 @@ TEST(StringElementTest, ReadableAndWellFormedStrings) {
     bool readable, wellFormed;
   };
   const Case cases[] = {
-      {{nullptr, nullptr, nullptr}, true, true},    {{text, text, text}, true, true},
-      {{text, text + 3, text + 3}, true, true},     {{text, text + 1, text + 3}, true, true},
-      {{text, text, nullptr}, true, false},         {{text, text + 3, text + 1}, true, false},
-      {{text, nullptr, nullptr}, false, false},     {{text + 3, text, text + 3}, false, false},
-      {{nullptr, text, text + 3}, false, false},    {{nullptr, nullptr, text}, true, false},
+      {{nullptr, nullptr, nullptr}, true, true}, {{text, text, text}, true, true},
+      {{text, text + 3, text + 3}, true, true},  {{text, text + 1, text + 3}, true, true},
+      {{text, text, nullptr}, true, false},      {{text, text + 3, text + 1}, true, false},
+      {{text, nullptr, nullptr}, false, false},  {{text + 3, text, text + 3}, false, false},
+      {{nullptr, text, text + 3}, false, false}, {{nullptr, nullptr, text}, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "case " << (&c - cases));

@@ -103,10 +103,8 @@ TEST_F(ValueSeqTest, ReserveRefusalsLeaveTheOldContents) {
     int failAllocations;
   };
   const Case cases[] = {
-      {"no elements", DT_ID, 0, 0},
-      {"negative count", DT_ID, -3, 0},
-      {"no element layout", DT_BLOB, 2, 0},
-      {"unknown code", static_cast<cDataTypeDa>(99), 2, 0},
+      {"no elements", DT_ID, 0, 0},         {"negative count", DT_ID, -3, 0},
+      {"no element layout", DT_BLOB, 2, 0}, {"unknown code", static_cast<cDataTypeDa>(99), 2, 0},
       {"host out of memory", DT_ID, 2, 1},
   };
   for (const Case& c : cases) {
@@ -190,9 +188,8 @@ TEST_F(ValueSeqTest, WrapTakesOverOrCopiesTheCallerStorage) {
 TEST_F(ValueSeqTest, AssignCopiesEveryTypeWithElementsIntoNewHostStorage) {
   alignas(16) uint8_t source[3 * 16];
   for (std::size_t i = 0; i < sizeof source; ++i) source[i] = static_cast<uint8_t>(i * 7 + 1);
-  const cDataTypeDa types[] = {DT_BYTE, DT_SHORT,     DT_LONG,  DT_LONGLONG, DT_FLOAT,
-                               DT_DOUBLE, DT_DATE,    DT_ID,    DT_ULONGLONG, DT_ULONG,
-                               DT_USHORT, DT_SBYTE};
+  const cDataTypeDa types[] = {DT_BYTE, DT_SHORT, DT_LONG,      DT_LONGLONG, DT_FLOAT,  DT_DOUBLE,
+                               DT_DATE, DT_ID,    DT_ULONGLONG, DT_ULONG,    DT_USHORT, DT_SBYTE};
   for (const cDataTypeDa type : types) {
     SCOPED_TRACE(type);
     ValueSeqDa seq;
@@ -319,9 +316,9 @@ TEST_F(ValueSeqTest, ElementAtPerType) {
     cDataTypeDa type;
     std::size_t size;
   };
-  const Case cases[] = {{DT_BYTE, 1},     {DT_SHORT, 2},      {DT_LONG, 4},   {DT_LONGLONG, 8},
-                        {DT_FLOAT, 4},    {DT_DOUBLE, 8},     {DT_DATE, 16},  {DT_STRING, 24},
-                        {DT_ID, 8},       {DT_ULONGLONG, 8},  {DT_ULONG, 4},  {DT_USHORT, 2},
+  const Case cases[] = {{DT_BYTE, 1},  {DT_SHORT, 2},     {DT_LONG, 4},  {DT_LONGLONG, 8},
+                        {DT_FLOAT, 4}, {DT_DOUBLE, 8},    {DT_DATE, 16}, {DT_STRING, 24},
+                        {DT_ID, 8},    {DT_ULONGLONG, 8}, {DT_ULONG, 4}, {DT_USHORT, 2},
                         {DT_SBYTE, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);

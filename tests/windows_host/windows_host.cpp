@@ -40,8 +40,8 @@ void Check(bool ok, const char* what) {
 // The driver's exports, resolved by name like any Windows host does it; false when one is missing.
 bool Resolve(zolhost::Exports& x, void* module) {
   bool all = true;
-#define WINDOWS_HOST_RESOLVE(Name)                                                         \
-  x.Name = reinterpret_cast<zol::Name##Fn>(ProcAddress(module, "ZOL_102_" #Name));        \
+#define WINDOWS_HOST_RESOLVE(Name)                                                 \
+  x.Name = reinterpret_cast<zol::Name##Fn>(ProcAddress(module, "ZOL_102_" #Name)); \
   all = all && x.Name != nullptr;
   ZOL_FOR_EACH_EXPORT(WINDOWS_HOST_RESOLVE)
 #undef WINDOWS_HOST_RESOLVE
@@ -146,7 +146,8 @@ int Run(const fs::path& scratch) {
     st = 0;
     x.SetValues(driver, first, write.get(), &st);
     Check(st == DataCache::Ok, "SetValues writes a store type's description");
-    Check(Bytes(storeTypesFile).find(Utf16Le("Description=Written by a Windows host")) != std::string::npos,
+    Check(Bytes(storeTypesFile).find(Utf16Le("Description=Written by a Windows host")) !=
+              std::string::npos,
           "the description is in store_types.ini");
 
     zolhost::Request read(&description);
@@ -160,7 +161,8 @@ int Run(const fs::path& scratch) {
     st = 0;
     x.GetPersistentInstanceKey(driver, first, &key, &st);
     const std::u16string keyText = TakeText(key);
-    Check(st == DataCache::Ok && !keyText.empty(), "GetPersistentInstanceKey, freed with CoTaskMemFree");
+    Check(st == DataCache::Ok && !keyText.empty(),
+          "GetPersistentInstanceKey, freed with CoTaskMemFree");
   }
   for (Handle* storeType : storeTypes) storeType->Release();
 

@@ -13,8 +13,8 @@ void* ProcAddress(void* module, const char* name) {
 
 std::wstring ModuleFileName(void* module) {
   std::wstring path(32768, L'\0');
-  const DWORD length =
-      GetModuleFileNameW(static_cast<HMODULE>(module), path.data(), static_cast<DWORD>(path.size()));
+  const DWORD length = GetModuleFileNameW(static_cast<HMODULE>(module), path.data(),
+                                          static_cast<DWORD>(path.size()));
   path.resize(length < path.size() ? length : 0);
   return path;
 }

@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
   std::vector<size_t> index;
   for (UChar32 first = 0; first < blocks * kBlockSize; first += kBlockSize) {
     Block block{};
-    for (UChar32 i = 0; i < kBlockSize; ++i) block[i] = u_foldCase(first + i, U_FOLD_CASE_DEFAULT) - (first + i);
+    for (UChar32 i = 0; i < kBlockSize; ++i)
+      block[i] = u_foldCase(first + i, U_FOLD_CASE_DEFAULT) - (first + i);
     auto [found, added] = numberOf.emplace(block, distinct.size());
     if (added) distinct.push_back(block);
     index.push_back(found->second);
@@ -82,7 +83,8 @@ int main(int argc, char** argv) {
   out << "constexpr int32_t kCaseFoldDelta[" << distinct.size() << "][" << kBlockSize << "] = {\n";
   for (const Block& block : distinct) {
     out << "    {";
-    for (UChar32 i = 0; i < kBlockSize; ++i) out << (i % 16 ? " " : "\n        ") << block[i] << ",";
+    for (UChar32 i = 0; i < kBlockSize; ++i)
+      out << (i % 16 ? " " : "\n        ") << block[i] << ",";
     out << "\n    },\n";
   }
   out << "};\n";

@@ -29,7 +29,8 @@ bool ReadFile(const std::string& path, std::string& out) {
 
 bool ParseNumber(std::string text, uint16_t& out) {
   if (!text.empty() && text[0] == '#') text.erase(0, 1);
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
   unsigned long value = std::stoul(text);
   if (value > 0xFFFF) return false;
   out = static_cast<uint16_t>(value);
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
     } else if (option == "--file-version" && need(1)) {
       fileVersion = args[++i];
     } else if (option == "--version-string" && need(2)) {
-      std::optional<std::u16string> name = mkpe::Utf8ToUtf16(args[i + 1]), value = mkpe::Utf8ToUtf16(args[i + 2]);
+      std::optional<std::u16string> name = mkpe::Utf8ToUtf16(args[i + 1]),
+                                    value = mkpe::Utf8ToUtf16(args[i + 2]);
       if (!name || !value) return Fail("version string " + args[i + 1] + " is not UTF-8");
       extraStrings.emplace_back(std::move(*name), std::move(*value));
       i += 2;
@@ -99,8 +101,10 @@ int main(int argc, char** argv) {
     }
     mkpe::VersionStringTable table{u"040904b0", extraStrings};
     // Both versions are plain dotted numbers (checked above), so they are ASCII.
-    table.strings.emplace_back(u"FileVersion", std::u16string(fileVersion.begin(), fileVersion.end()));
-    table.strings.emplace_back(u"ProductVersion", std::u16string(productVersion.begin(), productVersion.end()));
+    table.strings.emplace_back(u"FileVersion",
+                               std::u16string(fileVersion.begin(), fileVersion.end()));
+    table.strings.emplace_back(u"ProductVersion",
+                               std::u16string(productVersion.begin(), productVersion.end()));
     info.stringTables.push_back(std::move(table));
     info.translations.emplace_back(0x0409, 1200);
     resources.push_back({u"", 16, 1, 0x0409, mkpe::BuildVersionBlock(info)});

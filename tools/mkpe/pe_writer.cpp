@@ -29,7 +29,9 @@ void AppendText(std::string& out, std::u16string_view text) {
 void PadTo(std::string& out, size_t alignment) {
   while (out.size() % alignment) out.push_back('\0');
 }
-uint32_t AlignUp(uint32_t value, uint32_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+uint32_t AlignUp(uint32_t value, uint32_t alignment) {
+  return (value + alignment - 1) / alignment * alignment;
+}
 
 // Named types sort before numbered ones; names by their upper-case form, as resource compilers do.
 std::u16string UpperAscii(std::u16string_view text) {
@@ -50,8 +52,8 @@ struct TypeKey {
 };
 
 // A version tree node: header, key, value and children, each part on a 4-byte boundary.
-std::string VersionNode(std::u16string_view key, uint16_t type, std::string_view value, uint16_t valueLength,
-                        const std::vector<std::string>& children) {
+std::string VersionNode(std::u16string_view key, uint16_t type, std::string_view value,
+                        uint16_t valueLength, const std::vector<std::string>& children) {
   std::string node(6, '\0');
   AppendText(node, key);
   Append16(node, 0);
@@ -103,7 +105,8 @@ std::string BuildVersionBlock(const VersionInfo& info) {
       Append16(translations, language);
       Append16(translations, codePage);
     }
-    std::string var = VersionNode(u"Translation", 0, translations, static_cast<uint16_t>(translations.size()), {});
+    std::string var = VersionNode(u"Translation", 0, translations,
+                                  static_cast<uint16_t>(translations.size()), {});
     children.push_back(VersionNode(u"VarFileInfo", 1, {}, 0, {var}));
   }
   return VersionNode(u"VS_VERSION_INFO", 0, fixed, static_cast<uint16_t>(fixed.size()), children);
@@ -120,8 +123,9 @@ std::string BuildResourceImage(const std::vector<Resource>& resources, ImageForm
   }
   for (auto& [type, ids] : tree) {
     for (auto& [id, list] : ids) {
-      std::stable_sort(list.begin(), list.end(),
-                       [](const Resource* a, const Resource* b) { return a->language < b->language; });
+      std::stable_sort(list.begin(), list.end(), [](const Resource* a, const Resource* b) {
+        return a->language < b->language;
+      });
     }
   }
 
@@ -206,15 +210,16 @@ std::string BuildResourceImage(const std::vector<Resource>& resources, ImageForm
   const uint32_t sectionTable = optional + optionalSize;
   const uint32_t headersSize = AlignUp(sectionTable + 40, kFileAlignment);
   const uint32_t rawSize = AlignUp(static_cast<uint32_t>(section.size()), kFileAlignment);
-  const uint32_t imageSize = kSectionRva + AlignUp(static_cast<uint32_t>(section.size()), kSectionAlignment);
+  const uint32_t imageSize =
+      kSectionRva + AlignUp(static_cast<uint32_t>(section.size()), kSectionAlignment);
 
   std::string image(headersSize, '\0');
   image[0] = 'M';
   image[1] = 'Z';
   Put32(image, 0x3C, peOffset);
   image.replace(peOffset, 4, std::string("PE\0\0", 4));
-  Put16(image, coff, plus ? 0x8664 : 0x014C);       // machine: x86-64 or i386
-  Put16(image, coff + 2, 1);                        // one section
+  Put16(image, coff, plus ? 0x8664 : 0x014C);  // machine: x86-64 or i386
+  Put16(image, coff + 2, 1);                   // one section
   Put16(image, coff + 16, optionalSize);
   Put16(image, coff + 18, plus ? 0x2022 : 0x2102);  // executable DLL; large-address aware or 32-bit
   Put16(image, optional, plus ? 0x20B : 0x10B);
@@ -232,8 +237,8 @@ std::string BuildResourceImage(const std::vector<Resource>& resources, ImageForm
   Put16(image, tail + 16, 6);  // subsystem 6.0
   Put32(image, tail + 24, imageSize);
   Put32(image, tail + 28, headersSize);
-  Put16(image, tail + 36, 2);       // Windows GUI subsystem
-  Put16(image, tail + 38, 0x0500);  // NX compatible, no SEH
+  Put16(image, tail + 36, 2);        // Windows GUI subsystem
+  Put16(image, tail + 38, 0x0500);   // NX compatible, no SEH
   const uint32_t sizes = tail + 40;  // stack and heap reserve and commit
   const uint32_t step = plus ? 8 : 4;
   const uint32_t sizeValues[] = {0x100000, 0x1000, 0x100000, 0x1000};
@@ -265,7 +270,11 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8) {
   std::u16string out;
   for (size_t i = 0; i < utf8.size();) {
     unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+    int extra = lead < 0x80             ? 0
+                : (lead & 0xE0) == 0xC0 ? 1
+                : (lead & 0xF0) == 0xE0 ? 2
+                : (lead & 0xF8) == 0xF0 ? 3
+                                        : -1;
     if (extra < 0) return std::nullopt;
     uint32_t code = extra == 0 ? lead : lead & (0x3Fu >> extra);
     for (int k = 1; k <= extra; ++k) {
@@ -275,7 +284,8 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8) {
       code = (code << 6) | (next & 0x3F);
     }
     static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+    if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      return std::nullopt;
     i += static_cast<size_t>(extra) + 1;
     if (code >= 0x10000) {
       out.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));

@@ -42,7 +42,8 @@ std::string BuildVersionBlock(const VersionInfo& info);
 // The bytes of a PE image carrying `resources` (types, identifiers and languages may come in any
 // order; the directory is sorted as the format requires). Duplicate (type, id, language) triples
 // are kept in the given order.
-std::string BuildResourceImage(const std::vector<Resource>& resources, ImageFormat format = ImageFormat::Pe32Plus);
+std::string BuildResourceImage(const std::vector<Resource>& resources,
+                               ImageFormat format = ImageFormat::Pe32Plus);
 
 // The UTF-16 form of UTF-8 text. Nothing when `utf8` is not valid UTF-8.
 std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8);

@@ -52,8 +52,11 @@ constexpr AttributeInfo kStore[] = {
 };
 
 constexpr AttributeInfo kFilter[] = {
-    {u"description", Shape::Text}, {u"extension", Shape::Text},     {u"userdefined", Shape::Text},
-    {u"protected", Shape::Text},   {u"storetype", Shape::Relation, Import::Never, true},
+    {u"description", Shape::Text},
+    {u"extension", Shape::Text},
+    {u"userdefined", Shape::Text},
+    {u"protected", Shape::Text},
+    {u"storetype", Shape::Relation, Import::Never, true},
 };
 
 constexpr AttributeInfo kManager[] = {
@@ -83,7 +86,9 @@ static_assert(InEntityOrder(), "kEntities lists every entity at the index of its
 
 std::span<const EntityInfo> Entities() noexcept { return kEntities; }
 
-const EntityInfo& InfoOf(Entity entity) noexcept { return kEntities[static_cast<std::size_t>(entity)]; }
+const EntityInfo& InfoOf(Entity entity) noexcept {
+  return kEntities[static_cast<std::size_t>(entity)];
+}
 
 const AttributeInfo* FindAttribute(Entity entity, std::u16string_view name) noexcept {
   for (const AttributeInfo& info : AttributesOf(entity)) {

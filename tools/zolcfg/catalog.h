@@ -80,7 +80,9 @@ class Catalog {
   // A related instance as a relation shows it: a file filter as an object, anything else by name.
   Related Reference(const Handle& handle);
   // Remembers how an instance is shown in relations, so that it is not read again.
-  void Remember(const Handle& handle, Related shown) { known_[handle.instance()] = std::move(shown); }
+  void Remember(const Handle& handle, Related shown) {
+    known_[handle.instance()] = std::move(shown);
+  }
   // Forgets what was remembered (instances may have gone).
   void Forget() { known_.clear(); }
 

@@ -28,7 +28,8 @@ decltype(auto) Asking(const std::string& what, Step&& step, const WayOut& wayOut
   try {
     return step();
   } catch (const DriverStatus& failed) {
-    throw Refusal(what, failed.status, wayOut ? wayOut(failed.status) : std::string(), failed.cause);
+    throw Refusal(what, failed.status, wayOut ? wayOut(failed.status) : std::string(),
+                  failed.cause);
   }
 }
 
@@ -271,9 +272,8 @@ void Show(Context& context, const Instance& instance) {
   for (const Reading& reading : context.catalog.ReadAll(target.handle, instance.kind)) {
     const std::string name = Narrow(reading.attribute->name);
     shown[name] = ToJson(reading.value);
-    rows.push_back(
-        {name, reading.refused != 0 ? RefusedText(*reading.attribute, reading.refused)
-                                    : Readable(shown[name])});
+    rows.push_back({name, reading.refused != 0 ? RefusedText(*reading.attribute, reading.refused)
+                                               : Readable(shown[name])});
   }
   if (context.json) return PrintJson(shown);
   PrintTable({"ATTRIBUTE", "VALUE"}, rows);
@@ -386,7 +386,9 @@ void Delete(Context& context, const Instance& instance,
     target = {kind,
               context.catalog.Filter(storeType, storeTypeName, extension,
                                      Wide(*description, "the description")),
-              extension, FilterLabel(storeTypeName, extension), {}};
+              extension,
+              FilterLabel(storeTypeName, extension),
+              {}};
   } else {
     target = Find(context, instance);
   }

@@ -75,8 +75,9 @@ void CheckFile(const fs::path& file) {
 fs::path DefaultDriver() {
   const fs::path folder = system::ThisProgramFolder();
   if (!folder.empty()) {
-    for (const fs::path& candidate : {folder / system::kDriverFileName,
-                                    folder / ZOLCFG_INSTALLED_DRIVER_DIR / system::kDriverFileName}) {
+    for (const fs::path& candidate :
+         {folder / system::kDriverFileName,
+          folder / ZOLCFG_INSTALLED_DRIVER_DIR / system::kDriverFileName}) {
       std::error_code error;
       if (fs::is_regular_file(candidate, error)) return fs::weakly_canonical(candidate);
     }

@@ -23,8 +23,10 @@ DriverTransaction::DriverTransaction(Session& session) : session_(session) {
   const std::u16string result = session_.Method(u"TransactionBegin", status);
   if (status != DataCache::Ok) {
     std::string cause = FailureCause(result);
-    std::string wayOut = cause.starts_with(kBusyCause) ? "another program is changing them; try again" : "";
-    throw Refusal("the configuration files could not be locked", status, std::move(wayOut), std::move(cause));
+    std::string wayOut =
+        cause.starts_with(kBusyCause) ? "another program is changing them; try again" : "";
+    throw Refusal("the configuration files could not be locked", status, std::move(wayOut),
+                  std::move(cause));
   }
   open_ = true;
 }
@@ -37,7 +39,8 @@ void DriverTransaction::Commit() {
   int32_t status = DataCache::Ok;
   const std::u16string result = session_.Method(u"TransactionCommit", status);
   if (status != DataCache::Ok)
-    throw Refusal("the changes could not be written", status, "nothing was changed", FailureCause(result));
+    throw Refusal("the changes could not be written", status, "nothing was changed",
+                  FailureCause(result));
 }
 
 void DriverTransaction::Discard() noexcept {

@@ -30,8 +30,9 @@ std::string Now() {
 
 fs::path KeepImportBackup(const Json& document) {
   const std::optional<fs::path> folder = system::UserStateFolder();
-  if (!folder) throw Refusal("no folder to keep the configuration in before the import", 0,
-                             "set XDG_STATE_HOME or HOME");
+  if (!folder)
+    throw Refusal("no folder to keep the configuration in before the import", 0,
+                  "set XDG_STATE_HOME or HOME");
   std::error_code error;
   fs::create_directories(*folder, error);
   if (error) throw Refusal("cannot create \"" + folder->string() + "\": " + error.message());
@@ -54,7 +55,8 @@ fs::path KeepImportBackup(const Json& document) {
   std::vector<fs::path> kept;
   for (const fs::directory_entry& entry : fs::directory_iterator(*folder, error)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(kPrefix, 0) == 0 && entry.path().extension() == ".json") kept.push_back(entry.path());
+    if (name.rfind(kPrefix, 0) == 0 && entry.path().extension() == ".json")
+      kept.push_back(entry.path());
   }
   std::sort(kept.begin(), kept.end(), [](const fs::path& a, const fs::path& b) {
     // By time, then by the number after it as a number.

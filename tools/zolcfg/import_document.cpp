@@ -29,9 +29,12 @@ std::string Element(const std::string& pointer, std::size_t index) {
 std::string Member(const std::string& pointer, const std::string& key) {
   std::string escaped;
   for (const char c : key) {
-    if (c == '~') escaped += "~0";
-    else if (c == '/') escaped += "~1";
-    else escaped += c;
+    if (c == '~')
+      escaped += "~0";
+    else if (c == '/')
+      escaped += "~1";
+    else
+      escaped += c;
   }
   return pointer + "/" + escaped;
 }
@@ -58,12 +61,14 @@ class Checker {
     }
     if (const Json* storeTypes = Part(document, "storetypes")) {
       for (std::size_t i = 0; i < storeTypes->size(); ++i)
-        if (auto entry = StoreType((*storeTypes)[i], Element("/storetypes", i))) checked.storeTypes.push_back(std::move(*entry));
+        if (auto entry = StoreType((*storeTypes)[i], Element("/storetypes", i)))
+          checked.storeTypes.push_back(std::move(*entry));
       Unique();
     }
     if (const Json* stores = Part(document, "stores")) {
       for (std::size_t i = 0; i < stores->size(); ++i)
-        if (auto entry = Store((*stores)[i], Element("/stores", i))) checked.stores.push_back(std::move(*entry));
+        if (auto entry = Store((*stores)[i], Element("/stores", i)))
+          checked.stores.push_back(std::move(*entry));
       Unique();
     }
     return checked;
@@ -143,7 +148,8 @@ class Checker {
         usable = false;
         continue;
       }
-      (std::string(field) == "description" ? filter.description : filter.extension) = std::move(*text);
+      (std::string(field) == "description" ? filter.description : filter.extension) =
+          std::move(*text);
     }
     if (const auto flag = value.find("userdefined"); flag != value.end() && !flag->is_null()) {
       if (!flag->is_string() || (*flag != "0" && *flag != "1")) {
@@ -178,7 +184,8 @@ class Checker {
         continue;
       }
       if (value.is_null()) continue;
-      const AttributeInfo* attribute = FindAttribute(Entity::StoreType, Wide(key, "an attribute name"));
+      const AttributeInfo* attribute =
+          FindAttribute(Entity::StoreType, Wide(key, "an attribute name"));
       if (attribute == nullptr) continue;  // an attribute of another version is left alone
       const std::string where = Member(pointer, key);
       if (attribute->name == kFilters) {
@@ -194,8 +201,9 @@ class Checker {
             usable = false;
             continue;
           }
-          const bool twice = std::any_of(filters.begin(), filters.end(),
-                                         [&](const FilterEntry& f) { return SameFilter(f, *filter); });
+          const bool twice = std::any_of(filters.begin(), filters.end(), [&](const FilterEntry& f) {
+            return SameFilter(f, *filter);
+          });
           if (twice) {
             problems_.Add(Element(where, i), "is the same file filter as one before it");
             usable = false;
@@ -209,7 +217,8 @@ class Checker {
         defaultFilter = &value;
         continue;
       }
-      if (attribute->shape == Shape::Relation || attribute->shape == Shape::Bytes) continue;  // read only
+      if (attribute->shape == Shape::Relation || attribute->shape == Shape::Bytes)
+        continue;  // read only
       AttributeEntry written;
       written.attribute = attribute;
       written.pointer = where;
@@ -246,11 +255,14 @@ class Checker {
         if (!filter) {
           usable = false;
         } else if (filter->userDefined) {
-          problems_.Add(at, "must be a built-in file filter: a user-defined one never reads back as the default");
+          problems_.Add(
+              at,
+              "must be a built-in file filter: a user-defined one never reads back as the default");
           usable = false;
-        } else if (entry.filters && std::none_of(entry.filters->begin(), entry.filters->end(), [&](const FilterEntry& f) {
-                     return !f.userDefined && SameFilter(f, *filter);
-                   })) {
+        } else if (entry.filters && std::none_of(entry.filters->begin(), entry.filters->end(),
+                                                 [&](const FilterEntry& f) {
+                                                   return !f.userDefined && SameFilter(f, *filter);
+                                                 })) {
           problems_.Add(at, "must be one of the store type's built-in \"filefilters\"");
           usable = false;
         } else {
@@ -295,8 +307,9 @@ class Checker {
   // Names the entries of one part after the first of each name, which the driver would take for
   // the same, whatever else is wrong with them.
   void Unique() {
-    std::stable_sort(names_.begin(), names_.end(),
-                     [](const auto& a, const auto& b) { return CompareNames(a.first, b.first) < 0; });
+    std::stable_sort(names_.begin(), names_.end(), [](const auto& a, const auto& b) {
+      return CompareNames(a.first, b.first) < 0;
+    });
     for (std::size_t i = 1; i < names_.size(); ++i) {
       if (SameName(names_[i - 1].first, names_[i].first))
         problems_.Add(names_[i].second + "/name", "names the same as " + names_[i - 1].second);
@@ -349,9 +362,10 @@ void Problems::ThrowIfAny(const std::string& file, const std::string& what) cons
   std::string text = "\"" + file + "\" " + what + " (" + std::to_string(count_) +
                      (count_ == 1 ? " problem" : " problems") + "); nothing was changed";
   for (const Problem& problem : listed_)
-    text += "\n  " + (problem.pointer.empty() ? std::string("the document") : problem.pointer) + ": " +
-            problem.message;
-  if (count_ > listed_.size()) text += "\n  and " + std::to_string(count_ - listed_.size()) + " more";
+    text += "\n  " + (problem.pointer.empty() ? std::string("the document") : problem.pointer) +
+            ": " + problem.message;
+  if (count_ > listed_.size())
+    text += "\n  and " + std::to_string(count_ - listed_.size()) + " more";
   throw Refusal(text);
 }
 
@@ -366,7 +380,8 @@ ImportDocument CheckImportDocument(const std::string& bytes, const std::string& 
       return true;
     });
   } catch (const TooDeep&) {
-    problems.Add("", "nests arrays and objects deeper than " + std::to_string(kMaxDocumentDepth) + " levels");
+    problems.Add("", "nests arrays and objects deeper than " + std::to_string(kMaxDocumentDepth) +
+                         " levels");
   } catch (const Json::exception& e) {
     problems.Add("", ParseMessage(e.what()));
   }

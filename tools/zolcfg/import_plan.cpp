@@ -52,9 +52,9 @@ std::vector<std::u16string> SortedNames(const Entries& entries) {
 }
 
 bool HasName(const std::vector<std::u16string>& sorted, std::u16string_view name) {
-  const auto found = std::lower_bound(sorted.begin(), sorted.end(), name, [](const auto& entry, std::u16string_view n) {
-    return CompareNames(entry, n) < 0;
-  });
+  const auto found = std::lower_bound(
+      sorted.begin(), sorted.end(), name,
+      [](const auto& entry, std::u16string_view n) { return CompareNames(entry, n) < 0; });
   return found != sorted.end() && SameName(*found, name);
 }
 
@@ -90,7 +90,8 @@ Json FilterJson(const FilterEntry& filter) {
 // The store type's file filters as JSON objects, which the plan compares with the document's.
 std::vector<std::pair<Json, Handle>> ShownFilters(Catalog& catalog, const Handle& storeType) {
   std::vector<std::pair<Json, Handle>> filters;
-  for (auto& [fields, handle] : catalog.Filters(storeType)) filters.emplace_back(ToJson(fields), std::move(handle));
+  for (auto& [fields, handle] : catalog.Filters(storeType))
+    filters.emplace_back(ToJson(fields), std::move(handle));
   return filters;
 }
 
@@ -100,7 +101,8 @@ bool SameFilter(const Json& shown, const FilterEntry& filter) {
 }
 
 bool SameFilterAndFlag(const Json& shown, const FilterEntry& filter) {
-  return SameFilter(shown, filter) && shown.value("userdefined", "0") == (filter.userDefined ? "1" : "0");
+  return SameFilter(shown, filter) &&
+         shown.value("userdefined", "0") == (filter.userDefined ? "1" : "0");
 }
 
 Json ValueJson(const AttributeEntry& value) {
@@ -109,9 +111,12 @@ Json ValueJson(const AttributeEntry& value) {
 
 std::string KindWord(Target target) {
   switch (target) {
-    case Target::StoreType: return "storetype";
-    case Target::Filter: return "filter";
-    case Target::Store: return "store";
+    case Target::StoreType:
+      return "storetype";
+    case Target::Filter:
+      return "filter";
+    case Target::Store:
+      return "store";
   }
   return {};
 }
@@ -129,15 +134,18 @@ std::string Shown(const Json& value) {
 
 // The step as a reader says it, for a refusal: "setting alias of store type "CSV"".
 std::string Doing(const PlanStep& step) {
-  const std::string owner = (step.target == Target::Store ? "store " : "store type ") + Quoted(step.owner);
+  const std::string owner =
+      (step.target == Target::Store ? "store " : "store type ") + Quoted(step.owner);
   switch (step.action) {
     case Action::Create:
-      if (step.target == Target::Filter) return "creating file filter " + FilterText(step.filter) + " of " + owner;
+      if (step.target == Target::Filter)
+        return "creating file filter " + FilterText(step.filter) + " of " + owner;
       return "creating " + owner;
     case Action::Set:
       return "setting " + Narrow(step.attribute->name) + " of " + owner;
     case Action::Delete:
-      if (step.target == Target::Filter) return "deleting file filter " + FilterText(step.filter) + " of " + owner;
+      if (step.target == Target::Filter)
+        return "deleting file filter " + FilterText(step.filter) + " of " + owner;
       return "deleting " + owner;
   }
   return {};
@@ -173,13 +181,16 @@ void ImportPlan::PlanStoreType(const StoreTypeEntry& entry, Problems& problems) 
   Json current = Json::object();
   std::vector<std::pair<Json, Handle>> filters;
   if (handle == nullptr) {
-    if (!context_.env) problems.Add(entry.pointer, "creating store type " + Quoted(entry.name) + " needs --env");
+    if (!context_.env)
+      problems.Add(entry.pointer, "creating store type " + Quoted(entry.name) + " needs --env");
     // The names the driver takes for a new store type: a section name of none of these, and none
     // of the names kept for the framework's own.
     if (entry.name.find_first_of(u"/'.;=+<>|[]\"\\") != std::u16string::npos)
-      problems.Add(entry.pointer + "/name", "a new store type's name cannot hold any of / ' . ; = + < > | [ ] \" \\");
+      problems.Add(entry.pointer + "/name",
+                   "a new store type's name cannot hold any of / ' . ; = + < > | [ ] \" \\");
     for (std::u16string_view reserved : {u"RM8x", u"asciiFilter", u"Excel"}) {
-      if (SameName(entry.name, reserved)) problems.Add(entry.pointer + "/name", Quoted(reserved) + " is kept for the framework");
+      if (SameName(entry.name, reserved))
+        problems.Add(entry.pointer + "/name", Quoted(reserved) + " is kept for the framework");
     }
     PlanStep create{Action::Create, Target::StoreType, entry.name};
     for (const AttributeEntry& value : entry.attributes) {
@@ -208,16 +219,19 @@ void ImportPlan::PlanStoreType(const StoreTypeEntry& entry, Problems& problems) 
   if (entry.filters) {
     for (std::size_t i = 0; i < entry.filters->size(); ++i) {
       const FilterEntry& filter = (*entry.filters)[i];
-      const bool there = std::any_of(filters.begin(), filters.end(),
-                                     [&](const auto& f) { return SameFilterAndFlag(f.first, filter); });
+      const bool there = std::any_of(filters.begin(), filters.end(), [&](const auto& f) {
+        return SameFilterAndFlag(f.first, filter);
+      });
       if (there) continue;
       const std::string where = entry.pointer + "/filefilters/" + std::to_string(i);
       if (!context_.env)
-        problems.Add(where, "creating file filter " + FilterText(filter) + " of store type " + Quoted(entry.name) +
-                                " needs --env");
+        problems.Add(where, "creating file filter " + FilterText(filter) + " of store type " +
+                                Quoted(entry.name) + " needs --env");
       // The filter text separates its fields and patterns with these.
-      if (filter.extension.empty() || filter.extension.find_first_of(u"|;.\\/:") != std::u16string::npos)
-        problems.Add(where + "/extension", "a new file filter's extension must be given and hold none of | ; . \\ / :");
+      if (filter.extension.empty() ||
+          filter.extension.find_first_of(u"|;.\\/:") != std::u16string::npos)
+        problems.Add(where + "/extension",
+                     "a new file filter's extension must be given and hold none of | ; . \\ / :");
       if (filter.description.find(u'|') != std::u16string::npos)
         problems.Add(where + "/description", "a new file filter's description cannot hold \"|\"");
       PlanStep create{Action::Create, Target::Filter, entry.name};
@@ -228,11 +242,13 @@ void ImportPlan::PlanStoreType(const StoreTypeEntry& entry, Problems& problems) 
     if (prune_) {
       for (const auto& filter : filters) {
         const Json& shown = filter.first;
-        const bool kept = std::any_of(entry.filters->begin(), entry.filters->end(),
-                                      [&](const FilterEntry& f) { return SameFilterAndFlag(shown, f); });
+        const bool kept =
+            std::any_of(entry.filters->begin(), entry.filters->end(),
+                        [&](const FilterEntry& f) { return SameFilterAndFlag(shown, f); });
         if (kept) continue;
         PlanStep remove{Action::Delete, Target::Filter, entry.name};
-        remove.filter = {TextOf(shown["description"]), TextOf(shown["extension"]), shown.value("userdefined", "0") == "1"};
+        remove.filter = {TextOf(shown["description"]), TextOf(shown["extension"]),
+                         shown.value("userdefined", "0") == "1"};
         deletions_.push_back(std::move(remove));
       }
     }
@@ -243,14 +259,16 @@ void ImportPlan::PlanStoreType(const StoreTypeEntry& entry, Problems& problems) 
     Json now = handle == nullptr ? Json() : current.value("defaultfilefilter", Json());
     if (now.is_array()) now = now.empty() ? Json() : Json(now[0]);
     const bool same = wanted ? now.is_object() && SameFilter(now, *wanted) : now.is_null();
-    if (wanted && !entry.filters && std::none_of(filters.begin(), filters.end(), [&](const auto& f) {
-          return SameFilterAndFlag(f.first, *wanted);
-        }))
-      problems.Add(entry.pointer + "/defaultfilefilter",
-                   "store type " + Quoted(entry.name) + " has no built-in file filter " + FilterText(*wanted));
+    if (wanted && !entry.filters &&
+        std::none_of(filters.begin(), filters.end(),
+                     [&](const auto& f) { return SameFilterAndFlag(f.first, *wanted); }))
+      problems.Add(entry.pointer + "/defaultfilefilter", "store type " + Quoted(entry.name) +
+                                                             " has no built-in file filter " +
+                                                             FilterText(*wanted));
     if (!same || handle == nullptr) {
-      PlanStep set{Action::Set, Target::StoreType, entry.name, &kDefaultFilter, now,
-                   wanted ? FilterJson(*wanted) : Json()};
+      PlanStep set{Action::Set, Target::StoreType,
+                   entry.name,  &kDefaultFilter,
+                   now,         wanted ? FilterJson(*wanted) : Json()};
       set.defaultFilter = wanted;
       steps_.push_back(std::move(set));
     }
@@ -259,9 +277,12 @@ void ImportPlan::PlanStoreType(const StoreTypeEntry& entry, Problems& problems) 
 
 void ImportPlan::PlanStore(const StoreEntry& entry, Problems& problems) {
   const Json* current = FindNamed(stores_, entry.name);
-  const auto inDocument = [&](std::u16string_view storeType) { return HasName(documentStoreTypes_, storeType); };
+  const auto inDocument = [&](std::u16string_view storeType) {
+    return HasName(documentStoreTypes_, storeType);
+  };
   if (entry.storeType) {
-    const bool known = inDocument(*entry.storeType) || (!prune_ && FindNamed(storeTypes_, *entry.storeType));
+    const bool known =
+        inDocument(*entry.storeType) || (!prune_ && FindNamed(storeTypes_, *entry.storeType));
     if (!known) {
       problems.Add(entry.pointer + "/storetype",
                    "names store type " + Quoted(*entry.storeType) +
@@ -278,20 +299,25 @@ void ImportPlan::PlanStore(const StoreEntry& entry, Problems& problems) {
       return;
     }
     // A store is a section of the stores file, and its name travels in tagged texts.
-    if (entry.name.find(u']') != std::u16string::npos || entry.name.find(u"</store_definition>") != std::u16string::npos)
-      problems.Add(entry.pointer + "/name", "a new store's name cannot hold \"]\" or \"</store_definition>\"");
+    if (entry.name.find(u']') != std::u16string::npos ||
+        entry.name.find(u"</store_definition>") != std::u16string::npos)
+      problems.Add(entry.pointer + "/name",
+                   "a new store's name cannot hold \"]\" or \"</store_definition>\"");
     PlanStep create{Action::Create, Target::Store, entry.name};
     create.storeType = *entry.storeType;
     create.parameter = entry.parameter.value_or(u"");
-    create.to = Json{{"storetype", Narrow(create.storeType)}, {"parameter", Narrow(create.parameter)}};
+    create.to =
+        Json{{"storetype", Narrow(create.storeType)}, {"parameter", Narrow(create.parameter)}};
     steps_.push_back(std::move(create));
     if (entry.protection) {
-      steps_.push_back({Action::Set, Target::Store, entry.name, &kProtected, Json(), Json(Narrow(*entry.protection))});
+      steps_.push_back({Action::Set, Target::Store, entry.name, &kProtected, Json(),
+                        Json(Narrow(*entry.protection))});
     }
     return;
   }
   const Json& type = (*current)["storetype"];
-  const std::u16string currentType = TextOf(type.is_array() ? (type.empty() ? Json() : type[0]) : type);
+  const std::u16string currentType =
+      TextOf(type.is_array() ? (type.empty() ? Json() : type[0]) : type);
   if (entry.storeType && !SameName(currentType, *entry.storeType)) {
     problems.Add(entry.pointer + "/storetype",
                  "store " + Quoted(entry.name) + " has store type " + Quoted(currentType) +
@@ -301,7 +327,9 @@ void ImportPlan::PlanStore(const StoreEntry& entry, Problems& problems) {
                                     Quoted(currentType) + ", which --prune deletes");
   }
   for (const auto& [attribute, wanted] : texts) {
-    const Json to = wanted == nullptr ? Json(Narrow(entry.name)) : *wanted ? Json(Narrow(**wanted)) : Json();
+    const Json to = wanted == nullptr ? Json(Narrow(entry.name))
+                    : *wanted         ? Json(Narrow(**wanted))
+                                      : Json();
     if (to.is_null()) continue;
     const Json now = current->value(Narrow(attribute->name), Json());
     if (now == to) continue;
@@ -311,11 +339,14 @@ void ImportPlan::PlanStore(const StoreEntry& entry, Problems& problems) {
 
 void ImportPlan::PlanDeletions(Problems& problems) {
   for (const auto& store : stores_) {
-    if (!HasName(documentStores_, store.first)) deletions_.emplace_back(Action::Delete, Target::Store, store.first);
+    if (!HasName(documentStores_, store.first))
+      deletions_.emplace_back(Action::Delete, Target::Store, store.first);
   }
   for (const auto& storeType : storeTypes_) {
     if (HasName(documentStoreTypes_, storeType.first)) continue;
-    if (!context_.env) problems.Add("/storetypes", "deleting store type " + Quoted(storeType.first) + " needs --env");
+    if (!context_.env)
+      problems.Add("/storetypes",
+                   "deleting store type " + Quoted(storeType.first) + " needs --env");
     deletions_.emplace_back(Action::Delete, Target::StoreType, storeType.first);
   }
   // Stores first, then file filters, then store types.
@@ -328,7 +359,8 @@ void ImportPlan::PlanDeletions(Problems& problems) {
 std::string ImportPlan::Text() const {
   std::string text;
   for (const PlanStep& step : steps_) {
-    const std::string owner = (step.target == Target::Store ? "store " : "storetype ") + Quoted(step.owner);
+    const std::string owner =
+        (step.target == Target::Store ? "store " : "storetype ") + Quoted(step.owner);
     switch (step.action) {
       case Action::Create:
         if (step.target == Target::Filter) {
@@ -342,14 +374,16 @@ std::string ImportPlan::Text() const {
         break;
       case Action::Set:
         // A value not known before its owner is created has no "from".
-        text += "~ " + owner + " " + Narrow(step.attribute->name) + ": " +
-                (step.from.is_null() && step.attribute != &kDefaultFilter ? std::string()
-                                                                          : Shown(step.from) + " -> ") +
-                Shown(step.to);
+        text +=
+            "~ " + owner + " " + Narrow(step.attribute->name) + ": " +
+            (step.from.is_null() && step.attribute != &kDefaultFilter ? std::string()
+                                                                      : Shown(step.from) + " -> ") +
+            Shown(step.to);
         break;
       case Action::Delete:
-        text += step.target == Target::Filter ? "- filter " + Quoted(step.owner) + " " + FilterText(step.filter)
-                                              : "- " + owner;
+        text += step.target == Target::Filter
+                    ? "- filter " + Quoted(step.owner) + " " + FilterText(step.filter)
+                    : "- " + owner;
         break;
     }
     text += "\n";
@@ -401,8 +435,9 @@ void ImportPlan::Apply() {
         case Action::Create: {
           if (step.target == Target::StoreType) {
             InsertNamed(storeTypes, step.owner,
-                        session.Create(Entity::StoreType, {TextValue(u"name", step.owner),
-                                                           TextValue(u"filepath", TextOf(step.to["filepath"]))}));
+                        session.Create(Entity::StoreType,
+                                       {TextValue(u"name", step.owner),
+                                        TextValue(u"filepath", TextOf(step.to["filepath"]))}));
           } else if (step.target == Target::Filter) {
             const Handle& owner = storeType(step);
             const auto existing = ShownFilters(catalog, owner);

@@ -17,10 +17,14 @@ namespace zolcfg {
 struct PlanStep {
   enum class Action { Create, Set, Delete };
   enum class Target { StoreType, Filter, Store };
-  PlanStep(Action action, Target target, std::u16string owner, const AttributeInfo* attribute = nullptr,
-           Json from = {}, Json to = {})
-      : action(action), target(target), owner(std::move(owner)), attribute(attribute),
-        from(std::move(from)), to(std::move(to)) {}
+  PlanStep(Action action, Target target, std::u16string owner,
+           const AttributeInfo* attribute = nullptr, Json from = {}, Json to = {})
+      : action(action),
+        target(target),
+        owner(std::move(owner)),
+        attribute(attribute),
+        from(std::move(from)),
+        to(std::move(to)) {}
 
   Action action;
   Target target;
@@ -30,7 +34,7 @@ struct PlanStep {
   const AttributeInfo* attribute = nullptr;
   Json from;
   Json to;
-  FilterEntry filter;                       // a file filter's step
+  FilterEntry filter;                        // a file filter's step
   std::optional<FilterEntry> defaultFilter;  // Set of "defaultfilefilter": none clears it
   const AttributeEntry* value = nullptr;     // Set of any other attribute
   std::u16string storeType;                  // Create of a store: its store type
@@ -68,8 +72,8 @@ class ImportPlan {
   std::vector<PlanStep> steps_;
   std::vector<PlanStep> deletions_;
   std::vector<std::pair<std::u16string, Handle>> storeTypes_;  // sorted by name
-  std::vector<std::pair<std::u16string, Json>> stores_;      // name, current values by attribute
-  std::vector<std::u16string> documentStoreTypes_;            // the document's names, sorted
+  std::vector<std::pair<std::u16string, Json>> stores_;        // name, current values by attribute
+  std::vector<std::u16string> documentStoreTypes_;             // the document's names, sorted
   std::vector<std::u16string> documentStores_;
 };
 

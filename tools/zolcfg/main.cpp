@@ -134,8 +134,9 @@ void AddShowGetSet(CLI::App& app, Parsed& parsed) {
   CLI::App* get = app.add_subcommand(
       "get", "One attribute of a store type, a store, a file filter or the data store manager");
   CLI::App* set = app.add_subcommand(
-      "set", "Change one attribute of a store type, a store, a file filter or the data store "
-             "manager");
+      "set",
+      "Change one attribute of a store type, a store, a file filter or the data store "
+      "manager");
   for (CLI::App* verb : {show, get, set}) verb->require_subcommand(1);
   for (const EntityInfo& entity : Entities()) {
     const Entity kind = entity.entity;
@@ -198,8 +199,7 @@ void AddCreate(CLI::App& app, Parsed& parsed) {
   CLI::App* filter =
       create->add_subcommand("filter", "Create a file filter of a store type (needs --env)");
   AddInstance(*filter, Entity::Filter, parsed.instance);
-  filter->add_option("DESCRIPTION", parsed.value, "The new file filter's description")
-      ->required();
+  filter->add_option("DESCRIPTION", parsed.value, "The new file filter's description")->required();
   filter->add_flag("--user", parsed.userDefined, "The new file filter is user-defined");
   filter->callback([&] {
     parsed.command = [&](Context& c) {
@@ -302,19 +302,22 @@ int Main(int argc, char** argv) {
   exportCommand->callback([&] { command = [&](Context& c) { Export(c); }; });
 
   ImportOptions importOptions;
-  CLI::App* importCommand = app.add_subcommand("import",
-                                               "Make the configuration match a document of export: "
-                                               "create what is missing, set what differs. The whole "
-                                               "document is checked first, and the files change "
-                                               "whole or not at all. Before the files change, the "
-                                               "configuration as it was is kept as an export document "
-                                               "in $XDG_STATE_HOME/zol (else ~/.local/state/zol; the "
-                                               "last 5 imports)");
+  CLI::App* importCommand =
+      app.add_subcommand("import",
+                         "Make the configuration match a document of export: "
+                         "create what is missing, set what differs. The whole "
+                         "document is checked first, and the files change "
+                         "whole or not at all. Before the files change, the "
+                         "configuration as it was is kept as an export document "
+                         "in $XDG_STATE_HOME/zol (else ~/.local/state/zol; the "
+                         "last 5 imports)");
   importCommand->add_option("file", file, "The document (- for standard input)")->required();
-  importCommand->add_flag("--prune", importOptions.prune, "Also delete what the document does not hold");
-  importCommand->add_flag("--dry-run", importOptions.dryRun,
-                          "Print the steps the import would take, one a line (+ create, ~ set, - delete; "
-                          "--json: as JSON), and change nothing");
+  importCommand->add_flag("--prune", importOptions.prune,
+                          "Also delete what the document does not hold");
+  importCommand->add_flag(
+      "--dry-run", importOptions.dryRun,
+      "Print the steps the import would take, one a line (+ create, ~ set, - delete; "
+      "--json: as JSON), and change nothing");
   importCommand->callback([&] { command = [&](Context& c) { Import(c, file, importOptions); }; });
 
   // CLI11 takes the arguments as given; on Windows they are made UTF-8 first.

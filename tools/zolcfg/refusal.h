@@ -24,8 +24,12 @@ struct DriverStatus {
 // gave for it and the way out.
 class Refusal : public std::runtime_error {
  public:
-  Refusal(const std::string& what, int32_t status = 0, std::string wayOut = {}, std::string cause = {})
-      : std::runtime_error(what), status_(status), wayOut_(std::move(wayOut)), cause_(std::move(cause)) {}
+  Refusal(const std::string& what, int32_t status = 0, std::string wayOut = {},
+          std::string cause = {})
+      : std::runtime_error(what),
+        status_(status),
+        wayOut_(std::move(wayOut)),
+        cause_(std::move(cause)) {}
 
   int32_t status() const noexcept { return status_; }
   const std::string& wayOut() const noexcept { return wayOut_; }

@@ -84,7 +84,7 @@ std::vector<Handle> Session::List(Entity entity) {
     int32_t position = -1;
     Run([&](int32_t* st) {
       library().GetInstance(driver(), element, nullptr, start, kWholeWindow, &position,
-                           &listed.get()->values, st);
+                            &listed.get()->values, st);
     });
     std::vector<Handle> window = std::move(Take(listed).handles);
     if (window.empty()) return handles;
@@ -151,7 +151,7 @@ std::vector<Value> Session::GetAll(const Handle& handle,
   try {
     Run([&](int32_t* st) {
       library().MakeIntern(driver(), handle.get(), static_cast<int32_t>(list.size()), list.data(),
-                          st);
+                           st);
     });
     for (std::size_t i = 0; i < requests.size(); ++i) values[i] = Take(*requests[i]);
     return values;

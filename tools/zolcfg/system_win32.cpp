@@ -19,7 +19,8 @@ UserFolder UserConfigFolder() {
   // A relative path would name another folder in every working folder.
   if (!folder.is_absolute()) {
     const std::u8string text = folder.u8string();
-    return {{}, "APPDATA is \"" + std::string(text.begin(), text.end()) + "\", not an absolute path"};
+    return {{},
+            "APPDATA is \"" + std::string(text.begin(), text.end()) + "\", not an absolute path"};
   }
   return {folder / "zol", {}};
 }
@@ -41,8 +42,9 @@ std::string Reason(DWORD error) {
 // Opening is the test: Windows grants or refuses access on open, and file attributes alone do
 // not tell what the folder's access list allows.
 std::optional<std::string> Opens(const fs::path& path, DWORD access, DWORD flags) {
-  HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, flags, nullptr);
+  HANDLE handle =
+      CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return Reason(GetLastError());
   CloseHandle(handle);
   return std::nullopt;

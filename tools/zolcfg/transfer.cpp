@@ -71,7 +71,8 @@ void Import(Context& context, const std::string& file, const ImportOptions& opti
   } catch (const Refusal& refused) {
     context.transaction.Discard();
     throw Refusal(refused.what(), refused.status(),
-                  refused.wayOut().empty() ? "nothing was changed" : refused.wayOut() + "; nothing was changed");
+                  refused.wayOut().empty() ? "nothing was changed"
+                                           : refused.wayOut() + "; nothing was changed");
   }
 }
 

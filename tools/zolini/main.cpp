@@ -16,12 +16,12 @@
 
 namespace {
 
-using zol::support::DecodeUtf8;
-using zol::support::EncodeUtf8;
 using zol::ini::IniFiles;
 using zol::ini::ReadStatus;
 using zol::ini::Snapshot;
 using zol::ini::WriteStatus;
+using zol::support::DecodeUtf8;
+using zol::support::EncodeUtf8;
 
 // The process's own environment and its engine.
 IniFiles& Files() { return IniFiles::Of(zol::platform::Env::Default()); }
@@ -35,9 +35,9 @@ struct Command {
   const char* arguments;
 };
 constexpr Command kCommands[] = {
-    {"get", "FILE SECTION KEY"},      {"sections", "FILE"},
-    {"lines", "FILE SECTION"},        {"has-section", "[--exact] FILE NAME"},
-    {"set", "FILE SECTION KEY VALUE"}, {"delete-section", "FILE SECTION"},
+    {"get", "FILE SECTION KEY"},        {"sections", "FILE"},
+    {"lines", "FILE SECTION"},          {"has-section", "[--exact] FILE NAME"},
+    {"set", "FILE SECTION KEY VALUE"},  {"delete-section", "FILE SECTION"},
     {"rename-section", "FILE OLD NEW"},
 };
 
@@ -48,7 +48,8 @@ std::string Usage(const std::string& command) {
     if (command == c.name) return "usage: zolini " + command + " " + c.arguments;
     names += names.empty() ? c.name : std::string(", ") + c.name;
   }
-  return (command.empty() ? std::string("missing command") : "unknown command \"" + command + "\"") +
+  return (command.empty() ? std::string("missing command")
+                          : "unknown command \"" + command + "\"") +
          "; commands: " + names;
 }
 
@@ -58,10 +59,12 @@ std::string Help() {
       "Usage: zolini COMMAND ARGUMENTS...\n"
       "Reads and edits INI files with the configuration driver's INI engine: names match without\n"
       "regard to case, and an edit keeps every line it does not touch.\n\nCommands:\n";
-  for (const Command& c : kCommands) help += std::string("  zolini ") + c.name + " " + c.arguments + "\n";
+  for (const Command& c : kCommands)
+    help += std::string("  zolini ") + c.name + " " + c.arguments + "\n";
   return help +
          "  zolini --help | --version\n\n"
-         "Exit status: 0 done (has-section: the section is there), 1 what was asked for is missing,\n"
+         "Exit status: 0 done (has-section: the section is there), 1 what was asked for is "
+         "missing,\n"
          "2 failure (a message on standard error says which).\n";
 }
 
@@ -99,7 +102,8 @@ int Run(const std::vector<std::string>& args) {
   bool exact = command == "has-section" && args.size() == 4 && args[1] == "--exact";
   const size_t fileArg = exact ? 2 : 1;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (i != fileArg && !zol::support::IsUtf8(args[i])) return Fail("an argument is not valid UTF-8");
+    if (i != fileArg && !zol::support::IsUtf8(args[i]))
+      return Fail("an argument is not valid UTF-8");
   }
   auto text = [&](size_t i) { return DecodeUtf8(args[i]); };
   auto expect = [&](size_t count) { return args.size() == count + 1; };
@@ -112,10 +116,12 @@ int Run(const std::vector<std::string>& args) {
     return Report(Files().RenameSection(args[1], text(2), text(3)), args[1]);
 
   bool known = (command == "get" && expect(3)) || (command == "sections" && expect(1)) ||
-               (command == "lines" && expect(2)) || (command == "has-section" && (exact || expect(2)));
+               (command == "lines" && expect(2)) ||
+               (command == "has-section" && (exact || expect(2)));
   if (!known) return Fail(Usage(command));
   Snapshot snapshot;
-  if (!Open(args[fileArg], snapshot)) return Fail(args[fileArg] + ": " + zol::ini::Describe(snapshot.status));
+  if (!Open(args[fileArg], snapshot))
+    return Fail(args[fileArg] + ": " + zol::ini::Describe(snapshot.status));
   const auto* document = snapshot.document.get();  // null for a missing file
 
   if (command == "get") {
@@ -153,7 +159,8 @@ int main(int argc, char** argv) {
   int status = kFailed;
   try {
     const std::vector<std::string> arguments = zoltool::Utf8Arguments(argc, argv);
-    status = Run(std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()));
+    status = Run(
+        std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()));
   } catch (const std::bad_alloc&) {
     return Fail("not enough memory");
   } catch (const std::exception& e) {

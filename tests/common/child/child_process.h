@@ -15,11 +15,12 @@ using ChildBody = int (*)(const std::vector<std::string>& args);
 // Registers `body` under `mode` (use ZOL_CHILD_MODE); answers true.
 bool RegisterChildMode(const char* mode, ChildBody body);
 
-// Defines and registers a child mode: ZOL_CHILD_MODE(Writer) { ... return 0; } with `args` in scope.
-#define ZOL_CHILD_MODE(mode)                                                                \
-  int ZolChildMode##mode(const std::vector<std::string>& args);                             \
-  [[maybe_unused]] const bool zolChildMode##mode =                                          \
-      ::zol::test::RegisterChildMode(#mode, ZolChildMode##mode);                            \
+// Defines and registers a child mode: ZOL_CHILD_MODE(Writer) { ... return 0; } with `args` in
+// scope.
+#define ZOL_CHILD_MODE(mode)                                     \
+  int ZolChildMode##mode(const std::vector<std::string>& args);  \
+  [[maybe_unused]] const bool zolChildMode##mode =               \
+      ::zol::test::RegisterChildMode(#mode, ZolChildMode##mode); \
   int ZolChildMode##mode(const std::vector<std::string>& args)
 
 // Runs the child mode the command line names, if it names one: answers true and its exit code.

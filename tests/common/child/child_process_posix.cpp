@@ -34,7 +34,8 @@ void ChildProcess::Kill() noexcept {
 int ChildProcess::Wait() noexcept {
   if (id_ < 0 || waited_) return exitCode_;
   int status = 0;
-  if (::waitpid(static_cast<pid_t>(id_), &status, 0) == static_cast<pid_t>(id_) && WIFEXITED(status))
+  if (::waitpid(static_cast<pid_t>(id_), &status, 0) == static_cast<pid_t>(id_) &&
+      WIFEXITED(status))
     exitCode_ = WEXITSTATUS(status);
   waited_ = true;
   return exitCode_;

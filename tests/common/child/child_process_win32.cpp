@@ -35,7 +35,8 @@ ChildProcess::ChildProcess(const std::string& mode, const std::vector<std::strin
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &process))
-    throw std::runtime_error("cannot start a child process: error " + std::to_string(GetLastError()));
+    throw std::runtime_error("cannot start a child process: error " +
+                             std::to_string(GetLastError()));
   CloseHandle(process.hThread);
   id_ = reinterpret_cast<long long>(process.hProcess);
 }
@@ -61,8 +62,8 @@ int ChildProcess::Wait() noexcept {
   if (id_ < 0 || waited_) return exitCode_;
   const HANDLE process = reinterpret_cast<HANDLE>(id_);
   DWORD code = 0;
-  if (WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code) &&
-      code != 0xDEAD)
+  if (WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 &&
+      GetExitCodeProcess(process, &code) && code != 0xDEAD)
     exitCode_ = static_cast<int>(code);
   waited_ = true;
   return exitCode_;

@@ -16,7 +16,8 @@ int RunProgram(const std::vector<std::string>& argv, const std::vector<std::stri
   for (const std::string& setting : environment) {
     const std::size_t equals = setting.find('=');
     const std::string name = setting.substr(0, equals + 1);
-    std::erase_if(variables, [&](const std::string& variable) { return variable.starts_with(name); });
+    std::erase_if(variables,
+                  [&](const std::string& variable) { return variable.starts_with(name); });
     if (equals + 1 < setting.size()) variables.push_back(setting);
   }
   std::vector<char*> pointers, variablePointers;

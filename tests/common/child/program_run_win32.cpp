@@ -69,8 +69,8 @@ int RunProgram(const std::vector<std::string>& argv, const std::vector<std::stri
     startup.hStdOutput = output;
     startup.hStdError = error;
     PROCESS_INFORMATION process{};
-    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                       block.data(), nullptr, &startup, &process)) {
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &startup, &process)) {
       WaitForSingleObject(process.hProcess, INFINITE);
       DWORD exitCode = 127;
       GetExitCodeProcess(process.hProcess, &exitCode);

@@ -13,30 +13,48 @@ using platform::NewFile;
 
 const char* NameOf(Call call) {
   switch (call) {
-    case Call::Stat: return "Stat";
-    case Call::Read: return "Read";
-    case Call::ResolveLinks: return "ResolveLinks";
-    case Call::Lock: return "Lock";
-    case Call::CreateBeside: return "CreateBeside";
-    case Call::Write: return "Write";
-    case Call::Flush: return "Flush";
-    case Call::Rename: return "Rename";
-    case Call::FlushFolder: return "FlushFolder";
-    case Call::CreateTempFile: return "CreateTempFile";
-    case Call::ReadBack: return "ReadBack";
-    case Call::RemoveFile: return "RemoveFile";
-    case Call::AnyIo: return "AnyIo";
+    case Call::Stat:
+      return "Stat";
+    case Call::Read:
+      return "Read";
+    case Call::ResolveLinks:
+      return "ResolveLinks";
+    case Call::Lock:
+      return "Lock";
+    case Call::CreateBeside:
+      return "CreateBeside";
+    case Call::Write:
+      return "Write";
+    case Call::Flush:
+      return "Flush";
+    case Call::Rename:
+      return "Rename";
+    case Call::FlushFolder:
+      return "FlushFolder";
+    case Call::CreateTempFile:
+      return "CreateTempFile";
+    case Call::ReadBack:
+      return "ReadBack";
+    case Call::RemoveFile:
+      return "RemoveFile";
+    case Call::AnyIo:
+      return "AnyIo";
   }
   return "?";
 }
 
 const char* NameOf(Fault fault) {
   switch (fault) {
-    case Fault::IoError: return "EIO";
-    case Fault::NoSpace: return "ENOSPC";
-    case Fault::AccessDenied: return "EACCES";
-    case Fault::TooLarge: return "EFBIG";
-    case Fault::ShortRead: return "short read";
+    case Fault::IoError:
+      return "EIO";
+    case Fault::NoSpace:
+      return "ENOSPC";
+    case Fault::AccessDenied:
+      return "EACCES";
+    case Fault::TooLarge:
+      return "EFBIG";
+    case Fault::ShortRead:
+      return "short read";
   }
   return "?";
 }
@@ -118,11 +136,15 @@ std::optional<Fault> FaultEnv::Next(Call kind) {
 
 FsStatus FaultEnv::StatusOf(Call kind, Fault fault) {
   switch (fault) {
-    case Fault::NoSpace: return FsStatus::NoSpace;
-    case Fault::AccessDenied: return kind == Call::Lock ? FsStatus::ReadOnly : FsStatus::AccessDenied;
-    case Fault::TooLarge: return FsStatus::TooLarge;
+    case Fault::NoSpace:
+      return FsStatus::NoSpace;
+    case Fault::AccessDenied:
+      return kind == Call::Lock ? FsStatus::ReadOnly : FsStatus::AccessDenied;
+    case Fault::TooLarge:
+      return FsStatus::TooLarge;
     case Fault::IoError:
-    case Fault::ShortRead: break;
+    case Fault::ShortRead:
+      break;
   }
   return FsStatus::IoError;
 }
@@ -132,7 +154,8 @@ FsStatus FaultEnv::Stat(const std::string& path, FileStamp& stamp) {
   return real_.Stat(path, stamp);
 }
 
-FsStatus FaultEnv::Read(const std::string& path, size_t maxBytes, std::string& bytes, FileStamp& stamp) {
+FsStatus FaultEnv::Read(const std::string& path, size_t maxBytes, std::string& bytes,
+                        FileStamp& stamp) {
   {
     std::lock_guard<std::mutex> guard(mutex_);
     lastReadLimit_ = maxBytes;
@@ -149,7 +172,8 @@ FsStatus FaultEnv::Read(const std::string& path, size_t maxBytes, std::string& b
 
 FsStatus FaultEnv::ResolveLinks(const std::string& path, std::string& target) {
   const std::optional<Fault> fault = Next(Call::ResolveLinks);
-  const FsStatus status = fault ? StatusOf(Call::ResolveLinks, *fault) : real_.ResolveLinks(path, target);
+  const FsStatus status =
+      fault ? StatusOf(Call::ResolveLinks, *fault) : real_.ResolveLinks(path, target);
   std::function<void(const std::string&)> hook;
   {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -159,13 +183,15 @@ FsStatus FaultEnv::ResolveLinks(const std::string& path, std::string& target) {
   return status;
 }
 
-FsStatus FaultEnv::Lock(const std::string& path, std::chrono::milliseconds timeout, FileLock& lock) {
+FsStatus FaultEnv::Lock(const std::string& path, std::chrono::milliseconds timeout,
+                        FileLock& lock) {
   if (std::optional<Fault> fault = Next(Call::Lock)) return StatusOf(Call::Lock, *fault);
   return real_.Lock(path, timeout, lock);
 }
 
 FsStatus FaultEnv::CreateBeside(const std::string& target, const FileStamp* keep, NewFile& file) {
-  if (std::optional<Fault> fault = Next(Call::CreateBeside)) return StatusOf(Call::CreateBeside, *fault);
+  if (std::optional<Fault> fault = Next(Call::CreateBeside))
+    return StatusOf(Call::CreateBeside, *fault);
   return real_.CreateBeside(target, keep, file);
 }
 
@@ -188,12 +214,15 @@ FsStatus FaultEnv::Rename(NewFile& file, const std::string& target, bool mayRepl
 }
 
 FsStatus FaultEnv::FlushFolder(const std::string& path) {
-  if (std::optional<Fault> fault = Next(Call::FlushFolder)) return StatusOf(Call::FlushFolder, *fault);
+  if (std::optional<Fault> fault = Next(Call::FlushFolder))
+    return StatusOf(Call::FlushFolder, *fault);
   return real_.FlushFolder(path);
 }
 
-FsStatus FaultEnv::CreateTempFile(const std::string& folder, const std::string& prefix, NewFile& file) {
-  if (std::optional<Fault> fault = Next(Call::CreateTempFile)) return StatusOf(Call::CreateTempFile, *fault);
+FsStatus FaultEnv::CreateTempFile(const std::string& folder, const std::string& prefix,
+                                  NewFile& file) {
+  if (std::optional<Fault> fault = Next(Call::CreateTempFile))
+    return StatusOf(Call::CreateTempFile, *fault);
   return real_.CreateTempFile(folder, prefix, file);
 }
 
@@ -206,7 +235,8 @@ FsStatus FaultEnv::ReadBack(NewFile& file, size_t maxBytes, std::string& bytes) 
 }
 
 FsStatus FaultEnv::RemoveFile(const std::string& path) {
-  if (std::optional<Fault> fault = Next(Call::RemoveFile)) return StatusOf(Call::RemoveFile, *fault);
+  if (std::optional<Fault> fault = Next(Call::RemoveFile))
+    return StatusOf(Call::RemoveFile, *fault);
   return real_.RemoveFile(path);
 }
 

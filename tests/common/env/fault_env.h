@@ -61,8 +61,8 @@ std::ostream& operator<<(std::ostream& out, Fault fault);
 // - every other failing call touches nothing (Read and ReadBack answer no bytes, CreateTempFile
 //   makes no file).
 // The calls that cannot fail (Unlock, Discard, RemoveLeftovers) and every process service (paths,
-// variables, modules, the registry, randomness, the clock) pass unchanged and are not counted. The caches
-// attached to this environment are its own, not those of the one it wraps.
+// variables, modules, the registry, randomness, the clock) pass unchanged and are not counted. The
+// caches attached to this environment are its own, not those of the one it wraps.
 //
 // Every member may be called from several threads at once; a fault planned for the nth call
 // meets exactly one call.
@@ -100,7 +100,8 @@ class FaultEnv final : public platform::Env {
   FsStatus Read(const std::string& path, size_t maxBytes, std::string& bytes,
                 platform::FileStamp& stamp) override;
   FsStatus ResolveLinks(const std::string& path, std::string& target) override;
-  FsStatus Lock(const std::string& path, std::chrono::milliseconds timeout, platform::FileLock& lock) override;
+  FsStatus Lock(const std::string& path, std::chrono::milliseconds timeout,
+                platform::FileLock& lock) override;
   void Unlock(platform::FileLock& lock) override { real_.Unlock(lock); }
   FsStatus CreateBeside(const std::string& target, const platform::FileStamp* keep,
                         platform::NewFile& file) override;
@@ -110,7 +111,8 @@ class FaultEnv final : public platform::Env {
   void Discard(platform::NewFile& file) override { real_.Discard(file); }
   FsStatus FlushFolder(const std::string& path) override;
   void RemoveLeftovers(const std::string& target) override { real_.RemoveLeftovers(target); }
-  FsStatus CreateTempFile(const std::string& folder, const std::string& prefix, platform::NewFile& file) override;
+  FsStatus CreateTempFile(const std::string& folder, const std::string& prefix,
+                          platform::NewFile& file) override;
   FsStatus ReadBack(platform::NewFile& file, size_t maxBytes, std::string& bytes) override;
   FsStatus RemoveFile(const std::string& path) override;
 
@@ -118,12 +120,19 @@ class FaultEnv final : public platform::Env {
   std::string LibraryFolder() override { return real_.LibraryFolder(); }
   std::string CurrentDirectory() override { return real_.CurrentDirectory(); }
   std::string TempFolder() override { return real_.TempFolder(); }
-  std::optional<std::string> Variable(const std::string& name) override { return real_.Variable(name); }
+  std::optional<std::string> Variable(const std::string& name) override {
+    return real_.Variable(name);
+  }
   std::string FindModule(const std::string& name) override { return real_.FindModule(name); }
-  void* FindSymbol(void* module, const char* name) override { return real_.FindSymbol(module, name); }
-  bool PinModuleContaining(const void* address) override { return real_.PinModuleContaining(address); }
-  platform::RegistryStatus ReadRegistryKey(platform::RegistryRoot root, std::u16string_view path,
-                                           std::vector<platform::RegistryValueData>& values) override {
+  void* FindSymbol(void* module, const char* name) override {
+    return real_.FindSymbol(module, name);
+  }
+  bool PinModuleContaining(const void* address) override {
+    return real_.PinModuleContaining(address);
+  }
+  platform::RegistryStatus ReadRegistryKey(
+      platform::RegistryRoot root, std::u16string_view path,
+      std::vector<platform::RegistryValueData>& values) override {
     return real_.ReadRegistryKey(root, path, values);
   }
   bool FillRandom(uint8_t* out, size_t count) override { return real_.FillRandom(out, count); }
@@ -144,9 +153,9 @@ class FaultEnv final : public platform::Env {
   static FsStatus StatusOf(Call kind, Fault fault);
 
   platform::Env& real_;
-  mutable std::mutex mutex_;  // guards everything below
-  std::array<uint64_t, kKinds> made_{};   // calls since this environment was made
-  std::array<uint64_t, kKinds> base_{};   // made_ at the last ResetCounts
+  mutable std::mutex mutex_;             // guards everything below
+  std::array<uint64_t, kKinds> made_{};  // calls since this environment was made
+  std::array<uint64_t, kKinds> base_{};  // made_ at the last ResetCounts
   std::vector<Call> history_;
   std::vector<Plan> plans_;
   size_t lastReadLimit_ = 0;

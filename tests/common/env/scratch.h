@@ -56,7 +56,8 @@ class Scratch {
     env_.SetTempFolder(tmp_.string());
     env_.SetVariable("ZOL_REGISTRY_FILE", (root_ / "registry.reg").string());
   }
-  // Puts the current directory back before the folder goes (Windows removes no folder that is a process's current directory).
+  // Puts the current directory back before the folder goes (Windows removes no folder that is a
+  // process's current directory).
   ~Scratch() {
     std::error_code ignored;
     fs::current_path(cwd_, ignored);
@@ -76,8 +77,9 @@ class Scratch {
   }
   // The registry seen through env(): a 5.00 export (UTF-16LE) of `text`.
   void UseRegistry(std::u16string_view text) const {
-    WriteFile(root_ / "registry.reg", Utf16Le(std::u16string(u"Windows Registry Editor Version 5.00\r\n\r\n") +
-                                              std::u16string(text)));
+    WriteFile(root_ / "registry.reg",
+              Utf16Le(std::u16string(u"Windows Registry Editor Version 5.00\r\n\r\n") +
+                      std::u16string(text)));
   }
   // Names of the files in the temporary folder and in the user's folder for the library's
   // temporary files below it (that folder itself not counted).

@@ -29,8 +29,10 @@ class TestEnv : public platform::SystemEnv {
   // Sets variable `name` to `value`; nothing unsets it.
   void SetVariable(const std::string& name, std::optional<std::string> value) {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (value) variables_[name] = *value;
-    else variables_.erase(name);
+    if (value)
+      variables_[name] = *value;
+    else
+      variables_.erase(name);
   }
   void SetExecutablePath(std::string path) { Set(executablePath_, std::move(path)); }
   void SetLibraryFolder(std::string folder) { Set(libraryFolder_, std::move(folder)); }
@@ -43,17 +45,24 @@ class TestEnv : public platform::SystemEnv {
     if (found == variables_.end()) return std::nullopt;
     return found->second;
   }
-  std::string ExecutablePath() override { return Get(executablePath_, [this] { return platform::SystemEnv::ExecutablePath(); }); }
-  std::string LibraryFolder() override { return Get(libraryFolder_, [this] { return platform::SystemEnv::LibraryFolder(); }); }
+  std::string ExecutablePath() override {
+    return Get(executablePath_, [this] { return platform::SystemEnv::ExecutablePath(); });
+  }
+  std::string LibraryFolder() override {
+    return Get(libraryFolder_, [this] { return platform::SystemEnv::LibraryFolder(); });
+  }
   std::string CurrentDirectory() override {
     return Get(currentDirectory_, [this] { return platform::SystemEnv::CurrentDirectory(); });
   }
-  platform::RegistryStatus ReadRegistryKey(platform::RegistryRoot, std::u16string_view,
-                                           std::vector<platform::RegistryValueData>& values) override {
+  platform::RegistryStatus ReadRegistryKey(
+      platform::RegistryRoot, std::u16string_view,
+      std::vector<platform::RegistryValueData>& values) override {
     values.clear();
     return platform::RegistryStatus::NoSystemRegistry;
   }
-  std::string TempFolder() override { return Get(tempFolder_, [this] { return platform::SystemEnv::TempFolder(); }); }
+  std::string TempFolder() override {
+    return Get(tempFolder_, [this] { return platform::SystemEnv::TempFolder(); });
+  }
 
  private:
   void Set(std::optional<std::string>& slot, std::string value) {
