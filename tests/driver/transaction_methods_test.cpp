@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_bytes.h"
 #include "driver_session.h"
 #include "scratch_folder.h"
 
@@ -31,15 +32,8 @@ zolhost::DriverLibrary& Library() {
   return *library;
 }
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using zol::test::ReadBytes;
+using zol::test::WriteBytes;
 
 constexpr std::string_view kTypes = "[Alpha]\ntype=Alpha\nPlugIn=/opt/alpha.dll\nDescription=old\n";
 

@@ -19,6 +19,7 @@
 #include <unistd.h>  // execv
 #endif
 
+#include "file_bytes.h"
 #include "child_process.h"
 #include "ini/ini_document.h"
 #include "program_run.h"
@@ -33,15 +34,8 @@ using zol::test::ChildProcess;
 
 const fs::path kProgram = ZOLCFG_PATH;
 
-std::string ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using zol::test::ReadBytes;
+using zol::test::WriteBytes;
 
 std::u16string Wide(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
 std::string Narrow(const std::u16string& ascii) { return {ascii.begin(), ascii.end()}; }

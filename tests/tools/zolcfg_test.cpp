@@ -23,6 +23,7 @@
 #include <unistd.h>     // geteuid, close
 #endif
 
+#include "file_bytes.h"
 #include "program_run.h"
 
 namespace {
@@ -42,15 +43,8 @@ const char* const kDriverFileName = "libzolConfiguration.so";
 const fs::path kProgramFolder = kBuildFolder;
 #endif
 
-std::string ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using zol::test::ReadBytes;
+using zol::test::WriteBytes;
 
 struct Result {
   int exit = -1;
