@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <tuple>
 #include <utility>
 
 namespace zol::ini {
@@ -26,19 +27,6 @@ Transaction* Transaction::Active(const IniFiles& files) noexcept {
 
 Transaction::~Transaction() { Release(); }
 
-std::vector<std::string> Transaction::Ordered(Env& env, std::vector<std::string> paths) {
-  std::vector<std::pair<std::string, std::string>> targets;  // file finally named, caller's path
-  for (std::string& path : paths) {
-    std::string target;
-    if (env.ResolveLinks(path, target) != FsStatus::Ok) target = path;
-    targets.emplace_back(std::move(target), std::move(path));
-  }
-  std::sort(targets.begin(), targets.end());
-  std::vector<std::string> ordered;
-  for (auto& target : targets) ordered.push_back(std::move(target.second));
-  return ordered;
-}
-
 WriteStatus Transaction::Include(std::vector<std::string> paths) {
   Order(std::move(paths));
   for (const std::string& path : ordered_) {
@@ -52,12 +40,26 @@ WriteStatus Transaction::Include(std::vector<std::string> paths) {
 }
 
 void Transaction::Order(std::vector<std::string> paths) {
-  ordered_ = Ordered(files_.env_, std::move(paths));
-  orderedTargets_.clear();
-  for (const std::string& path : ordered_) {
+  // Each path resolved once: by the file it finally names, or as given when that cannot be told.
+  struct Declared {
     std::string target;
-    if (files_.env_.ResolveLinks(path, target) == FsStatus::Ok)
-      orderedTargets_.push_back(std::move(target));
+    std::string path;
+    bool resolved;
+  };
+  std::vector<Declared> declared;
+  for (std::string& path : paths) {
+    std::string target;
+    const bool resolved = files_.env_.ResolveLinks(path, target) == FsStatus::Ok;
+    declared.push_back({resolved ? std::move(target) : path, std::move(path), resolved});
+  }
+  std::sort(declared.begin(), declared.end(), [](const Declared& a, const Declared& b) {
+    return std::tie(a.target, a.path) < std::tie(b.target, b.path);
+  });
+  ordered_.clear();
+  orderedTargets_.clear();
+  for (Declared& file : declared) {
+    ordered_.push_back(std::move(file.path));
+    if (file.resolved) orderedTargets_.push_back(std::move(file.target));
   }
 }
 

@@ -141,12 +141,11 @@ class Transaction {
   // for it.
   bool KnowsExists(const std::string& path, bool& exists) const;
 
-  // The declared files in their order (by the file each finally names), as callers name them.
-  static std::vector<std::string> Ordered(Env& env, std::vector<std::string> paths);
-
   IniFiles& files_;
+  // The declared files in their order (by the file each finally names), as callers name them,
+  // and the files they name, of those whose links could be resolved.
   std::vector<std::string> ordered_;
-  std::vector<std::string> orderedTargets_;  // the same, links resolved
+  std::vector<std::string> orderedTargets_;
   std::vector<std::unique_ptr<Held>> held_;
   std::unordered_map<std::string, Held*> byPath_;    // as callers name the files
   std::unordered_map<std::string, Held*> byTarget_;  // links resolved
