@@ -102,13 +102,19 @@ function(zol_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# zol_quick_start(TARGET): link options for a command-line tool that runs once per call, where the
-# dynamic loader's work is most of a short run: the C++ runtime linked in (relocating the shared
-# libstdc++ costs more than all the tool does on a small file), unused sections dropped. Not for a
-# program that loads the driver library, which brings the shared runtime along. Sanitizer and
-# fuzz builds keep the shared runtime, which their own runtimes expect.
+# zol_quick_start(TARGET [SHARED_UNWINDER]): link options for a program that runs once per call, or
+# a library such a program loads, where the dynamic loader's work is most of a short run: the C++
+# runtime linked in (relocating the shared libstdc++ costs more than all a tool does on a small
+# file), unused sections dropped. SHARED_UNWINDER keeps libgcc's unwinder shared, for a module
+# whose exceptions cross into another one (the driver library throws status codes to its host):
+# an exception is unwound by one unwinder through every module it crosses. Sanitizer and fuzz
+# builds keep the shared runtime, which their own runtimes expect.
 function(zol_quick_start target)
+  cmake_parse_arguments(ARG "SHARED_UNWINDER" "" "" ${ARGN})
   if(NOT ZOL_SANITIZE AND NOT ZOL_FUZZ)
-    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,-O1,--as-needed,--gc-sections)
+    target_link_options(${target} PRIVATE -static-libstdc++ -Wl,-O1,--as-needed,--gc-sections)
+    if(NOT ARG_SHARED_UNWINDER)
+      target_link_options(${target} PRIVATE -static-libgcc)
+    endif()
   endif()
 endfunction()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, only those that are missing, and
-# builds the static Xerces-C the driver links (scripts/xerces.sh, cached).
+# builds the static Xerces-C and ICU the driver links (scripts/xerces.sh, scripts/icu.sh, cached).
 # Usage: scripts/deps.sh [packaging]   (packaging: also what building and checking the .deb needs)
 set -euo pipefail
 source "$(dirname "$0")/apt.sh"
@@ -13,3 +13,4 @@ if [ "${1:-}" = packaging ]; then
 fi
 install_missing "${packages[@]}"
 "$(dirname "$0")/xerces.sh"
+"$(dirname "$0")/icu.sh"

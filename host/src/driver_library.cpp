@@ -1,6 +1,7 @@
 #include <zolhost/allocator.h>
 #include <zolhost/driver_library.h>
 
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -33,9 +34,10 @@ DriverLibrary::~DriverLibrary() { CloseModule(module_); }
 ModuleHandle::ModuleHandle(const std::string& path) : module_(OpenModule(path)) {}
 
 ModuleHandle ModuleHandle::SubstituteHost() {
-  const std::string path = detail::ModulePathOf(reinterpret_cast<const void*>(&DaNew));
-  if (path.empty()) throw std::runtime_error("cannot find the substitute host's own module");
-  return ModuleHandle(path);
+  const std::optional<std::string> path =
+      detail::ModulePathOf(reinterpret_cast<const void*>(&DaNew));
+  if (!path) throw std::runtime_error("cannot find the substitute host's own module");
+  return ModuleHandle(*path);
 }
 
 ModuleHandle::ModuleHandle(ModuleHandle&& other) noexcept

@@ -1,5 +1,7 @@
 #include <dlfcn.h>
+#include <link.h>
 
+#include <optional>
 #include <stdexcept>
 
 #include "module.h"
@@ -22,10 +24,15 @@ void CloseModule(void* module) noexcept {
   if (module != nullptr) dlclose(module);
 }
 
-std::string ModulePathOf(const void* address) noexcept {
+std::optional<std::string> ModulePathOf(const void* address) noexcept {
   Dl_info info{};
-  if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
-  return info.dli_fname;
+  struct link_map* module = nullptr;
+  if (dladdr1(address, &info, reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) == 0 ||
+      module == nullptr || module->l_name == nullptr)
+    return std::nullopt;
+  // The loader names the program itself with an empty string, and dlopen refuses a
+  // position-independent program by its path but opens it as the null path.
+  return std::string(module->l_name);
 }
 
 }  // namespace zolhost::detail

@@ -41,17 +41,18 @@ void CloseModule(void* module) noexcept {
   if (module != nullptr) FreeLibrary(static_cast<HMODULE>(module));
 }
 
-std::string ModulePathOf(const void* address) noexcept try {
+// Windows opens a program by its path, as any other module.
+std::optional<std::string> ModulePathOf(const void* address) noexcept try {
   HMODULE module = nullptr;
   if (!GetModuleHandleExW(
           GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
           static_cast<LPCWSTR>(address), &module))
-    return {};
+    return std::nullopt;
   // GetModuleFileNameW cuts a path that does not fit and says so by filling the whole buffer.
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
+    if (length == 0) return std::nullopt;
     if (length < path.size()) {
       path.resize(length);
       return zol::platform::Utf8FromWide(path);
@@ -59,7 +60,7 @@ std::string ModulePathOf(const void* address) noexcept try {
     path.resize(path.size() * 2);
   }
 } catch (...) {
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace zolhost::detail

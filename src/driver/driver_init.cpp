@@ -2,7 +2,6 @@
 
 #include <zol/status.h>
 
-#include "platform/text_services.h"
 #include "values/host_allocator.h"
 
 namespace DataCache {
@@ -21,7 +20,6 @@ int32_t DriverInit(zol::platform::Env& env, void** hostModule, int16_t mode) noe
       allocator.daDelete = reinterpret_cast<DaDeleteFn>(env.FindSymbol(module, "DaDelete"));
       SetHostAllocator(allocator);
       if (allocator.daNew == nullptr || allocator.daDelete == nullptr) return ErrNoHostAllocator;
-      zol::platform::PinTextLibraries(env);
       return Ok;
     }
     case kShutDown:

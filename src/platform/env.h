@@ -206,9 +206,6 @@ class Env {
   // The address of the symbol `name` in the loaded module `module` (a handle the host gave), or
   // null when the module is null or neither it nor the modules it depends on define it.
   virtual void* FindSymbol(void* module, const char* name) = 0;
-  // Keeps the loaded module that contains `address` in memory until the process ends, even when
-  // everything that loaded it unloads. False when no loaded module contains the address.
-  virtual bool PinModuleContaining(const void* address) = 0;
 
   // --- The registry.
 

@@ -156,46 +156,6 @@ void* PosixEnv::FindSymbol(void* module, const char* name) {
   return ::dlsym(module, name);
 }
 
-namespace {
-
-// The file name of the loaded module one of whose segments holds an address, found by walking
-// the modules' program headers. dladdr would answer the same name, but it also looks for the
-// nearest symbol, a scan of the whole symbol table of a large library (ICU's: a tenth of a short
-// run's time).
-struct ModuleSearch {
-  uintptr_t address;
-  const char* fileName = nullptr;
-};
-
-int FindSegmentHolding(struct dl_phdr_info* module, size_t, void* data) {
-  auto* search = static_cast<ModuleSearch*>(data);
-  for (ElfW(Half) i = 0; i < module->dlpi_phnum; ++i) {
-    const ElfW(Phdr)& segment = module->dlpi_phdr[i];
-    if (segment.p_type != PT_LOAD) continue;
-    const uintptr_t start = module->dlpi_addr + segment.p_vaddr;
-    if (search->address >= start && search->address - start < segment.p_memsz) {
-      search->fileName = module->dlpi_name;
-      return 1;
-    }
-  }
-  return 0;
-}
-
-}  // namespace
-
-bool PosixEnv::PinModuleContaining(const void* address) {
-  if (address == nullptr) return false;
-  ModuleSearch search{reinterpret_cast<uintptr_t>(address)};
-  // The executable's own entry has an empty name: it is never unloaded anyway.
-  if (::dl_iterate_phdr(FindSegmentHolding, &search) == 0 || search.fileName == nullptr ||
-      search.fileName[0] == '\0') {
-    return false;
-  }
-  // RTLD_NOLOAD only takes another reference to the module already mapped; RTLD_NODELETE makes
-  // that reference permanent. The handle is deliberately never closed.
-  return ::dlopen(search.fileName, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
-}
-
 bool PosixEnv::FillRandom(uint8_t* out, size_t count) {
   while (count > 0) {
     ssize_t n = ::getrandom(out, count, 0);

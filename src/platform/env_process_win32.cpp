@@ -158,13 +158,6 @@ void* Win32Env::FindSymbol(void* module, const char* name) {
   return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(module), name));
 }
 
-bool Win32Env::PinModuleContaining(const void* address) {
-  HMODULE module = nullptr;
-  return address != nullptr && ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                                        GET_MODULE_HANDLE_EX_FLAG_PIN,
-                                                    static_cast<LPCWSTR>(address), &module) != 0;
-}
-
 bool Win32Env::FillRandom(uint8_t* out, size_t count) {
   while (count > 0) {
     const ULONG chunk = static_cast<ULONG>(std::min<size_t>(count, ULONG{1} << 30));

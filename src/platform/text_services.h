@@ -11,8 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/env.h"
-
 namespace zol::platform {
 
 // A failure of a text service. On POSIX systems a lack of memory throws std::bad_alloc instead.
@@ -62,10 +60,5 @@ std::u16string DecodeNarrow(std::string_view text, NarrowCharset charset);
 // `text` in `charset`. Characters the set lacks become '?' (on Windows after the code page's
 // nearest match). Throws TextServiceError.
 std::string EncodeNarrow(std::u16string_view text, NarrowCharset charset);
-
-// Pins (through `env`) the libraries behind these services that keep process-wide caches, so that
-// a host that unloads and reloads the driver reuses them. Where the system itself provides the
-// services there is nothing to pin.
-void PinTextLibraries(Env& env) noexcept;
 
 }  // namespace zol::platform

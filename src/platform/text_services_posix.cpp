@@ -10,15 +10,26 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucol.h>
+#include <unicode/uclean.h>
 #include <unicode/unistr.h>
 #include <unicode/utypes.h>
-#include <unicode/uversion.h>
 
 namespace zol::platform {
 
 namespace {
 
 constexpr UChar32 kReplacementCharacter = 0xFFFD;
+
+// ICU is linked into the module that holds this layer (the driver library, or a program), a copy
+// no other code in the process uses. Its process-wide caches (collation data, converters,
+// locales) are only freed by u_cleanup, which is safe once none of this module's ICU objects is
+// left: this object is made when the module is loaded, before the collator and every converter,
+// and so is destroyed after them when the module is unloaded, and a host that unloads the driver
+// library gets all of ICU's memory back.
+struct IcuCachesRelease {
+  ~IcuCachesRelease() { u_cleanup(); }
+};
+const IcuCachesRelease icuCachesRelease;
 
 [[noreturn]] void ThrowIcuFailure(UErrorCode status) {
   if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
@@ -154,15 +165,6 @@ std::string EncodeNarrow(std::u16string_view text, NarrowCharset charset) {
     ucnv_resetFromUnicode(converter.get());
     return ucnv_fromUChars(converter.get(), out, room, text.data(), length, status);
   });
-}
-
-// ICU keeps process-wide caches (collation data, converters, locales) that only u_cleanup frees,
-// and u_cleanup is unsafe while anything else in the host process may still use ICU. Pinning the
-// ICU libraries keeps those caches reachable, and reused, when a host unloads and reloads the
-// driver, instead of stranding them with each unload.
-void PinTextLibraries(Env& env) noexcept {
-  env.PinModuleContaining(reinterpret_cast<const void*>(&u_getVersion));
-  env.PinModuleContaining(reinterpret_cast<const void*>(&ucol_open));
 }
 
 }  // namespace zol::platform

@@ -86,7 +86,4 @@ std::string EncodeNarrow(std::u16string_view text, NarrowCharset charset) {
   });
 }
 
-// Comparison and code pages are the system's own services, which live as long as the process.
-void PinTextLibraries(Env&) noexcept {}
-
 }  // namespace zol::platform

@@ -62,7 +62,6 @@ class Win32Env : public Env {
 
   std::string FindModule(const std::string& name) override;
   void* FindSymbol(void* module, const char* name) override;
-  bool PinModuleContaining(const void* address) override;
 
   RegistryStatus ReadRegistryKey(RegistryRoot root, std::u16string_view path,
                                  std::vector<RegistryValueData>& values) override;

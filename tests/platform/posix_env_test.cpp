@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -338,21 +337,6 @@ TEST(WholeFiles, ReadRefusesFilesBeyondTheLimit) {
   EXPECT_EQ(env.Read(scratch.Write("empty.bin", "").string(), 0, bytes, stamp), FsStatus::Ok);
   EXPECT_EQ(env.Read(scratch.root().string(), 100, bytes, stamp), FsStatus::IoError);  // a folder
   EXPECT_EQ(env.Read((scratch.root() / "missing").string(), 100, bytes, stamp), FsStatus::NotFound);
-}
-
-// A shared library holding the address is pinned; an address in no library is not.
-TEST(PinModule, OnlyAnAddressInsideASharedLibrary) {
-  PosixEnv env;
-  int onTheStack = 0;
-  const struct {
-    const char* what;
-    const void* address;
-    bool pinned;
-  } cases[] = {{"a C library function", reinterpret_cast<const void*>(&::getpid), true},
-               {"the loader's function", reinterpret_cast<const void*>(&::dlopen), true},
-               {"a stack variable", &onTheStack, false},
-               {"null", nullptr, false}};
-  for (const auto& c : cases) EXPECT_EQ(env.PinModuleContaining(c.address), c.pinned) << c.what;
 }
 
 TEST(RandomBytes, FillsTheWholeBuffer) {

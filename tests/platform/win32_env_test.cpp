@@ -363,8 +363,6 @@ TEST_F(Win32EnvTest, ModuleSearchSkipsTheCurrentDirectory) {
   EXPECT_NE(env.FindSymbol(kernel, "GetProcAddress"), nullptr);
   EXPECT_EQ(env.FindSymbol(kernel, "NoSuchFunction"), nullptr);
   EXPECT_EQ(env.FindSymbol(nullptr, "GetProcAddress"), nullptr);
-  EXPECT_TRUE(env.PinModuleContaining(reinterpret_cast<const void*>(&Env::Default)));
-  EXPECT_FALSE(env.PinModuleContaining(nullptr));
 }
 
 // The temporary folder is TMP, else TEMP, when it names a folder, asked through the environment.

@@ -127,9 +127,6 @@ class FaultEnv final : public platform::Env {
   void* FindSymbol(void* module, const char* name) override {
     return real_.FindSymbol(module, name);
   }
-  bool PinModuleContaining(const void* address) override {
-    return real_.PinModuleContaining(address);
-  }
   platform::RegistryStatus ReadRegistryKey(
       platform::RegistryRoot root, std::u16string_view path,
       std::vector<platform::RegistryValueData>& values) override {
