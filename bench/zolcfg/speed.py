@@ -2,6 +2,7 @@
 """Runs the speed figures of zolcfg and the driver in one go and prints them as one table.
 
 Usage: bench/zolcfg/speed.py [--build DIR] [--sizes N,N,...] [--rounds R] [--startup-rounds R]
+                             [--startup-only]
 
 - Start-up: `zolcfg --dir D get storetype CSV alias` on the default configuration against
   `git config -f F --get core.x` on a one-key file.
@@ -155,6 +156,7 @@ def main():
     parser.add_argument("--sizes", default="1000,10000,100000")
     parser.add_argument("--rounds", type=int, default=3, help="rounds of each export")
     parser.add_argument("--startup-rounds", type=int, default=41)
+    parser.add_argument("--startup-only", action="store_true", help="the start-up figure alone")
     args = parser.parse_args()
     zolcfg = os.path.join(args.build, "tools", "zolcfg", "zolcfg")
     bench = os.path.join(args.build, "bench", "driver", "attribute_bench")
@@ -170,7 +172,8 @@ def main():
         startup = startup_figures(zolcfg, folder, args.startup_rounds)
         rows.append(("start-up: `zolcfg get` / `git config --get`", milliseconds(startup["zolcfg"]),
                      milliseconds(startup["git"]), f"{startup['zolcfg'] / startup['git']:.2f}"))
-        for count in (int(size) for size in args.sizes.split(",")):
+        sizes = [] if args.startup_only else [int(size) for size in args.sizes.split(",")]
+        for count in sizes:
             medians = export_figures(zolcfg, inih_dump, folder, count, args.rounds, count <= 10000)
             rows.append((f"`zolcfg --json export`, {count:,} store types and stores / inih dump",
                          milliseconds(medians["zolcfg"]), milliseconds(medians["inih"]),
@@ -179,15 +182,16 @@ def main():
                 rows.append(("the same / configparser dump", milliseconds(medians["zolcfg"]),
                              milliseconds(medians["configparser"]),
                              f"{medians['zolcfg'] / medians['configparser']:.2f}"))
-        attribute = attribute_figures(bench)
-        rows.append(("cached `GetValues` of one attribute / one `stat`",
-                     microseconds(attribute["GetValuesOfOneAttribute"]),
-                     microseconds(attribute["StatOfTheStoreTypesFile"]),
-                     f"{attribute['GetValuesOfOneAttribute'] / attribute['StatOfTheStoreTypesFile']:.2f}"))
-        rows.append(("`SetValues` of one attribute / atomic replace with fsync",
-                     microseconds(attribute["SetValuesOfOneAttribute"]),
-                     microseconds(attribute["AtomicReplaceOfTheSameSize"]),
-                     f"{attribute['SetValuesOfOneAttribute'] / attribute['AtomicReplaceOfTheSameSize']:.2f}"))
+        if not args.startup_only:
+            attribute = attribute_figures(bench)
+            rows.append(("cached `GetValues` of one attribute / one `stat`",
+                         microseconds(attribute["GetValuesOfOneAttribute"]),
+                         microseconds(attribute["StatOfTheStoreTypesFile"]),
+                         f"{attribute['GetValuesOfOneAttribute'] / attribute['StatOfTheStoreTypesFile']:.2f}"))
+            rows.append(("`SetValues` of one attribute / atomic replace with fsync",
+                         microseconds(attribute["SetValuesOfOneAttribute"]),
+                         microseconds(attribute["AtomicReplaceOfTheSameSize"]),
+                         f"{attribute['SetValuesOfOneAttribute'] / attribute['AtomicReplaceOfTheSameSize']:.2f}"))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
