@@ -2,6 +2,7 @@
 #include "platform/text_services.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -19,6 +20,8 @@ namespace zol::platform {
 namespace {
 
 constexpr UChar32 kReplacementCharacter = 0xFFFD;
+// ICU's locale for the C and POSIX locales.
+constexpr const char* kCodePointLocale = "en_US_POSIX";
 
 // ICU is linked into the module that holds this layer (the driver library, or a program), a copy
 // no other code in the process uses. Its process-wide caches (collation data, converters,
@@ -51,14 +54,18 @@ bool IgnoresCase(const icu::Collator& collator) {
 }
 
 // The process's one collator: default locale, secondary strength (accents count, case does not).
-// An environment without a locale (C/POSIX) maps to a locale whose collation orders by code
+// An environment without a locale (C/POSIX) maps to en_US_POSIX, whose collation orders by code
 // point, which tells case apart at every strength; the root collation stands in for it, so that
-// names still compare without case. Opened on first use and closed when the library is unloaded,
-// so that a host that loads and unloads the driver leaks nothing. Comparing through a const
-// collator is safe from several threads.
+// names still compare without case. That locale is known by name, so that a command run without
+// a locale does not load its collation only to drop it. Opened on first use and closed when the
+// library is unloaded, so that a host that loads and unloads the driver leaks nothing. Comparing
+// through a const collator is safe from several threads.
 const icu::Collator& DefaultCollator() {
   static const std::unique_ptr<const icu::Collator> collator = [] {
-    std::unique_ptr<icu::Collator> opened = OpenCollator(icu::Locale::getDefault());
+    const icu::Locale& locale = icu::Locale::getDefault();
+    if (std::strcmp(locale.getName(), kCodePointLocale) == 0)
+      return std::unique_ptr<const icu::Collator>(OpenCollator(icu::Locale::getRoot()));
+    std::unique_ptr<icu::Collator> opened = OpenCollator(locale);
     if (!IgnoresCase(*opened)) opened = OpenCollator(icu::Locale::getRoot());
     return std::unique_ptr<const icu::Collator>(std::move(opened));
   }();

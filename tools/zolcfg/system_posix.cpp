@@ -74,10 +74,15 @@ bool IgnoresCase(const icu::Collator& collator) {
   return collator.compare(u"a", 1, u"A", 1, status) == UCOL_EQUAL && U_SUCCESS(status);
 }
 
-// The locale's collation; the root collation where the locale's own tells case apart.
+// The locale's collation; the root collation where the locale's own tells case apart, as the C and
+// POSIX locales' en_US_POSIX does (known by name, so that its collation is not loaded to be
+// dropped).
 const icu::Collator& NameCollator() {
   static const std::unique_ptr<icu::Collator> collator = [] {
-    std::unique_ptr<icu::Collator> opened = OpenCollator(icu::Locale::getDefault());
+    const icu::Locale& locale = icu::Locale::getDefault();
+    if (std::strcmp(locale.getName(), "en_US_POSIX") == 0)
+      return OpenCollator(icu::Locale::getRoot());
+    std::unique_ptr<icu::Collator> opened = OpenCollator(locale);
     if (!IgnoresCase(*opened)) opened = OpenCollator(icu::Locale::getRoot());
     return opened;
   }();
