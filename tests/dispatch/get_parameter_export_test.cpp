@@ -11,7 +11,7 @@ namespace {
 constexpr int32_t kUntouched = -5;
 
 // Loaded once and kept for the life of the process, as a host keeps its drivers: the driver opens
-// one collator per process for comparing names and never closes it, so unloading it would lose it.
+// its collator for comparing names once per load.
 zolhost::DriverLibrary& Library() {
   static zolhost::DriverLibrary* const library = new zolhost::DriverLibrary(ZOL_DRIVER_PATH);
   return *library;

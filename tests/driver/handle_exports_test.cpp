@@ -12,7 +12,7 @@
 namespace {
 
 // Loaded once for the whole process, as a host keeps its drivers: the library's name comparison
-// keeps one collator per process, which unloading would strand.
+// opens its collator once per load.
 zolhost::DriverLibrary& Library() {
   static zolhost::DriverLibrary* const library = new zolhost::DriverLibrary(ZOL_DRIVER_PATH);
   return *library;

@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 using zoltest::DriverSession;
 using zoltest::Handle;
 
-// Loaded once for the process, as a host keeps its drivers (the driver keeps a collator per
-// process that an unload would lose).
+// Loaded once for the process, as a host keeps its drivers (the driver opens its collator once per
+// load).
 zolhost::DriverLibrary& Library() {
   static zolhost::DriverLibrary* const library = new zolhost::DriverLibrary(ZOL_DRIVER_PATH);
   return *library;

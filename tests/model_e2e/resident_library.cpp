@@ -1,6 +1,6 @@
-// Keeps the driver library loaded for the whole run. Each test loads and unloads it; ICU, which
-// comes and goes with it, keeps process-wide caches that would otherwise be reported as leaked at
-// every unload. External linkage keeps the object reachable until the process ends.
+// Keeps the driver library loaded for the whole run. Each test loads and unloads it; without this
+// every unload would free the library's ICU data and the next test would set it up again.
+// External linkage keeps the object reachable until the process ends.
 #include <gtest/gtest.h>
 #include <zolhost/driver_library.h>
 
