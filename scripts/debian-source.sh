@@ -1,5 +1,5 @@
 # Shell functions that fetch Debian source packages, sourced by the scripts that build a
-# dependency from its Debian source (windows-deps.sh, xerces.sh), with apt.sh's apt_get and
+# dependency from its Debian source (windows-deps.sh, xerces.sh, icu.sh), with apt.sh's apt_get and
 # install_missing. The sourcing script sets cache (the folder that holds sources/).
 
 source "$(dirname "${BASH_SOURCE[0]}")/apt.sh"

@@ -160,7 +160,7 @@ def main():
     args = parser.parse_args()
     zolcfg = os.path.join(args.build, "tools", "zolcfg", "zolcfg")
     bench = os.path.join(args.build, "bench", "driver", "attribute_bench")
-    for program in (zolcfg, bench):
+    for program in (zolcfg,) if args.startup_only else (zolcfg, bench):
         if not os.access(program, os.X_OK):
             sys.exit(f"{program} is missing: build first (cmake --build {args.build})")
     ensure_packages()
