@@ -344,7 +344,8 @@ int Main(int argc, char** argv) {
     // One transaction for the whole command: what it reads is one state of the files, and what
     // it writes (the values the driver writes back while it reads included) is published once.
     DriverTransaction transaction(session);
-    Context context{catalog, json, location.env, transaction};
+    StandardOutput output;
+    Context context{catalog, json, location.env, transaction, output};
     command(context);
     transaction.Commit();
     FinishOutput();
