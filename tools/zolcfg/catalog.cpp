@@ -86,9 +86,10 @@ Handle Catalog::Filter(const Handle& storeType, std::u16string_view storeTypeNam
         (!description || SameName(shown.description.value_or(std::u16string()), *description)))
       return std::move(handle);
   }
-  throw NotFound("store type " + Quoted(storeTypeName) + " has no file filter " + Quoted(extension) +
-                    (description ? " described " + Quoted(*description) : std::string()),
-                0, "zolcfg list filters " + Narrow(storeTypeName) + " shows them");
+  throw NotFound("store type " + Quoted(storeTypeName) + " has no file filter " +
+                     Quoted(extension) +
+                     (description ? " described " + Quoted(*description) : std::string()),
+                 0, "zolcfg list filters " + Narrow(storeTypeName) + " shows them");
 }
 
 Related Catalog::Reference(const Handle& handle) {

@@ -428,7 +428,7 @@ void Icon(Context& context, const std::string& storeType, const std::string& fil
   }
   if (icon.bytes.empty())
     throw NotFound("store type " + Quoted(name) + " has no icon", 0,
-                  "zolcfg get storetype " + storeType + " iconfile shows where it is looked for");
+                   "zolcfg get storetype " + storeType + " iconfile shows where it is looked for");
   const auto* data = reinterpret_cast<const char*>(icon.bytes.data());
   if (file == "-") return context.output.Text(std::string(data, icon.bytes.size()));
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
