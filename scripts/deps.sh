@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, only those that are missing, and
-# builds the static Xerces-C and ICU the driver links (scripts/xerces.sh, scripts/icu.sh, cached).
+# Installs the Debian packages that building and testing need, only those that are missing, builds
+# the static Xerces-C and ICU the driver links (scripts/xerces.sh, scripts/icu.sh, cached) and
+# fetches the HTTP server header zolcfg compiles in (scripts/httplib.sh, cached).
 # Usage: scripts/deps.sh [packaging]   (packaging: also what building and checking the .deb needs)
 set -euo pipefail
 source "$(dirname "$0")/apt.sh"
@@ -14,3 +15,4 @@ fi
 install_missing "${packages[@]}"
 "$(dirname "$0")/xerces.sh"
 "$(dirname "$0")/icu.sh"
+"$(dirname "$0")/httplib.sh"
