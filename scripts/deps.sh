@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, only those that are missing, and
-# builds the static Xerces-C the driver links (scripts/xerces.sh, cached).
+# Installs the Debian packages that building and testing need, only those that are missing, builds
+# the static Xerces-C the driver links (scripts/xerces.sh, cached) and fetches the HTTP server
+# header zolcfg compiles in (scripts/httplib.sh, cached).
 # Usage: scripts/deps.sh [packaging] [browser]
 #   packaging: also what building and checking the .deb needs
 #   browser: also what the browser tests of zolcfg serve need (scripts/browser-deps.sh)
@@ -20,6 +21,7 @@ for wanted in "$@"; do
 done
 install_missing "${packages[@]}"
 "$(dirname "$0")/xerces.sh"
+"$(dirname "$0")/httplib.sh"
 if [ $browser = yes ]; then
   "$(dirname "$0")/browser-deps.sh"
 fi

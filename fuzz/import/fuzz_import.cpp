@@ -22,6 +22,7 @@
 #include "import_document.h"
 #include "import_plan.h"
 #include "refusal.h"
+#include "render.h"
 #include "session.h"
 
 namespace {
@@ -80,7 +81,8 @@ void PlanAndApply(const zolcfg::ImportDocument& document, bool prune) {
   zolcfg::Session session(configuration);
   zolcfg::Catalog catalog(session);
   zolcfg::DriverTransaction transaction(session);
-  zolcfg::Context context{catalog, false, true, transaction};
+  zolcfg::StandardOutput output;  // carrying a plan out answers nothing
+  zolcfg::Context context{catalog, false, true, transaction, output};
   std::optional<zolcfg::ImportPlan> plan;
   try {
     plan.emplace(context, document, prune, "document.json");

@@ -55,14 +55,14 @@ Handle Catalog::StoreType(std::u16string_view name) {
   for (Handle& handle : session_.List(Entity::StoreType)) {
     if (SameName(NameOf(handle), name)) return std::move(handle);
   }
-  throw Refusal("no store type named " + Quoted(name), 0, "zolcfg list storetypes shows them");
+  throw NotFound("no store type named " + Quoted(name), 0, "zolcfg list storetypes shows them");
 }
 
 Handle Catalog::Store(std::u16string_view name) {
   for (Handle& handle : session_.List(Entity::Store)) {
     if (SameName(NameOf(handle), name)) return std::move(handle);
   }
-  throw Refusal("no store named " + Quoted(name), 0, "zolcfg list stores shows them");
+  throw NotFound("no store named " + Quoted(name), 0, "zolcfg list stores shows them");
 }
 
 std::vector<std::pair<FilterFields, Handle>> Catalog::Filters(const Handle& storeType) {
@@ -86,9 +86,10 @@ Handle Catalog::Filter(const Handle& storeType, std::u16string_view storeTypeNam
         (!description || SameName(shown.description.value_or(std::u16string()), *description)))
       return std::move(handle);
   }
-  throw Refusal("store type " + Quoted(storeTypeName) + " has no file filter " + Quoted(extension) +
-                    (description ? " described " + Quoted(*description) : std::string()),
-                0, "zolcfg list filters " + Narrow(storeTypeName) + " shows them");
+  throw NotFound("store type " + Quoted(storeTypeName) + " has no file filter " +
+                     Quoted(extension) +
+                     (description ? " described " + Quoted(*description) : std::string()),
+                 0, "zolcfg list filters " + Narrow(storeTypeName) + " shows them");
 }
 
 Related Catalog::Reference(const Handle& handle) {

@@ -151,8 +151,8 @@ InitialValue ValueFor(Context& context, const Target* target, const AttributeInf
   return value;
 }
 
-void PrintValue(Context& context, const Json& value) {
-  if (context.json) return PrintJson(value);
+void AnswerValue(Context& context, const Json& value) {
+  if (context.json) return context.output.Json(value);
   // A relation to nothing prints no line, as an empty list of relations does.
   if (value.is_null()) return;
   std::string out;
@@ -161,7 +161,7 @@ void PrintValue(Context& context, const Json& value) {
   } else {
     out = Readable(value) + "\n";
   }
-  PrintText(out);
+  context.output.Text(out);
 }
 
 std::string RefusedText(const AttributeInfo& attribute, int32_t status) {
@@ -221,8 +221,8 @@ void ListStoreTypes(Context& context) {
                     Readable(row["description"])});
     listed.push_back(std::move(row));
   }
-  if (context.json) return PrintJson(listed);
-  PrintTable({"NAME", "VERSION", "TYPE", "DESCRIPTION"}, rows);
+  if (context.json) return context.output.Json(listed);
+  context.output.Text(Table({"NAME", "VERSION", "TYPE", "DESCRIPTION"}, rows));
 }
 
 void ListStores(Context& context) {
@@ -234,8 +234,8 @@ void ListStores(Context& context) {
     rows.push_back({Readable(row["name"]), Readable(row["storetype"]), Readable(row["parameter"])});
     listed.push_back(std::move(row));
   }
-  if (context.json) return PrintJson(listed);
-  PrintTable({"NAME", "STORETYPE", "PARAMETER"}, rows);
+  if (context.json) return context.output.Json(listed);
+  context.output.Text(Table({"NAME", "STORETYPE", "PARAMETER"}, rows));
 }
 
 void ListFilters(Context& context, const std::optional<std::string>& storeType) {
@@ -261,8 +261,8 @@ void ListFilters(Context& context, const std::optional<std::string>& storeType) 
       listed.push_back(std::move(row));
     }
   }
-  if (context.json) return PrintJson(listed);
-  PrintTable({"STORETYPE", "EXTENSION", "DESCRIPTION", "USERDEFINED"}, rows);
+  if (context.json) return context.output.Json(listed);
+  context.output.Text(Table({"STORETYPE", "EXTENSION", "DESCRIPTION", "USERDEFINED"}, rows));
 }
 
 void Show(Context& context, const Instance& instance) {
@@ -275,8 +275,8 @@ void Show(Context& context, const Instance& instance) {
     rows.push_back({name, reading.refused != 0 ? RefusedText(*reading.attribute, reading.refused)
                                                : Readable(shown[name])});
   }
-  if (context.json) return PrintJson(shown);
-  PrintTable({"ATTRIBUTE", "VALUE"}, rows);
+  if (context.json) return context.output.Json(shown);
+  context.output.Text(Table({"ATTRIBUTE", "VALUE"}, rows));
 }
 
 void Get(Context& context, const Instance& instance, const std::string& attributeText) {
@@ -290,7 +290,7 @@ void Get(Context& context, const Instance& instance, const std::string& attribut
         return IconNotExtracted(attribute, status) ? IconNotExtractedWayOut()
                                                    : ForAttribute(target, status);
       }));
-  PrintValue(context, value);
+  AnswerValue(context, value);
 }
 
 void Set(Context& context, const Instance& instance, const std::string& attributeText,
@@ -427,10 +427,10 @@ void Icon(Context& context, const std::string& storeType, const std::string& fil
     throw Refusal("reading the icon of store type " + Quoted(name) + " was refused", failed.status);
   }
   if (icon.bytes.empty())
-    throw Refusal("store type " + Quoted(name) + " has no icon", 0,
-                  "zolcfg get storetype " + storeType + " iconfile shows where it is looked for");
+    throw NotFound("store type " + Quoted(name) + " has no icon", 0,
+                   "zolcfg get storetype " + storeType + " iconfile shows where it is looked for");
   const auto* data = reinterpret_cast<const char*>(icon.bytes.data());
-  if (file == "-") return PrintText(std::string(data, icon.bytes.size()));
+  if (file == "-") return context.output.Text(std::string(data, icon.bytes.size()));
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(data, static_cast<std::streamsize>(icon.bytes.size()));
   out.close();
@@ -446,8 +446,9 @@ void Call(Context& context, const std::string& method, const std::string& parame
   const auto [handled, response] = Asking("method " + method + " was refused",
                                           [&] { return context.catalog.session().Call(request); });
   if (!handled) throw Refusal("the driver has no method " + Quoted(name));
-  if (context.json) return PrintJson(Json{{"method", method}, {"response", Narrow(response)}});
-  PrintText(Narrow(response) + "\n");
+  if (context.json)
+    return context.output.Json(Json{{"method", method}, {"response", Narrow(response)}});
+  context.output.Text(Narrow(response) + "\n");
 }
 
 }  // namespace zolcfg

@@ -1,5 +1,5 @@
-// The zolcfg commands. Each prints its result and throws Refusal or UsageError when it cannot do
-// its work.
+// The zolcfg commands. Each puts its answer in the context's output and throws Refusal or
+// UsageError when it cannot do its work.
 #pragma once
 
 #include <optional>
@@ -11,14 +11,16 @@
 namespace zolcfg {
 
 class DriverTransaction;
+class Output;
 
 struct Context {
   Catalog& catalog;
-  bool json;  // print JSON instead of tables and texts
+  bool json;  // answer JSON instead of tables and texts
   bool env;   // the environment flag was given
   // The command's driver transaction: its writes reach the files when the command has done its
   // work, and not at all when it is refused.
   DriverTransaction& transaction;
+  Output& output;  // where the answer goes
 };
 
 // The instance a command names, as its sub-command's positionals gave it.
@@ -35,7 +37,7 @@ void ListStores(Context& context);
 void ListFilters(Context& context, const std::optional<std::string>& storeType);
 // Every attribute of a store type, a store or the data store manager.
 void Show(Context& context, const Instance& instance);
-// Prints the value of one attribute.
+// The value of one attribute.
 void Get(Context& context, const Instance& instance, const std::string& attribute);
 // Writes one attribute from its text on the command line; relations take names.
 void Set(Context& context, const Instance& instance, const std::string& attribute,

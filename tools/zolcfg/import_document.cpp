@@ -366,7 +366,7 @@ void Problems::ThrowIfAny(const std::string& file, const std::string& what) cons
             ": " + problem.message;
   if (count_ > listed_.size())
     text += "\n  and " + std::to_string(count_ - listed_.size()) + " more";
-  throw Refusal(text);
+  throw DocumentRefused(text, listed_);
 }
 
 ImportDocument CheckImportDocument(const std::string& bytes, const std::string& file) {

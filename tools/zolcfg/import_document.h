@@ -14,6 +14,7 @@
 
 #include "attributes.h"
 #include "json_values.h"
+#include "refusal.h"
 
 namespace zolcfg {
 
@@ -29,6 +30,17 @@ inline constexpr std::size_t kMaxProblems = 20;
 struct Problem {
   std::string pointer;  // JSON pointer ("" for the whole document)
   std::string message;
+};
+
+// A document refused for its problems: the message lists them, problems() holds the listed ones.
+class DocumentRefused : public Refusal {
+ public:
+  DocumentRefused(const std::string& message, std::vector<Problem> problems)
+      : Refusal(message), problems_(std::move(problems)) {}
+  const std::vector<Problem>& problems() const noexcept { return problems_; }
+
+ private:
+  std::vector<Problem> problems_;
 };
 
 // A file filter as the document gives it.
@@ -75,8 +87,8 @@ class Problems {
   bool empty() const noexcept { return count_ == 0; }
   std::size_t count() const noexcept { return count_; }
   const std::vector<Problem>& listed() const noexcept { return listed_; }
-  // Throws Refusal naming `file` with every listed problem on a line of its own, when there are
-  // any; `what` says what the document is not.
+  // Throws DocumentRefused naming `file` with every listed problem on a line of its own, when
+  // there are any; `what` says what the document is not.
   void ThrowIfAny(const std::string& file, const std::string& what) const;
 
  private:

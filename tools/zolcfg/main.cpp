@@ -23,6 +23,7 @@
 #include "names.h"
 #include "refusal.h"
 #include "render.h"
+#include "serve_server.h"
 #include "session.h"
 #include "transfer.h"
 
@@ -320,6 +321,21 @@ int Main(int argc, char** argv) {
       "--json: as JSON), and change nothing");
   importCommand->callback([&] { command = [&](Context& c) { Import(c, file, importOptions); }; });
 
+  // serve holds its driver session for as long as it runs, with a transaction per request
+  // rather than one for the whole command.
+  ServeOptions serveOptions;
+  bool serve = false;
+  CLI::App* serveCommand = app.add_subcommand(
+      "serve",
+      "Show the configuration as a web page on this machine (127.0.0.1) until stopped: prints "
+      "the page's address with a fresh token");
+  serveCommand
+      ->add_option("--port", serveOptions.port, "The port; 0 (the default) takes a free one")
+      ->type_name("N")
+      ->check(CLI::Range(0, 65535));
+  serveCommand->add_flag("--open", serveOptions.open, "Open the page in the web browser");
+  serveCommand->callback([&] { serve = true; });
+
   // CLI11 takes the arguments as given; on Windows they are made UTF-8 first.
   std::vector<std::string> commandLine = zoltool::Utf8Arguments(argc, argv);
   std::vector<char*> pointers;
@@ -339,12 +355,14 @@ int Main(int argc, char** argv) {
 
   try {
     const Configuration configuration = Resolve(location);
+    if (serve) return Serve(configuration, serveOptions, ZOL_TOOLS_VERSION);
     Session session(configuration);
     Catalog catalog(session);
     // One transaction for the whole command: what it reads is one state of the files, and what
     // it writes (the values the driver writes back while it reads included) is published once.
     DriverTransaction transaction(session);
-    Context context{catalog, json, location.env, transaction};
+    StandardOutput output;
+    Context context{catalog, json, location.env, transaction, output};
     command(context);
     transaction.Commit();
     FinishOutput();

@@ -43,6 +43,13 @@ class Refusal : public std::runtime_error {
   std::string cause_;
 };
 
+// A refusal because what the command names is not there: no store type, store or file filter of
+// that name, no icon.
+class NotFound : public Refusal {
+ public:
+  using Refusal::Refusal;
+};
+
 // "CAUSE (FILE)" from the driver's failure text "<failure>CAUSE</failure><file>FILE</file>" (the
 // answer of its transaction methods and of LastFailureGet), the parts it holds; empty for none.
 std::string FailureCause(std::u16string_view text);

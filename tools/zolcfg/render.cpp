@@ -46,8 +46,8 @@ std::string Readable(const Json& value) {
   return value.dump();
 }
 
-void PrintTable(const std::vector<std::string>& header,
-                const std::vector<std::vector<std::string>>& rows) {
+std::string Table(const std::vector<std::string>& header,
+                  const std::vector<std::vector<std::string>>& rows) {
   std::vector<std::size_t> widths(header.size());
   for (std::size_t c = 0; c < header.size(); ++c) widths[c] = Width(header[c]);
   for (const auto& row : rows) {
@@ -66,8 +66,12 @@ void PrintTable(const std::vector<std::string>& header,
   };
   line(header);
   for (const auto& row : rows) line(row);
-  PrintText(out);
+  return out;
 }
+
+void StandardOutput::Json(const zolcfg::Json& document) { PrintJson(document); }
+
+void StandardOutput::Text(const std::string& text) { PrintText(text); }
 
 void PrintJson(const Json& document) {
   PrintText(document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");

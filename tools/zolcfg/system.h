@@ -1,8 +1,12 @@
 // What zolcfg asks of the operating system: the default configuration folder, whether a folder or
-// file may be used, its own folder, the driver library's file name, and names compared the way
-// the driver compares them. One implementation per system (system_posix.cpp, system_win32.cpp).
+// file may be used, its own folder, the driver library's file name, names compared the way the
+// driver compares them, and for `zolcfg serve` random bytes, files' stamps, the stop signals, the
+// listening socket's options and the user's browser. One implementation per system
+// (system_posix.cpp, system_win32.cpp).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -38,5 +42,36 @@ std::filesystem::path ThisProgramFolder();
 
 // Collation in the user's locale with letter case ignored: -1, 0 or 1.
 int CompareNamesInUserLocale(std::u16string_view a, std::u16string_view b);
+
+// `count` bytes from the system's random source; throws std::runtime_error when it gives none.
+std::string RandomBytes(std::size_t count);
+
+// What tells one state of a file from the next: which file the path names (a file replaced by
+// another is another file) and its size and modification time. Equal stamps: nothing seen changed.
+struct FileStamp {
+  bool exists = false;
+  uint64_t device = 0, file = 0;
+  uint64_t size = 0;
+  int64_t modified = 0;  // in the system's own unit
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const std::filesystem::path& path);
+
+// Makes the stop requests (SIGINT and SIGTERM; on Windows Ctrl+C, Ctrl+Break and the console's
+// closing) wait for WaitForStop instead of ending the process. Call it before any thread starts,
+// so that every thread leaves them to WaitForStop.
+void HoldStopRequests();
+// Waits until a stop request arrives or RequestStop is called (after HoldStopRequests).
+void WaitForStop();
+// Ends WaitForStop's wait, from any thread.
+void RequestStop();
+
+// Sets the options of a listening TCP socket: its address may be bound again at once after the
+// server ends, but not shared with another socket bound while it listens.
+void PrepareListeningSocket(std::intptr_t socket);
+
+// Starts the user's web browser on `url` and does not wait for it (xdg-open; on Windows the
+// program the system opens URLs with); nothing, or why it could not be started.
+std::optional<std::string> OpenInBrowser(const std::string& url);
 
 }  // namespace zolcfg::system

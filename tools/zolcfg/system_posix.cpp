@@ -1,5 +1,11 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +14,9 @@
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
+
+extern char** environ;
 
 #include "system.h"
 
@@ -92,6 +101,89 @@ int CompareNamesInUserLocale(std::u16string_view a, std::u16string_view b) {
       a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()), status);
   if (U_FAILURE(status)) return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
   return result == UCOL_LESS ? -1 : result == UCOL_EQUAL ? 0 : 1;
+}
+
+std::string RandomBytes(std::size_t count) {
+  std::string bytes(count, '\0');
+  std::size_t filled = 0;
+  while (filled < count) {
+    const ssize_t got = getrandom(bytes.data() + filled, count - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error(std::string("the system gives no random bytes: ") +
+                               std::strerror(errno));
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  return bytes;
+}
+
+FileStamp StampOf(const fs::path& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return {};
+  return {true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+          static_cast<uint64_t>(info.st_size),
+          static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+namespace {
+
+sigset_t StopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  return signals;
+}
+
+}  // namespace
+
+void HoldStopRequests() {
+  const sigset_t signals = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+void WaitForStop() {
+  const sigset_t signals = StopSignals();
+  int taken = 0;
+  while (sigwait(&signals, &taken) != 0) {
+  }
+}
+
+// Every thread holds the stop signals back, so the process's own SIGTERM waits for sigwait.
+void RequestStop() { kill(getpid(), SIGTERM); }
+
+void PrepareListeningSocket(std::intptr_t socket) {
+  // SO_REUSEADDR only: SO_REUSEPORT would let another socket bind the port beside this one.
+  const int yes = 1;
+  setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+std::optional<std::string> OpenInBrowser(const std::string& url) {
+  // The browser starts as from a shell: no signal held back or ignored that this process holds
+  // back (the stop signals) or ignores (SIGPIPE, which the server ignores).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::string program = "xdg-open", argument = url;
+  char* arguments[] = {program.data(), argument.data(), nullptr};
+  pid_t child = 0;
+  const int error = posix_spawnp(&child, program.c_str(), nullptr, &attributes, arguments, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) return "cannot start xdg-open: " + std::string(std::strerror(error));
+  // Reaped when it ends, which xdg-open does once it has handed the address on.
+  std::thread([child] {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return std::nullopt;
 }
 
 }  // namespace zolcfg::system

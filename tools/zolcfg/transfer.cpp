@@ -51,19 +51,24 @@ Json ExportDocument(Context& context) {
   return Json{{"storetypes", std::move(types)}, {"stores", std::move(stores)}};
 }
 
-void Export(Context& context) { PrintJson(ExportDocument(context)); }
+void Export(Context& context) { context.output.Json(ExportDocument(context)); }
 
-void Import(Context& context, const std::string& file, const ImportOptions& options) {
-  const ImportDocument document = ReadImportDocument(file);
+Json Import(Context& context, const ImportDocument& document, const std::string& file,
+            const ImportOptions& options) {
   // The plan is made and carried out in the command's transaction, under the files' locks: what
   // it found holds until the changes are published, and a dry run's reads write nothing back.
   ImportPlan plan(context, document, options.prune, file);
+  Json steps = plan.ToJson();
   if (options.dryRun) {
     context.transaction.Discard();
-    if (context.json) return PrintJson(plan.ToJson());
-    return PrintText(plan.Text());
+    if (context.json) {
+      context.output.Json(steps);
+    } else {
+      context.output.Text(plan.Text());
+    }
+    return steps;
   }
-  if (plan.steps().empty()) return;
+  if (plan.steps().empty()) return steps;
   context.catalog.Forget();
   KeepImportBackup(ExportDocument(context));
   try {
@@ -74,6 +79,12 @@ void Import(Context& context, const std::string& file, const ImportOptions& opti
                   refused.wayOut().empty() ? "nothing was changed"
                                            : refused.wayOut() + "; nothing was changed");
   }
+  return steps;
+}
+
+void Import(Context& context, const std::string& file, const ImportOptions& options) {
+  const ImportDocument document = ReadImportDocument(file);
+  Import(context, document, file, options);
 }
 
 }  // namespace zolcfg

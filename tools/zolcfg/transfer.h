@@ -10,13 +10,14 @@
 #include <string>
 
 #include "commands.h"
+#include "import_document.h"
 #include "json_values.h"
 
 namespace zolcfg {
 
 // The document of the configuration.
 Json ExportDocument(Context& context);
-// Prints it.
+// Answers it in the context's output.
 void Export(Context& context);
 
 struct ImportOptions {
@@ -24,12 +25,17 @@ struct ImportOptions {
   bool dryRun = false;  // print the plan instead of carrying it out
 };
 
-// Makes the configuration match the document in `file` ("-": standard input): checks the whole
-// document (import_document.h), compares it with the configuration into a plan (import_plan.h)
-// and carries the plan out in one driver transaction, so that the files change whole or not at
-// all. Before it publishes, the configuration as it was is kept as an export document in the
-// user's state folder (import_backup.h). A dry run prints the plan and writes nothing. Throws
-// Refusal with the problems or the refused step; nothing is changed then.
+// Makes the configuration match the checked `document` (named `file` in messages): compares it
+// with the configuration into a plan (import_plan.h) and carries the plan out in the context's
+// driver transaction, so that the files change whole or not at all. Before it publishes, the
+// configuration as it was is kept as an export document in the user's state folder
+// (import_backup.h). A dry run answers the plan in the context's output and writes nothing.
+// Answers the plan's steps (ImportPlan::ToJson). Throws Refusal with the problems or the refused
+// step; nothing is changed then.
+Json Import(Context& context, const ImportDocument& document, const std::string& file,
+            const ImportOptions& options);
+// Reads and checks the document in `file` ("-": standard input, import_document.h) and imports it
+// as above.
 void Import(Context& context, const std::string& file, const ImportOptions& options);
 
 }  // namespace zolcfg
