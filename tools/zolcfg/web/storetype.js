@@ -35,9 +35,11 @@ function build(storeType, changed) {
   const filters = fileFilterSection(name, changed);
   const stores = h('ul', { class: 'links' });
   const meta = h('p', { class: 'meta' });
+  let icon = storeTypeIcon(name, 'icon large');
+  let iconFile = storeType.iconfile;
   const children = [
     h('header', { class: 'detail-header' },
-      storeTypeIcon(name, 'icon large'),
+      icon,
       h('div', { class: 'title' }, h('h2', { tabindex: -1 }, name), meta),
       deletion(label, {
         question: () => (storeCount === 0 ? `Delete ${label}?`
@@ -62,6 +64,13 @@ function build(storeType, changed) {
   return {
     children,
     update(newer) {
+      // The icon is fetched again only when where it comes from has changed.
+      if (newer.iconfile !== iconFile) {
+        const fresh = storeTypeIcon(name, 'icon large');
+        icon.replaceWith(fresh);
+        icon = fresh;
+        iconFile = newer.iconfile;
+      }
       meta.textContent = `${newer.type} · version ${newer.version} · ${newer.description}`;
       fields.update(newer);
       filters.update(newer);

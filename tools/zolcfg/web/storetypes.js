@@ -9,6 +9,13 @@ import * as api from './api.js';
 export function storeTypeList() {
   let storeTypes = [];
   let selected = null;
+  // The icons of the last reading by name, kept while the filter box narrows the list so that
+  // each keystroke does not fetch them again; a new reading (after a change) fetches them anew.
+  let icons = new Map();
+  const iconOf = (name) => {
+    if (!icons.has(name)) icons.set(name, storeTypeIcon(name, 'icon'));
+    return icons.get(name);
+  };
   const filterId = uniqueId('filter');
   const filterBox = h('input', { type: 'search', id: filterId, autocomplete: 'off',
     placeholder: 'name, type, description', 'aria-controls': 'storetype-list',
@@ -30,7 +37,8 @@ export function storeTypeList() {
       ? `${storeTypes.length} store types`
       : `${shown.length} of ${storeTypes.length} store types`;
     replaceKeepingFocus(list,
-      shown.map((storeType) => item(storeType, storeType.name === selected)));
+      shown.map((storeType) =>
+        item(storeType, iconOf(storeType.name), storeType.name === selected)));
   }
 
   const element = h('section', { class: 'list-pane', 'aria-labelledby': 'storetypes-heading' },
@@ -48,6 +56,7 @@ export function storeTypeList() {
     async load() {
       try {
         storeTypes = await api.listStoreTypes();
+        icons = new Map();
         loadRefusal.clear();
       } catch (refused) {
         loadRefusal.show(refused);
@@ -62,26 +71,30 @@ export function storeTypeList() {
   };
 }
 
-function item(storeType, isSelected) {
+function item(storeType, icon, isSelected) {
   return h('li', {},
     h('a', { href: `#/storetypes/${encodeURIComponent(storeType.name)}`, class: 'item',
       'aria-current': isSelected ? 'page' : null, 'data-focus-key': `storetype-${storeType.name}` },
-    storeTypeIcon(storeType.name, 'icon'),
+    icon,
     h('span', { class: 'headline' },
       h('span', { class: 'name' }, storeType.name),
       h('span', { class: 'meta' }, `${storeType.type} · ${storeType.version}`)),
     h('span', { class: 'description' }, storeType.description)));
 }
 
-// The icon of a store type; a store type without one shows a blank square of the same size.
+// The icon of a store type in a frame of its size; the frame of a store type without one stays
+// empty.
 export function storeTypeIcon(name, className) {
-  const image = h('img', { src: api.iconAddress(name), alt: `icon of ${name}`, class: className,
-    width: 32, height: 32 });
+  const image = h('img', { src: api.iconAddress(name), alt: `icon of ${name}`, width: 32,
+    height: 32 });
+  const frame = h('span', { class: className }, image);
   image.addEventListener('error', () => {
-    image.replaceWith(h('span', { class: `${className} no-icon`, role: 'img',
-      'aria-label': `${name} has no icon` }));
+    image.remove();
+    frame.classList.add('no-icon');
+    frame.setAttribute('role', 'img');
+    frame.setAttribute('aria-label', `${name} has no icon`);
   });
-  return image;
+  return frame;
 }
 
 // Creating a store type: a name and the plug-in module's file. The driver allows it only with
