@@ -2,6 +2,7 @@
 // folder: what it shows, what it writes, what the driver refuses, and changes made elsewhere.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   iniValue, launchBrowser, openPage, scratchFolder, screenshotFolder, startServer, zolcfgJson,
@@ -208,6 +209,39 @@ test('file filters are added, made the default and removed (with --env)', async 
     await filters.locator('tr[data-extension="dax"]').waitFor({ state: 'detached' });
     const left = await zolcfgJson(dir, 'list', 'filters', 'DAT');
     assert.ok(!left.some((filter) => filter.extension === 'dax'), 'the filter is gone');
+  });
+});
+
+test('an export document is previewed as its plan, then imported', async () => {
+  await withPage([], async ({ page, dir }) => {
+    const document = await zolcfgJson(dir, 'export');
+    document.storetypes.find((storeType) => storeType.name === 'CSV').alias = 'Imported alias';
+    const file = `${dir}-document.json`;
+    writeFileSync(file, JSON.stringify(document));
+    const refused = `${dir}-refused.json`;
+    writeFileSync(refused, JSON.stringify({ storetypes: 5 }));
+    const sources = join(dir, 'sources.ini');
+    const before = iniValue(sources, 'CSV', 'alias');
+
+    await page.getByRole('link', { name: 'Export and import' }).click();
+    const form = page.locator('form[aria-label="import a document"]');
+    await form.getByLabel('Export document').setInputFiles(refused);
+    await form.getByRole('button', { name: 'Preview' }).click();
+    await form.locator('.problems li', { hasText: '/storetypes' }).waitFor();
+    assert.match(await form.locator('.refusal').textContent(), /not a configuration document/);
+
+    await form.getByLabel('Export document').setInputFiles(file);
+    await form.getByRole('button', { name: 'Preview' }).click();
+    await form.locator('.plan li', {
+      hasText: `storetype "CSV" alias: ${JSON.stringify(before)} -> "Imported alias"`,
+    }).waitFor();
+    assert.equal(await form.locator('.plan li').count(), 1);
+    assert.equal(iniValue(sources, 'CSV', 'alias'), before, 'the preview wrote nothing');
+    await shot(page, 'import-1280x800');
+
+    await form.getByRole('button', { name: 'Import' }).click();
+    await form.locator('h4', { hasText: 'Imported: 1 step' }).waitFor();
+    assert.equal(iniValue(sources, 'CSV', 'alias'), 'Imported alias');
   });
 });
 

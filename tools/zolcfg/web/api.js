@@ -19,6 +19,8 @@ export class Refusal extends Error {
 
 const segment = encodeURIComponent;
 
+// Sends a request; `body` is a value sent as JSON, or a text sent as it is (a JSON document the
+// user chose).
 async function request(method, path, body) {
   const headers = {};
   // A request that changes anything carries the token in a header, which a foreign page cannot
@@ -30,7 +32,7 @@ async function request(method, path, body) {
     response = await fetch(path, {
       method,
       headers,
-      body: body === undefined ? undefined : JSON.stringify(body),
+      body: body === undefined || typeof body === 'string' ? body : JSON.stringify(body),
       credentials: 'same-origin',
       cache: 'no-store',
     });
@@ -100,3 +102,14 @@ export const deleteStore = (name) => request('DELETE', instancePath('stores', na
 export const deleteFilter = (storeType, extension, description) =>
   request('DELETE', `${instancePath('storetypes', storeType)}/filters/${segment(extension)}` +
     `?description=${segment(description)}`);
+
+// The address of the whole configuration as one export document.
+export const exportAddress = '/api/export';
+
+// Imports the export document `text`: with `dryRun` only the plan, with `prune` deleting what the
+// document does not hold. Answers {steps}; a document the check refuses is a Refusal whose
+// error carries its `problems`.
+export const importDocument = (text, { dryRun, prune }) => {
+  const query = [dryRun ? 'dryrun=1' : null, prune ? 'prune=1' : null].filter(Boolean).join('&');
+  return request('POST', `/api/import${query ? `?${query}` : ''}`, text);
+};

@@ -8,16 +8,18 @@ import { storeTypeDetail } from './storetype.js';
 import { storeList } from './stores.js';
 import { storeDetail } from './store.js';
 import { managerDetail } from './manager.js';
+import { transferSection } from './transfer.js';
 import { watchChanges } from './events.js';
 
 const main = document.getElementById('main');
 useStatusRegion(document.getElementById('status'));
 
-// What the address after "#" names: "/storetypes/NAME", "/stores/NAME?storetype=S", "/manager".
+// What the address after "#" names: "/storetypes/NAME", "/stores/NAME?storetype=S", "/manager",
+// "/transfer".
 function route() {
   const [path, query = ''] = location.hash.replace(/^#/, '').split('?');
   const [, section = 'storetypes', name = null] = path.split('/');
-  const known = ['storetypes', 'stores', 'manager'].includes(section);
+  const known = Object.hasOwn(views, section);
   return {
     section: known ? section : 'storetypes',
     name: known && name !== null && name !== '' ? decodeURIComponent(name) : null,
@@ -36,6 +38,7 @@ const views = {
     back: h('a', { href: '#/stores', class: 'back' }, 'All stores'),
     hint: hint('Choose a store from the list, or create one.') },
   manager: { list: null, detail: managerDetail() },
+  transfer: { list: null, detail: transferSection() },
 };
 
 // Shows the section and instance the address names.
@@ -46,7 +49,7 @@ async function show() {
     if (link.dataset.section === section) link.setAttribute('aria-current', 'page');
     else link.removeAttribute('aria-current');
   }
-  const chosen = section === 'manager' || name !== null;
+  const chosen = view.list === null || name !== null;
   main.className = `split ${chosen ? 'chosen' : ''} ${view.list === null ? 'single' : ''}`;
   const parts = (chosen ? [view.list?.element, view.back, view.detail.element]
     : [view.list.element, view.hint]).filter(Boolean);
@@ -57,7 +60,7 @@ async function show() {
   if (section === 'stores' && query.has('storetype')) view.list.preselect(query.get('storetype'));
   view.list?.select(name);
   await Promise.all([view.list?.load(), chosen ? view.detail.show(name ?? '') : null]);
-  document.title = `${chosen ? `${name ?? 'Data store manager'} · ` : ''}zolcfg`;
+  document.title = `${name !== null ? `${name} · ` : ''}zolcfg`;
   // A keyboard user whose chosen link is no longer on the screen (the narrow layout shows the
   // chosen one without its list) continues at the heading of what was chosen.
   const focused = document.activeElement;
@@ -75,7 +78,7 @@ function scheduleRefresh() {
   }
   const { section, name } = route();
   const view = views[section];
-  reading = Promise.all([view.list?.load(), section === 'manager' || name !== null
+  reading = Promise.all([view.list?.load(), view.list === null || name !== null
     ? view.detail.refresh() : null]).finally(() => {
     reading = null;
     if (again) {
