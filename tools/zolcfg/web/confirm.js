@@ -2,11 +2,12 @@
 // or keep the thing; Escape keeps it. A refusal is shown under the question.
 import { h, refusalSlot } from './dom.js';
 
-// The control for deleting what `label` names ("store type CSV"); `question()` gives the text
-// asked, `run()` deletes and resolves when it is done.
-export function deletion(label, { question, run }) {
-  const open = h('button', { type: 'button', class: 'danger', 'data-focus-key': 'delete' },
-    `Delete ${label}`);
+// The control for deleting what `label` names ("store type CSV") of the kind `kind` ("store
+// type"), which the button shows (a long name would make it wide; screen readers hear the whole
+// label); `question()` gives the text asked, `run()` deletes and resolves when it is done.
+export function deletion(label, { kind, question, run }) {
+  const open = h('button', { type: 'button', class: 'danger', 'data-focus-key': 'delete',
+    'aria-label': `Delete ${label}` }, `Delete ${kind}`);
   const text = h('p', {});
   const proceed = h('button', { type: 'button', class: 'danger', 'data-focus-key': 'delete-yes' },
     'Delete');

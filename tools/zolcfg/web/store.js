@@ -33,6 +33,7 @@ function build(store, changed) {
       h('header', { class: 'detail-header' },
         h('div', { class: 'title' }, h('h2', { tabindex: -1 }, store.name), typeLink),
         deletion(label, {
+          kind: 'store',
           question: () => `Delete ${label}?`,
           run: async () => {
             await api.deleteStore(store.name);

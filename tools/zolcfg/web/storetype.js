@@ -42,6 +42,7 @@ function build(storeType, changed) {
       icon,
       h('div', { class: 'title' }, h('h2', { tabindex: -1 }, name), meta),
       deletion(label, {
+        kind: 'store type',
         question: () => (storeCount === 0 ? `Delete ${label}?`
           : `Delete ${label} and its ${storeCount === 1 ? 'store' : `${storeCount} stores`}?`),
         run: async () => {
