@@ -200,10 +200,18 @@ test('file filters are added, made the default and removed (with --env)', async 
     await filters.getByRole('button', { name: 'Add filter' }).click();
     await filters.locator('tr[data-extension="dax"]').waitFor();
 
-    await filters.getByRole('button', { name: 'make dax (DAT index files) the default' }).click();
-    await filters.locator('tr[data-extension="dax"] strong', { hasText: 'default' }).waitFor();
+    const toggle = filters.getByRole('button', { name: 'dax (DAT index files) is the default' });
+    assert.equal(await toggle.getAttribute('aria-pressed'), 'false');
+    await toggle.click();
+    await filters.locator('tr[data-extension="dax"] [aria-pressed="true"]').waitFor();
     const chosen = await zolcfgJson(dir, 'get', 'storetype', 'DAT', 'defaultfilefilter');
     assert.equal(chosen.extension, 'dax');
+    // Pressed again, it clears the default; the focus stays on it.
+    await toggle.click();
+    await filters.locator('tr[data-extension="dax"] [aria-pressed="false"]').waitFor();
+    assert.equal(await zolcfgJson(dir, 'get', 'storetype', 'DAT', 'defaultfilefilter'), null);
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')),
+      'dax (DAT index files) is the default');
 
     await filters.getByRole('button', { name: 'remove dax (DAT index files)' }).click();
     await filters.locator('tr[data-extension="dax"]').waitFor({ state: 'detached' });

@@ -1,5 +1,6 @@
-// The page of `zolcfg serve`: the store types, the stores and the data store manager, each a
-// list beside the one chosen, kept up to date as the configuration files change.
+// The page of `zolcfg serve`: the store types and the stores, each a list beside the one chosen,
+// the data store manager, and export and import; kept up to date as the configuration files
+// change.
 import { h } from './dom.js';
 import { announce, useStatusRegion } from './status.js';
 import { startSession } from './api.js';

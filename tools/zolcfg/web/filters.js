@@ -1,5 +1,5 @@
 // The file filters of one store type: each with its extension, description and whether the user
-// defined it; removing one, making one the default (or none), and adding one.
+// defined it; removing one, making one the default or clearing the default, and adding one.
 import { h, refusalSlot, replaceKeepingFocus, uniqueId } from './dom.js';
 import { announce } from './status.js';
 import * as api from './api.js';
@@ -18,11 +18,8 @@ export function fileFilterSection(name, changed) {
       h('th', { scope: 'col' }, 'Default'),
       h('th', { scope: 'col' }, h('span', { class: 'visually-hidden' }, 'Actions')))),
     rows);
-  const clearButton = h('button', { type: 'button', class: 'secondary',
-    'data-focus-key': 'filters-no-default', onclick: () => setDefault('') }, 'No default filter');
-  const clearRefusal = refusalSlot(clearButton);
-
-  async function setDefault(extension, refusal = clearRefusal) {
+  // An empty extension clears the default file filter.
+  async function setDefault(extension, refusal) {
     refusal.clear();
     try {
       await api.setAttribute('storetypes', name, 'defaultfilefilter', extension);
@@ -45,12 +42,17 @@ export function fileFilterSection(name, changed) {
     }
   }
 
+  // The Default column holds a toggle: pressed on the default file filter, where pressing it
+  // clears the default, and not pressed on the others, where pressing it makes that one the
+  // default. It stays a button either way, so the focus stays on it when the table is redrawn.
   function row(filter, isDefault) {
     const key = `${filter.extension}|${filter.description}`;
-    const makeDefault = h('button', { type: 'button', class: 'secondary',
-      'data-focus-key': `default-${key}`,
-      'aria-label': `make ${filter.extension} (${filter.description}) the default`,
-      onclick: () => setDefault(filter.extension, refusal) }, 'Make default');
+    const defaultToggle = h('button', { type: 'button',
+      class: isDefault ? 'toggle pressed' : 'toggle secondary',
+      'data-focus-key': `default-${key}`, 'aria-pressed': isDefault ? 'true' : 'false',
+      'aria-label': `${filter.extension} (${filter.description}) is the default`,
+      onclick: () => setDefault(isDefault ? '' : filter.extension, refusal) },
+    isDefault ? 'Default' : 'Make default');
     const removeButton = h('button', { type: 'button', class: 'danger',
       'data-focus-key': `remove-${key}`,
       'aria-label': `remove ${filter.extension} (${filter.description})`,
@@ -60,7 +62,7 @@ export function fileFilterSection(name, changed) {
       h('td', {}, h('code', {}, filter.extension)),
       h('td', {}, filter.description),
       h('td', {}, filter.userdefined === '1' ? 'yes' : 'no'),
-      h('td', {}, isDefault ? h('strong', {}, 'default') : makeDefault),
+      h('td', {}, defaultToggle),
       h('td', { class: 'actions' }, removeButton, refusal.element));
   }
 
@@ -69,7 +71,6 @@ export function fileFilterSection(name, changed) {
     h('h3', { id: headingId }, 'File filters'),
     table,
     none,
-    h('div', { class: 'row-actions' }, clearButton, clearRefusal.element),
     additionForm(name, changed));
 
   return {
@@ -81,7 +82,6 @@ export function fileFilterSection(name, changed) {
         chosen.extension === filter.extension && chosen.description === filter.description;
       table.hidden = filters.length === 0;
       none.hidden = filters.length !== 0;
-      clearButton.disabled = !chosen;
       replaceKeepingFocus(rows, filters.map((filter) => row(filter, isDefault(filter))));
     },
   };

@@ -2,6 +2,7 @@
 // narrows the list as one types, and the form that creates a store type.
 import { h, refusalSlot, replaceKeepingFocus, uniqueId } from './dom.js';
 import { announce } from './status.js';
+import { addressOf } from './attributes.js';
 import * as api from './api.js';
 
 // The list, to be placed in the page. `load()` reads the store types again; `select(name)`
@@ -67,13 +68,12 @@ export function storeTypeList() {
       selected = name;
       draw();
     },
-    names: () => storeTypes.map((storeType) => storeType.name),
   };
 }
 
 function item(storeType, icon, isSelected) {
   return h('li', {},
-    h('a', { href: `#/storetypes/${encodeURIComponent(storeType.name)}`, class: 'item',
+    h('a', { href: addressOf('storetypes', storeType.name), class: 'item',
       'aria-current': isSelected ? 'page' : null, 'data-focus-key': `storetype-${storeType.name}` },
     icon,
     h('span', { class: 'headline' },
@@ -115,7 +115,7 @@ function creationForm() {
         const created = await api.createStoreType(name.value, plugin.value);
         announce(`store type ${created.name} created`);
         form.reset();
-        location.hash = `#/storetypes/${encodeURIComponent(created.name)}`;
+        location.hash = addressOf('storetypes', created.name);
       } catch (refused) {
         refusal.show(refused);
       }
