@@ -161,23 +161,26 @@ test('a store is created, renamed and deleted from the page', async () => {
   await withPage([], async ({ page, dir }) => {
     await page.getByRole('link', { name: 'Stores', exact: true }).click();
     const form = page.locator('form', { has: page.getByRole('button', { name: 'Create store' }) });
-    await form.getByLabel('Name').fill('Test bench');
+    // A name with the characters an address gives a meaning to: the page's own (#, ?, /) and the
+    // API's paths (/, ?, %).
+    const name = 'Bench #1/a?b %41';
+    await form.getByLabel('Name').fill(name);
     await form.getByLabel('Store type').selectOption('CSV');
     await form.getByLabel('Parameter').fill('/data/bench');
     await form.getByRole('button', { name: 'Create store' }).click();
-    await page.locator('.detail-header h2', { hasText: 'Test bench' }).waitFor();
+    await page.locator('.detail-header h2', { hasText: name }).waitFor();
     assert.deepEqual(await zolcfgJson(dir, 'list', 'stores'),
-      [{ name: 'Test bench', storetype: 'CSV', parameter: '/data/bench' }]);
+      [{ name, storetype: 'CSV', parameter: '/data/bench' }]);
 
     const parameter = field(page, 'parameter').getByLabel('parameter');
     await parameter.fill('/data/other');
     await parameter.press('Enter');
-    await eventually(async () => (await zolcfgJson(dir, 'get', 'store', 'Test bench', 'parameter'))
+    await eventually(async () => (await zolcfgJson(dir, 'get', 'store', name, 'parameter'))
       === '/data/other', 'the parameter is written');
 
-    const name = field(page, 'name').getByLabel('name');
-    await name.fill('Bench 2');
-    await name.press('Enter');
+    const nameField = field(page, 'name').getByLabel('name');
+    await nameField.fill('Bench 2');
+    await nameField.press('Enter');
     await page.locator('.detail-header h2', { hasText: 'Bench 2' }).waitFor();
     await page.locator('.items .item[aria-current]', { hasText: 'Bench 2' }).waitFor();
     const renamed = await zolcfgJson(dir, 'list', 'stores');
