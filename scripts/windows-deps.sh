@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds Xerces-C and GoogleTest for x86_64-w64-mingw32 from Debian's source packages into
-# <cache-dir>/prefix, then builds a probe against both and runs it under Wine.
+# <cache-dir>/prefix, adds the header-only libraries, then builds a probe against both and runs it
+# under Wine.
 # Usage: scripts/windows-deps.sh [cache-dir]   (default: build-windows/deps)
 # The build is skipped when <cache-dir>/prefix already holds one of the same source versions made
 # by the same recipe (the build steps below and the toolchain file).
@@ -54,6 +55,14 @@ copy_header_packages() {
   done
 }
 
+# cpp-httplib's single header (scripts/httplib.sh) serves the cross build as it is, from the
+# prefix like the other headers.
+copy_httplib() {
+  "$repo/scripts/httplib.sh" "$cache/cpp-httplib" >/dev/null
+  mkdir -p "$cache/prefix/include"
+  cp -p "$cache/cpp-httplib/prefix/include/httplib.h" "$cache/prefix/include/httplib.h"
+}
+
 # Builds the probe against the prefix and runs its tests under Wine.
 run_probe() {
   local build=$cache/probe
@@ -97,4 +106,5 @@ else
   echo "dependencies built in $((SECONDS - started)) s"
 fi
 copy_header_packages
+copy_httplib
 run_probe

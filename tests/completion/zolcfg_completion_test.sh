@@ -34,7 +34,7 @@ expect() {
   fi
 }
 
-expect "list show get set create delete rename icon call export import" ""
+expect "list show get set create delete rename icon call export import serve" ""
 expect "list" li
 expect "--dir --json --env --help --version" --
 expect "--plugin --type --parameter --user" create --
@@ -42,6 +42,8 @@ expect "--type --parameter" create store S --
 expect "" create store S --pl
 expect "--user" create filter CSV x y --
 expect "--prune" import --p
+expect "--port --open" serve --
+expect "" serve --port ""
 expect "storetypes stores filters" list ""
 expect "storetype store manager" show ""
 expect "storetype store filter manager" get ""

@@ -2,15 +2,13 @@
 // UTF-8, relations as names or file-filter objects.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "catalog.h"
+#include "json.h"
 
 namespace zolcfg {
-
-using Json = nlohmann::ordered_json;
 
 // A file filter as an object of its description, extension and user-defined flag, each null
 // when the driver refused to read it.

@@ -23,7 +23,7 @@
 #include "names.h"
 #include "refusal.h"
 #include "render.h"
-#include "serve_server.h"
+#include "serve.h"
 #include "session.h"
 #include "transfer.h"
 

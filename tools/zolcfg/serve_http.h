@@ -1,13 +1,15 @@
 // One HTTP request and its response as `zolcfg serve` handles them, whatever carries them, and
-// the answers every part of the server gives: JSON, and the error object of a refusal.
+// the answers every part of the server gives: JSON, and the error object of a refusal. It includes
+// nothing of the driver's interface, whose declarations clash with the system's socket headers.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "json_values.h"
+#include "json.h"
 #include "refusal.h"
 
 namespace zolcfg {
@@ -34,6 +36,9 @@ struct HttpResponse {
   // router has checked that it may be opened.
   bool eventStream = false;
 };
+
+// Bodies above this size are refused (413) before anything reads them.
+inline constexpr std::size_t kMaxBodyBytes = std::size_t{16} << 20;
 
 inline constexpr const char* kJsonType = "application/json; charset=utf-8";
 

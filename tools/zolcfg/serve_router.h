@@ -3,7 +3,6 @@
 // files, and hands the API's paths to their handlers (serve_api.h), one request at a time.
 #pragma once
 
-#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,8 +13,6 @@
 
 namespace zolcfg {
 
-// Bodies above this size are refused (413) before anything reads them.
-inline constexpr std::size_t kMaxBodyBytes = std::size_t{16} << 20;
 // The cookie that carries the token after the page's first request.
 inline constexpr const char* kTokenCookie = "zolcfg-token";
 // The header that carries the token on every request that changes something.
