@@ -130,10 +130,10 @@ export async function launchBrowser() {
   });
 }
 
-// A page of `browser` at `address` with the given window size; answers once the page has shown
-// its list of store types. Errors the page's scripts throw fail the test at the end (`errors`).
-export async function openPage(browser, address, viewport = { width: 1280, height: 800 }) {
-  const context = await browser.newContext({ viewport });
+// A page of `browser` at `address` in a window of 1280×800; answers once the page has shown its
+// list of store types, with the errors its scripts throw (`errors`).
+export async function openPage(browser, address) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
   page.setDefaultTimeout(10000);
   const errors = [];

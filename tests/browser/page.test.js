@@ -15,10 +15,10 @@ after(async () => { await browser?.close(); });
 
 // Runs `body({page, dir})` on a page of a server on a new scratch folder (started with
 // `options`), then ends both; the page's script errors fail the test.
-async function withPage(options, body, viewport) {
+async function withPage(options, body) {
   const dir = scratchFolder();
   const server = await startServer(dir, ...options);
-  const opened = await openPage(browser, server.address, viewport);
+  const opened = await openPage(browser, server.address);
   try {
     await body({ page: opened.page, dir });
     assert.deepEqual(opened.errors, [], 'the page threw no errors');

@@ -94,6 +94,7 @@ function creationForm() {
       storeType.replaceChildren(...names.map((option) => h('option', { value: option }, option)));
       if (names.includes(keep)) storeType.value = keep;
     },
+    // Chooses the store type `name`, now or when it is offered.
     preselect(name) {
       chosen = name;
       if ([...storeType.options].some((option) => option.value === name)) storeType.value = name;
