@@ -2,7 +2,7 @@
 // folder: what it shows, what it writes, what the driver refuses, and changes made elsewhere.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
+import { rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   iniValue, launchBrowser, openPage, scratchFolder, screenshotFolder, startServer, zolcfgJson,
@@ -14,7 +14,8 @@ before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
 // Runs `body({page, dir})` on a page of a server on a new scratch folder (started with
-// `options`), then ends both; the page's script errors fail the test.
+// `options`), then ends both; the page's script errors fail the test. The folder of a test that
+// failed is left for a look.
 async function withPage(options, body) {
   const dir = scratchFolder();
   const server = await startServer(dir, ...options);
@@ -26,6 +27,7 @@ async function withPage(options, body) {
     await opened.close();
     await server.stop();
   }
+  rmSync(dir, { recursive: true });
 }
 
 const shot = (page, name) => page.screenshot({ path: join(screenshotFolder, `${name}.png`) });
@@ -227,9 +229,9 @@ test('an export document is previewed as its plan, then imported', async () => {
   await withPage([], async ({ page, dir }) => {
     const document = await zolcfgJson(dir, 'export');
     document.storetypes.find((storeType) => storeType.name === 'CSV').alias = 'Imported alias';
-    const file = `${dir}-document.json`;
+    const file = join(dir, 'document.json');
     writeFileSync(file, JSON.stringify(document));
-    const refused = `${dir}-refused.json`;
+    const refused = join(dir, 'refused.json');
     writeFileSync(refused, JSON.stringify({ storetypes: 5 }));
     const sources = join(dir, 'sources.ini');
     const before = iniValue(sources, 'CSV', 'alias');
