@@ -297,16 +297,13 @@ TEST_F(ServeRouterTest, ChangesRunTheCommandsAndAnswerTheResult) {
 
 TEST_F(ServeRouterTest, StoreTypesAndFiltersAreCreatedAndDeletedWithTheEnvironmentFlag) {
   Start(true);
-  const fs::path plugin = fs::path(ZOLCFG_BUILD_FOLDER) / "zlpCsv.dll";
-  const Json created =
-      JsonOf("POST", "/api/storetypes",
-             Json{{"name", "Mine"},
-                  {"plugin", plugin.string()},
-                  {"attributes", {{"alias", "My tables"}, {"description", "Mine"}}}}
-                 .dump(),
-             201);
+  const Json created = JsonOf("POST", "/api/storetypes",
+                              R"({"name": "Mine", "plugin": "zlpCsv.dll",
+                                  "attributes": {"alias": "My tables", "refcount": "2"}})",
+                              201);
+  EXPECT_EQ(created["name"], "Mine");
   EXPECT_EQ(created["alias"], "My tables");
-  EXPECT_EQ(created["filepath"], plugin.string());
+  EXPECT_EQ(created["refcount"], 2);
   const Json filters =
       JsonOf("POST", "/api/storetypes/Mine/filters",
              R"({"extension": "mt", "description": "Mine", "userdefined": true})", 201);
