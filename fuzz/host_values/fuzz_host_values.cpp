@@ -5,6 +5,7 @@
 // pending), host strings whose pointers describe no text; the methods of the handles themselves;
 // the exports no other target calls (SaveModel, the capability queries, SetDefaults, the logging
 // and description exports) and DriverInit in every mode, and every export with no driver object.
+// Some calls meet a host whose allocator fails.
 // What must hold: no crash; each of those exports answers what the contract says, and every
 // operation that succeeds leaves the caller's status as it was; a handle stays valid or reports 34
 // for good; once every handle and request is released and the driver object deleted, nothing the
@@ -193,7 +194,10 @@ struct ReadRequest {
     zol::ValueSeq& seq = request.get()->values;
     switch (input.ConsumeIntegralInRange<int>(0, 4)) {
       case 0:
+        // Values of an earlier call; handles there would be no references of the host's to
+        // release afterwards, so a sequence of handles is left empty.
         FillValues(request, input, pool);
+        if (seq.type == DataCache::DT_ID) request.Clear();
         break;
       case 1:
         seq = {lent.data(), zol::kSeqBorrowed, DataCache::DT_LONGLONG,
@@ -218,6 +222,17 @@ struct ReadRequest {
     request.Clear();
   }
 };
+
+// How many allocations of the host fail in the next export call made through Dry; 0: none.
+int dryAllocations = 0;
+
+// Runs `call` (an export) with the host's next dryAllocations allocations failing.
+template <class Call>
+void Dry(Call&& call) {
+  zolhost::FailNextAllocations(dryAllocations);
+  call();
+  zolhost::FailNextAllocations(0);
+}
 
 // The handle's own methods: names, the host pointer, comparison, interfaces and references.
 void OnHandle(Handle* h, FuzzedDataProvider& input, Pool& pool) {
@@ -354,17 +369,20 @@ void FixedAnswers(zol::Driver* object, zol::AppElement* element, FuzzedDataProvi
 void Call(DriverSession& session, Pool& pool, FuzzedDataProvider& input) {
   zol::Driver* driver = session.driver();
   int32_t st = kUntouched;
-  switch (input.ConsumeIntegralInRange<int>(0, 11)) {
+  switch (input.ConsumeIntegralInRange<int>(0, 12)) {
     case 0: {
       std::vector<Handle*> listed;
-      session.List(Entity(input), input.ConsumeIntegralInRange<int32_t>(-1, 6),
-                   input.ConsumeIntegralInRange<int32_t>(-1, 8), listed);
+      const std::u16string_view entity = Entity(input);
+      const int32_t start = input.ConsumeIntegralInRange<int32_t>(-1, 6);
+      const int32_t max = input.ConsumeIntegralInRange<int32_t>(-1, 8);
+      Dry([&] { session.List(entity, start, max, listed); });
       pool.Add(listed);
       break;
     }
     case 1: {
       ReadRequest read(input, pool);
-      exports.GetValues(driver, pool.Pick(input), read.request.get(), &st);
+      Handle* h = pool.Pick(input);
+      Dry([&] { exports.GetValues(driver, h, read.request.get(), &st); });
       read.Collect(pool);
       break;
     }
@@ -407,7 +425,8 @@ void Call(DriverSession& session, Pool& pool, FuzzedDataProvider& input) {
       zol::AttrValues** array = raw.empty() || input.ConsumeIntegralInRange<int>(0, 7) == 0
                                     ? nullptr
                                     : raw.data();
-      exports.MakeIntern(driver, pool.Pick(input), count, array, &st);
+      Handle* h = pool.Pick(input);
+      Dry([&] { exports.MakeIntern(driver, h, count, array, &st); });
       if (count < 0) Require(st == DataCache::ErrOutOfRange);
       if (count > 0 && array == nullptr) Require(st == DataCache::ErrNullPointer);
       for (auto& read : reads) read->Collect(pool);
@@ -458,8 +477,14 @@ void Call(DriverSession& session, Pool& pool, FuzzedDataProvider& input) {
     case 10:
       pool.Drop(input);
       break;
-    default:
+    case 11:
       FixedAnswers(driver, session.model().element(u"store_type"), input, true);
+      break;
+    default:
+      // The next listing or read meets a host whose allocator fails once or twice.
+      dryAllocations = input.ConsumeIntegralInRange<int>(1, 2);
+      Call(session, pool, input);
+      dryAllocations = 0;
       break;
   }
 }

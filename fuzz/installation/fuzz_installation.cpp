@@ -111,14 +111,52 @@ std::string WithFolder(std::string_view text) {
 
 std::u16string Wide(const fs::path& path) { return zol::support::DecodeUtf8(path.string()); }
 
-// The scratch installation, laid out anew for each input; answers whether the real ombra.dll is
-// in the library folder.
+// Puts `bytes` at `path` the way a user may lay out a configuration folder: as the file itself,
+// or behind a link (relative or absolute, through a second link), or puts a link that leads
+// nowhere, into a folder that is missing, or to itself, or a folder in the file's place.
+void PlaceFile(const fs::path& path, const std::string& bytes, FuzzedDataProvider& choices) {
+  std::error_code ignored;
+  const fs::path elsewhere = scratch / "conf/real" / path.filename();
+  switch (choices.ConsumeIntegralInRange<int>(0, 15)) {
+    case 0:
+      fs::create_directories(elsewhere.parent_path(), ignored);
+      WriteBytes(elsewhere, bytes);
+      fs::create_symlink(fs::path("real") / path.filename(), path, ignored);
+      break;
+    case 1:
+      fs::create_directories(elsewhere.parent_path(), ignored);
+      WriteBytes(elsewhere, bytes);
+      fs::create_symlink(elsewhere, path.string() + ".link", ignored);
+      fs::create_symlink(path.filename().string() + ".link", path, ignored);
+      break;
+    case 2:
+      fs::create_symlink(elsewhere, path, ignored);
+      break;
+    case 3:
+      fs::create_symlink(scratch / "missing/folder" / path.filename(), path, ignored);
+      break;
+    case 4:
+      fs::create_symlink(path.filename(), path, ignored);
+      break;
+    case 5:
+      fs::create_directories(path, ignored);
+      break;
+    default:
+      WriteBytes(path, bytes);
+      break;
+  }
+}
+
+// The scratch installation, laid out anew for each input; answers whether it is a first run that
+// must succeed: no store-types file, no stores file in the way, the real ombra.dll in the library
+// folder.
 bool LayOut(const Parts& parts, FuzzedDataProvider& choices) {
   for (const char* folder : {"bin", "cwd", "lib", "ld", "tmp", "plugins/Storlets/FZ", "conf"}) {
     std::error_code ignored;
     fs::remove_all(scratch / folder, ignored);
     fs::create_directories(scratch / folder);
   }
+  fs::remove_all(scratch / "missing");
   const char* places[] = {"bin", "cwd", "plugins/Storlets/FZ", "lib", "ld"};
   const fs::path place =
       scratch / places[choices.ConsumeIntegralInRange<size_t>(0, std::size(places) - 1)];
@@ -127,8 +165,10 @@ bool LayOut(const Parts& parts, FuzzedDataProvider& choices) {
   if (parts.has(2)) WriteBytes(place / "icon.ico", std::string(parts[2]));
   if (parts.has(3)) WriteBytes(place / "cfg.stp", std::string(parts[3]));
   WriteBytes(scratch / "registry.reg", WithFolder(parts[4]));
-  if (parts.has(5)) WriteBytes(scratch / "conf/types.ini", WithFolder(parts[5]));
-  if (parts.has(6)) WriteBytes(scratch / "conf/additional.ini", WithFolder(parts[6]));
+  if (parts.has(5)) PlaceFile(scratch / "conf/types.ini", WithFolder(parts[5]), choices);
+  if (parts.has(6)) PlaceFile(scratch / "conf/additional.ini", WithFolder(parts[6]), choices);
+  const bool stores = choices.ConsumeIntegralInRange<int>(0, 3) == 0;
+  if (stores) PlaceFile(scratch / "conf/stores.ini", "[M1]\nType=FZ\nName=M1\nParams=a\n", choices);
   switch (choices.ConsumeIntegralInRange<int>(0, 3)) {
     case 0:
       return false;  // no ombra.dll anywhere
@@ -137,7 +177,7 @@ bool LayOut(const Parts& parts, FuzzedDataProvider& choices) {
       return false;
     default:
       WriteBytes(scratch / "lib/ombra.dll", realOmbra);
-      return true;
+      return !parts.has(5) && !stores;
   }
 }
 
@@ -156,7 +196,7 @@ void ReadStoreTypes(DriverSession& session, Pool& pool) {
 }
 
 void Change(DriverSession& session, Pool& pool, FuzzedDataProvider& choices) {
-  switch (choices.ConsumeIntegralInRange<int>(0, 6)) {
+  switch (choices.ConsumeIntegralInRange<int>(0, 7)) {
     case 0: {
       const std::u16string_view attributes[] = {u"filepath", u"iconfile", u"defaultconfiguration",
                                                 u"scriptfile", u"guiprogid", u"easypluginparam"};
@@ -199,14 +239,29 @@ void Change(DriverSession& session, Pool& pool, FuzzedDataProvider& choices) {
       pool.Add(listed);
       break;
     }
+    case 6: {
+      // The host's transactions, and what the driver tells of the last failure.
+      const std::u16string_view methods[] = {u"TransactionBegin", u"TransactionCommit",
+                                             u"TransactionDiscard", u"LastFailureGet"};
+      const std::u16string_view method =
+          methods[choices.ConsumeIntegralInRange<size_t>(0, std::size(methods) - 1)];
+      std::u16string answer;
+      session.Parameter(u"<method><" + std::u16string(method) + u"></" + std::u16string(method) +
+                            u"></method>",
+                        answer);
+      break;
+    }
     default:
       pool.Drop(choices);
       break;
   }
 }
 
-// Whether `file` is missing or reads, on the environment that fails nothing.
+// Whether `file` reads, on the environment that fails nothing, when it is a file (or a link to
+// one) and not one of the things PlaceFile puts in a file's place.
 bool Reads(zol::platform::Env& env, const fs::path& file) {
+  std::error_code ignored;
+  if (!fs::is_regular_file(file, ignored)) return true;
   const zol::ini::ReadStatus status = zol::ini::IniFiles::Of(env).Load(file.string()).status;
   return status == zol::ini::ReadStatus::Ok || status == zol::ini::ReadStatus::Missing;
 }
@@ -229,15 +284,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Parts parts(std::string_view(reinterpret_cast<const char*>(data), size));
   FuzzedDataProvider choices(reinterpret_cast<const uint8_t*>(parts[0].data()), parts[0].size());
-  const bool realOmbraThere = LayOut(parts, choices);
+  const bool firstRun = LayOut(parts, choices);
 
   zol::test::TestEnv real;
   real.SetVariable("ZOL_REGISTRY_FILE", (scratch / "registry.reg").string());
   real.SetVariable("LD_LIBRARY_PATH", "relative:" + (scratch / "ld").string());
-  real.SetLibraryFolder((scratch / "lib").string());
-  real.SetExecutablePath((scratch / "bin/host").string());
+  // Mostly the scratch installation's paths; else the process's own, found as the system finds
+  // them (the library folder is then the target's, where no ombra.dll is), and the temporary
+  // folder from TMPDIR.
+  const bool scratchLibrary = choices.ConsumeIntegralInRange<int>(0, 7) != 0;
+  if (scratchLibrary) {
+    real.SetLibraryFolder((scratch / "lib").string());
+    real.SetExecutablePath((scratch / "bin/host").string());
+  }
   real.SetCurrentDirectory((scratch / "cwd").string());
-  real.SetTempFolder((scratch / "tmp").string());
+  if (choices.ConsumeIntegralInRange<int>(0, 7) != 0) {
+    real.SetTempFolder((scratch / "tmp").string());
+  } else {
+    real.SetVariable("TMPDIR", (scratch / "tmp").string() + "//");
+  }
   zol::test::FaultEnv env(real);
   const bool faulty = choices.ConsumeIntegralInRange<int>(0, 3) == 0;
   if (faulty) {
@@ -268,7 +333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Pool pool(kMaxHandles);
       ReadStoreTypes(session, pool);
       // The first listing wrote the default set.
-      if (!faulty && !parts.has(5) && realOmbraThere) Require(fs::exists(types));
+      if (!faulty && firstRun && scratchLibrary) Require(fs::exists(types));
       for (int i = 0; i < 8 && choices.remaining_bytes() > 0; ++i) {
         Change(session, pool, choices);
         pool.Check(session);
