@@ -22,9 +22,8 @@ using zoltest::DriverSession;
 using zoltest::Handle;
 
 // The entities of the model, and one that is none.
-inline constexpr std::u16string_view kEntities[] = {u"data_store_manager", u"store_type",
-                                                    u"file_filter", u"store_definition",
-                                                    u"no_such_entity"};
+inline constexpr std::u16string_view kEntities[] = {
+    u"data_store_manager", u"store_type", u"file_filter", u"store_definition", u"no_such_entity"};
 // The attributes of every entity, and of none.
 inline constexpr std::u16string_view kAttributes[] = {u"name",
                                                       u"version",

@@ -59,12 +59,23 @@ constexpr const char* kTypes =
     "EasyPluginParam=<easypluginparameterization/>\n";
 constexpr const char* kStores = "[M1]\nType=Csv\nName=M1\nParams=a\n[M2]\nType=Easy\nName=M2\n";
 
-constexpr int32_t kTypes_[] = {DataCache::DT_UNKNOWN,   DataCache::DT_BYTE,   DataCache::DT_SHORT,
-                               DataCache::DT_LONG,      DataCache::DT_LONGLONG,
-                               DataCache::DT_FLOAT,     DataCache::DT_DOUBLE, DataCache::DT_DATE,
-                               DataCache::DT_STRING,    DataCache::DT_ID,     DataCache::DT_BLOB,
-                               DataCache::DT_ULONGLONG, DataCache::DT_ULONG,  DataCache::DT_USHORT,
-                               DataCache::DT_SBYTE,     -1,                   15,
+constexpr int32_t kTypes_[] = {DataCache::DT_UNKNOWN,
+                               DataCache::DT_BYTE,
+                               DataCache::DT_SHORT,
+                               DataCache::DT_LONG,
+                               DataCache::DT_LONGLONG,
+                               DataCache::DT_FLOAT,
+                               DataCache::DT_DOUBLE,
+                               DataCache::DT_DATE,
+                               DataCache::DT_STRING,
+                               DataCache::DT_ID,
+                               DataCache::DT_BLOB,
+                               DataCache::DT_ULONGLONG,
+                               DataCache::DT_ULONG,
+                               DataCache::DT_USHORT,
+                               DataCache::DT_SBYTE,
+                               -1,
+                               15,
                                99};
 
 zolhost::Exports exports;
@@ -112,8 +123,8 @@ class HostString {
         break;
     }
     // Pointers that still describe the buffer (an empty text) leave it the driver's to grow.
-    const bool describesBuffer = s_.begin == buffer_ && s_.end == buffer_ + text.size() &&
-                                 s_.capacityEnd >= s_.end;
+    const bool describesBuffer =
+        s_.begin == buffer_ && s_.end == buffer_ + text.size() && s_.capacityEnd >= s_.end;
     if (describesBuffer) buffer_ = nullptr;
   }
   HostString(const HostString&) = delete;
@@ -270,8 +281,7 @@ void OnHandle(Handle* h, FuzzedDataProvider& input, Pool& pool) {
     }
     case 5: {
       static constexpr IID kOther = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
-      const IID* iids[] = {&DataCache::IID_IPluginInstanceDa, &IID_IUnknown,
-                                      &kOther, nullptr};
+      const IID* iids[] = {&DataCache::IID_IPluginInstanceDa, &IID_IUnknown, &kOther, nullptr};
       void* out = nullptr;
       const IID* iid = iids[input.ConsumeIntegralInRange<size_t>(0, std::size(iids) - 1)];
       const HRESULT result = h->QueryInterface(iid, &out);
@@ -328,8 +338,8 @@ void FixedAnswers(zol::Driver* object, zol::AppElement* element, FuzzedDataProvi
       expect(DataCache::Ok);
       break;
     case 4:
-      (input.ConsumeBool() ? exports.SwitchLoggingOff : exports.SetLoggingParameters)(driver, nullptr,
-                                                                                      &st);
+      (input.ConsumeBool() ? exports.SwitchLoggingOff : exports.SetLoggingParameters)(driver,
+                                                                                      nullptr, &st);
       expect(DataCache::ErrNotImplemented);
       break;
     case 5: {
@@ -406,9 +416,8 @@ void Call(DriverSession& session, Pool& pool, FuzzedDataProvider& input) {
         raw.push_back(requests.back()->get());
       }
       zolhost::RequestIterator iterator(raw);
-      exports.MakeExtern(driver, pool.Pick(input), input.ConsumeIntegralInRange<int>(0, 7) == 0
-                                                       ? nullptr
-                                                       : &iterator, &st);
+      exports.MakeExtern(driver, pool.Pick(input),
+                         input.ConsumeIntegralInRange<int>(0, 7) == 0 ? nullptr : &iterator, &st);
       break;
     }
     case 4: {
@@ -422,9 +431,8 @@ void Call(DriverSession& session, Pool& pool, FuzzedDataProvider& input) {
       // A count the array matches, one below it, a negative one; or no array at all.
       int32_t count = n - input.ConsumeIntegralInRange<int32_t>(0, 1);
       if (input.ConsumeIntegralInRange<int>(0, 7) == 0) count = -1;
-      zol::AttrValues** array = raw.empty() || input.ConsumeIntegralInRange<int>(0, 7) == 0
-                                    ? nullptr
-                                    : raw.data();
+      zol::AttrValues** array =
+          raw.empty() || input.ConsumeIntegralInRange<int>(0, 7) == 0 ? nullptr : raw.data();
       Handle* h = pool.Pick(input);
       Dry([&] { exports.MakeIntern(driver, h, count, array, &st); });
       if (count < 0) Require(st == DataCache::ErrOutOfRange);
@@ -496,8 +504,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   WriteBytes(scratch / "types.ini", kTypes);
   WriteBytes(scratch / "stores.ini", kStores);
   // A 1x1 icon file, so that "icon" answers a block of bytes.
-  WriteBytes(scratch / "icon.ico", std::string("\0\0\1\0\1\0\1\1\0\0\1\0\x20\0\x30\0\0\0\x16\0\0\0",
-                                               22) + std::string(48, '\x7f'));
+  WriteBytes(scratch / "icon.ico",
+             std::string("\0\0\1\0\1\0\1\1\0\0\1\0\x20\0\x30\0\0\0\x16\0\0\0", 22) +
+                 std::string(48, '\x7f'));
   exports = zoltest::LinkedExports();
   host = new zolhost::ModuleHandle(zolhost::ModuleHandle::SubstituteHost());
   int32_t st = DataCache::Ok;

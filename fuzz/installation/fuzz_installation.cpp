@@ -61,21 +61,38 @@ constexpr size_t kMaxStoreTypes = 12;
 constexpr size_t kMaxHandles = 32;
 
 // The attributes whose reads reach the installation's files.
-constexpr std::u16string_view kInstallationAttributes[] = {
-    u"icon",        u"version",     u"defaultconfiguration", u"easypluginparam", u"filepath",
-    u"iconfile",    u"scriptfile",  u"guifilepath",          u"guiprogid",       u"guiclsid",
-    u"type",        u"model",       u"importsupported",      u"exportsupported", u"helpfile",
-    u"filefilters", u"description", u"name"};
+constexpr std::u16string_view kInstallationAttributes[] = {u"icon",
+                                                           u"version",
+                                                           u"defaultconfiguration",
+                                                           u"easypluginparam",
+                                                           u"filepath",
+                                                           u"iconfile",
+                                                           u"scriptfile",
+                                                           u"guifilepath",
+                                                           u"guiprogid",
+                                                           u"guiclsid",
+                                                           u"type",
+                                                           u"model",
+                                                           u"importsupported",
+                                                           u"exportsupported",
+                                                           u"helpfile",
+                                                           u"filefilters",
+                                                           u"description",
+                                                           u"name"};
 // What a change may write into an attribute that names a file or a resource.
-constexpr std::u16string_view kReferences[] = {
-    u"mod.dll",       u"\"mod.dll\" icofile 301", u"\"mod.dll\" stpfile 201", u"icon.ico",
-    u"cfg.stp",       u"mod.dll,icofile,301",     u"\"mod.dll\" 16 1",        u"",
-    u"\"nothing.dll\" icofile 1"};
-constexpr Call kFaultKinds[] = {Call::Stat,   Call::Read,        Call::ResolveLinks,
-                                Call::Lock,   Call::CreateBeside, Call::Write,
-                                Call::Flush,  Call::Rename,      Call::FlushFolder,
-                                Call::CreateTempFile, Call::ReadBack, Call::RemoveFile,
-                                Call::AnyIo};
+constexpr std::u16string_view kReferences[] = {u"mod.dll",
+                                               u"\"mod.dll\" icofile 301",
+                                               u"\"mod.dll\" stpfile 201",
+                                               u"icon.ico",
+                                               u"cfg.stp",
+                                               u"mod.dll,icofile,301",
+                                               u"\"mod.dll\" 16 1",
+                                               u"",
+                                               u"\"nothing.dll\" icofile 1"};
+constexpr Call kFaultKinds[] = {
+    Call::Stat,     Call::Read,       Call::ResolveLinks, Call::Lock,        Call::CreateBeside,
+    Call::Write,    Call::Flush,      Call::Rename,       Call::FlushFolder, Call::CreateTempFile,
+    Call::ReadBack, Call::RemoveFile, Call::AnyIo};
 constexpr Fault kFaults[] = {Fault::IoError, Fault::NoSpace, Fault::AccessDenied, Fault::TooLarge};
 
 zolhost::Exports exports;
@@ -198,25 +215,26 @@ void ReadStoreTypes(DriverSession& session, Pool& pool) {
 void Change(DriverSession& session, Pool& pool, FuzzedDataProvider& choices) {
   switch (choices.ConsumeIntegralInRange<int>(0, 7)) {
     case 0: {
-      const std::u16string_view attributes[] = {u"filepath", u"iconfile", u"defaultconfiguration",
-                                                u"scriptfile", u"guiprogid", u"easypluginparam"};
+      const std::u16string_view attributes[] = {
+          u"filepath",   u"iconfile",  u"defaultconfiguration",
+          u"scriptfile", u"guiprogid", u"easypluginparam"};
       const std::u16string_view attribute =
           attributes[choices.ConsumeIntegralInRange<size_t>(0, std::size(attributes) - 1)];
       const std::u16string value =
-          choices.ConsumeBool()
-              ? std::u16string(kReferences[choices.ConsumeIntegralInRange<size_t>(
-                    0, std::size(kReferences) - 1)])
-              : zolfuzz::Text(choices, 48);
+          choices.ConsumeBool() ? std::u16string(kReferences[choices.ConsumeIntegralInRange<size_t>(
+                                      0, std::size(kReferences) - 1)])
+                                : zolfuzz::Text(choices, 48);
       session.SetText(pool.Pick(choices), attribute, value);
       break;
     }
     case 1: {
       Handle* created = nullptr;
-      session.Create(u"store_type",
-                     {{u"name", zolfuzz::Text(choices, 8)},
-                      {u"filepath", std::u16string(kReferences[choices.ConsumeIntegralInRange<size_t>(
-                                        0, std::size(kReferences) - 1)])}},
-                     created);
+      session.Create(
+          u"store_type",
+          {{u"name", zolfuzz::Text(choices, 8)},
+           {u"filepath", std::u16string(kReferences[choices.ConsumeIntegralInRange<size_t>(
+                             0, std::size(kReferences) - 1)])}},
+          created);
       pool.Add(created);
       break;
     }
@@ -246,9 +264,9 @@ void Change(DriverSession& session, Pool& pool, FuzzedDataProvider& choices) {
       const std::u16string_view method =
           methods[choices.ConsumeIntegralInRange<size_t>(0, std::size(methods) - 1)];
       std::u16string answer;
-      session.Parameter(u"<method><" + std::u16string(method) + u"></" + std::u16string(method) +
-                            u"></method>",
-                        answer);
+      session.Parameter(
+          u"<method><" + std::u16string(method) + u"></" + std::u16string(method) + u"></method>",
+          answer);
       break;
     }
     default:
@@ -320,8 +338,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::u16string parameters =
       zoltest::Tagged(u"store_types", Wide(types)) +
       zoltest::Tagged(u"stores", Wide(scratch / "conf/stores.ini")) +
-      (additional ? zoltest::Tagged(u"additional_store_types", Wide(scratch / "conf/additional.ini"))
-                  : u"") +
+      (additional
+           ? zoltest::Tagged(u"additional_store_types", Wide(scratch / "conf/additional.ini"))
+           : u"") +
       zoltest::Tagged(u"binpath", Wide(scratch / "bin") + u"/") + zoltest::Tagged(u"major", u"2") +
       zoltest::Tagged(u"env", choices.ConsumeBool() ? u"97" : u"0");
   {
