@@ -11,7 +11,11 @@
 //   5  the store-types file (empty or left out: none, and the first run writes the default set
 //      from ombra.dll);
 //   6  the additional store-types file, when the parameters name one (empty or left out: none);
-//   7  ombra.dll, when the choices replace the real one (or put none at all).
+//   7  ombra.dll, when the choices replace the real one (or put none at all);
+//   8  a journal left beside a configuration file, as a transaction killed part way leaves one:
+//      entries split at each "\n--entry--\n", each the name of a file of the configuration
+//      folder on its first line and the bytes meant for it after that, written as a journal; or,
+//      as the choices say, these bytes as they are.
 // Parts 1 to 3 are files only when they are not empty.
 // In parts 4 to 6 each "@DIR@" becomes the scratch folder. The store types are listed and every
 // attribute of each is read ("icon", "version", "defaultconfiguration", the easy-plugin
@@ -36,6 +40,7 @@
 #include "driver/driver_object.h"
 #include "driver_session.h"
 #include "fault_env.h"
+#include "ini/commit_journal.h"
 #include "ini/ini_files.h"
 #include "linked_exports.h"
 #include "sources/guid_services.h"
@@ -56,7 +61,8 @@ using zoltest::DriverSession;
 using zoltest::Handle;
 
 constexpr std::string_view kSeparator = "\n--part--\n";
-constexpr size_t kParts = 8;
+constexpr size_t kParts = 9;
+constexpr std::string_view kEntrySeparator = "\n--entry--\n";
 constexpr size_t kMaxStoreTypes = 12;
 constexpr size_t kMaxHandles = 32;
 
@@ -164,6 +170,31 @@ void PlaceFile(const fs::path& path, const std::string& bytes, FuzzedDataProvide
   }
 }
 
+// A journal beside one of the configuration files from part 8 (nothing when it is empty).
+void PlaceJournal(std::string_view part, FuzzedDataProvider& choices) {
+  const char* files[] = {"types.ini", "stores.ini", "additional.ini"};
+  const fs::path beside =
+      scratch / "conf" / files[choices.ConsumeIntegralInRange<size_t>(0, std::size(files) - 1)];
+  if (part.empty()) return;
+  if (choices.ConsumeIntegralInRange<int>(0, 3) == 0) {
+    WriteBytes(zol::ini::JournalPathOf(beside.string()), std::string(part));
+    return;
+  }
+  std::vector<zol::ini::JournalEntry> entries;
+  for (;;) {
+    const size_t end = part.find(kEntrySeparator);
+    const std::string_view entry = part.substr(0, end);
+    const size_t newline = entry.find('\n');
+    const std::string_view name = entry.substr(0, newline);
+    entries.push_back({(scratch / "conf" / std::string(name)).string(),
+                       std::string(newline == std::string_view::npos ? std::string_view()
+                                                                     : entry.substr(newline + 1))});
+    if (end == std::string_view::npos) break;
+    part.remove_prefix(end + kEntrySeparator.size());
+  }
+  WriteBytes(zol::ini::JournalPathOf(beside.string()), zol::ini::EncodeJournal(entries));
+}
+
 // The scratch installation, laid out anew for each input; answers whether it is a first run that
 // must succeed: no store-types file, no stores file in the way, the real ombra.dll in the library
 // folder.
@@ -184,6 +215,7 @@ bool LayOut(const Parts& parts, FuzzedDataProvider& choices) {
   WriteBytes(scratch / "registry.reg", WithFolder(parts[4]));
   if (parts.has(5)) PlaceFile(scratch / "conf/types.ini", WithFolder(parts[5]), choices);
   if (parts.has(6)) PlaceFile(scratch / "conf/additional.ini", WithFolder(parts[6]), choices);
+  PlaceJournal(parts[8], choices);
   const bool stores = choices.ConsumeIntegralInRange<int>(0, 3) == 0;
   if (stores) PlaceFile(scratch / "conf/stores.ini", "[M1]\nType=FZ\nName=M1\nParams=a\n", choices);
   switch (choices.ConsumeIntegralInRange<int>(0, 3)) {
