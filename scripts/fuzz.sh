@@ -84,9 +84,9 @@ if [[ $mode == coverage ]]; then
     fi
   done
   llvm-profdata-14 merge -sparse "$profiles"/*.profraw -o "$build/merged.profdata"
-  # One line per source file of src/: its path relative to src/, lines, lines missed. (The
-  # targets' own functions of one name, LLVMFuzzerTestOneInput and others, differ from target to
-  # target: llvm-cov warns of mismatched data for them, which src/ does not share.)
+  # One line per source file of src/: its path relative to src/, lines, lines missed. (llvm-cov
+  # warns of mismatched data for functions that several targets define differently, such as
+  # LLVMFuzzerTestOneInput.)
   llvm-cov-14 export -summary-only -instr-profile "$build/merged.profdata" "${objects[@]:1}" \
     "$PWD/src" |
     python3 -c '
