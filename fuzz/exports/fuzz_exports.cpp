@@ -29,6 +29,7 @@
 #include "ini/ini_files.h"
 #include "platform/env.h"
 #include "support/utf8.h"
+#include "fuzz_model.h"
 #include "fuzz_require.h"
 #include "fuzz_scratch.h"
 
@@ -37,6 +38,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace ini = zol::ini;
 namespace support = zol::support;
+using zolfuzz::Attribute;
+using zolfuzz::Entity;
+using zolfuzz::Pool;
+using zolfuzz::Text;
 using zoltest::DriverSession;
 using zoltest::Handle;
 using zoltest::InitialValue;
@@ -44,47 +49,7 @@ using zoltest::InitialValue;
 constexpr size_t kMaxCalls = 48;
 constexpr size_t kMaxHandles = 32;
 
-constexpr std::u16string_view kEntities[] = {u"data_store_manager", u"store_type", u"file_filter",
-                                             u"store_definition", u"no_such_entity"};
-constexpr std::u16string_view kAttributes[] = {u"name",
-                                               u"version",
-                                               u"description",
-                                               u"defaultfilefilter",
-                                               u"filefilters",
-                                               u"storedefinitions",
-                                               u"alias",
-                                               u"easypluginparam",
-                                               u"importsupported",
-                                               u"exportsupported",
-                                               u"filepath",
-                                               u"helpfile",
-                                               u"helpid",
-                                               u"defaultconfiguration",
-                                               u"caching",
-                                               u"filtercasesensitive",
-                                               u"guifilepath",
-                                               u"guiprogid",
-                                               u"guiclsid",
-                                               u"manager",
-                                               u"system",
-                                               u"refcount",
-                                               u"model",
-                                               u"type",
-                                               u"iconfile",
-                                               u"icon",
-                                               u"scriptfile",
-                                               u"protected",
-                                               u"editmode",
-                                               u"instance_attributes",
-                                               u"parameter",
-                                               u"storetype",
-                                               u"extension",
-                                               u"userdefined",
-                                               u"storetypes",
-                                               u"stores"};
 constexpr const char* kFiles[] = {"types.ini", "stores.ini"};
-// Characters that matter to filter texts, tagged keys and INI lines, and a few others.
-constexpr char16_t kAlphabet[] = u"abcTxt |;.*<>/:\\=[]\"1 e";
 
 // A small configuration whose store types have file filters of both kinds, and whose sources
 // include one of a store type that is gone; and what another process may write over it.
@@ -111,85 +76,6 @@ fs::path scratch;
 std::string defaultStoreTypes;
 
 std::string Path(const char* name) { return (scratch / name).string(); }
-
-// A text: of the characters that matter most, UTF-8 decoded, or raw UTF-16 code units (lone
-// surrogates and all).
-std::u16string Text(FuzzedDataProvider& input, size_t maxBytes = 24) {
-  const int form = input.ConsumeIntegralInRange<int>(0, 2);
-  const std::string bytes = input.ConsumeRandomLengthString(maxBytes);
-  if (form == 0) {
-    std::u16string text;
-    for (char c : bytes)
-      text.push_back(kAlphabet[static_cast<unsigned char>(c) % (std::size(kAlphabet) - 1)]);
-    return text;
-  }
-  if (form == 1) return support::DecodeUtf8(bytes);
-  std::u16string units(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < units.size(); ++i)
-    units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                     (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-  return units;
-}
-
-std::u16string_view Attribute(FuzzedDataProvider& input) {
-  return kAttributes[input.ConsumeIntegralInRange<size_t>(0, std::size(kAttributes) - 1)];
-}
-
-std::u16string_view Entity(FuzzedDataProvider& input) {
-  return kEntities[input.ConsumeIntegralInRange<size_t>(0, std::size(kEntities) - 1)];
-}
-
-// The handles the session holds; each is one reference the driver handed out.
-class Pool {
- public:
-  ~Pool() {
-    for (Handle* h : handles_) h->Release();
-  }
-  void Add(Handle* h) {
-    if (h == nullptr) return;
-    if (handles_.size() >= kMaxHandles) {
-      h->Release();
-      return;
-    }
-    // A new handle may take the address of one released before: it is not that stale one.
-    std::erase(stale_, h);
-    handles_.push_back(h);
-  }
-  void Add(const std::vector<Handle*>& hs) {
-    for (Handle* h : hs) Add(h);
-  }
-  // A held handle, or none (the driver must cope with a null handle as well).
-  Handle* Pick(FuzzedDataProvider& input) {
-    const size_t i = input.ConsumeIntegralInRange<size_t>(0, handles_.size());
-    return i < handles_.size() ? handles_[i] : nullptr;
-  }
-  void Drop(FuzzedDataProvider& input) {
-    if (handles_.empty()) return;
-    const size_t i = input.ConsumeIntegralInRange<size_t>(0, handles_.size() - 1);
-    handles_[i]->Release();
-    handles_.erase(handles_.begin() + static_cast<std::ptrdiff_t>(i));
-  }
-
-  // Each held handle is valid or reports 34, for every operation; once 34, always 34.
-  void Check(DriverSession& session) {
-    for (Handle* h : handles_) {
-      const int32_t status = session.IsValid(h);
-      Require(status == DataCache::Ok || status == DataCache::ErrInvalidInstance);
-      const bool knownStale = std::find(stale_.begin(), stale_.end(), h) != stale_.end();
-      if (status == DataCache::Ok) {
-        Require(!knownStale);
-        continue;
-      }
-      int32_t count = 0;
-      Require(session.CountValues(h, u"name", count) == DataCache::ErrInvalidInstance);
-      if (!knownStale) stale_.push_back(h);
-    }
-  }
-
- private:
-  std::vector<Handle*> handles_;
-  std::vector<Handle*> stale_;  // held handles that reported 34
-};
 
 std::vector<InitialValue> InitialValues(std::u16string_view entity, FuzzedDataProvider& input,
                                         Pool& pool) {
@@ -389,7 +275,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     DriverSession session(exports, parameters);
     Require(session.ready());
-    Pool pool;
+    Pool pool(kMaxHandles);
     for (size_t i = 0; i < kMaxCalls && input.remaining_bytes() > 0; ++i) {
       Call(session, pool, input);
       pool.Check(session);

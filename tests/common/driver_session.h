@@ -33,11 +33,15 @@ inline std::u16string Tagged(std::u16string_view tag, std::u16string_view text) 
 // (several sessions share one library), each answering the status the export reported.
 class DriverSession {
  public:
-  // Creates a driver object, hands it `parameters`, initialises it and binds the model; `status()`
-  // tells the first step that failed (the session is then unusable, `ready()` false).
-  DriverSession(const zolhost::Exports& exports, std::u16string_view parameters) : x_(exports) {
+  // Creates a driver object (or takes over `adopted`, one made by the caller on an environment of
+  // its own), hands it `parameters`, initialises it and binds the model; `status()` tells the
+  // first step that failed (the session is then unusable, `ready()` false).
+  DriverSession(const zolhost::Exports& exports, std::u16string_view parameters,
+                zol::Driver* adopted = nullptr)
+      : x_(exports) {
     try {
-      session_.emplace(exports, zolhost::SessionOptions{.initializeDriver = false});
+      session_.emplace(exports,
+                       zolhost::SessionOptions{.initializeDriver = false, .driver = adopted});
       session_->Start(parameters);
     } catch (const zolhost::StatusError& failed) {
       status_ = failed.status();
