@@ -35,6 +35,7 @@ int Serve(const Configuration& configuration, const ServeOptions& options,
           const std::string& version) {
   // Before any thread starts, so that the stop signals reach WaitForStop and no other thread.
   system::HoldStopRequests();
+  system::ShareOneMemoryPool();
   Session session(configuration);
   ChangeWatcher watcher(configuration.storeTypes, configuration.stores);
   // Made before the server, so that it outlives the server's threads, which use it.

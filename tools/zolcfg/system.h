@@ -66,6 +66,11 @@ void WaitForStop();
 // Ends WaitForStop's wait, from any thread.
 void RequestStop();
 
+// Lets every thread of this process allocate from one memory pool. For a server whose threads take
+// turns at one driver object: a pool per thread only holds memory that the others could reuse, so
+// that the resident size grows with the number of threads that ever served a request.
+void ShareOneMemoryPool();
+
 // Sets the options of a listening TCP socket: its address may be bound again at once after the
 // server ends, but not shared with another socket bound while it listens.
 void PrepareListeningSocket(std::intptr_t socket);

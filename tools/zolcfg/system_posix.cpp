@@ -1,5 +1,6 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/random.h>
@@ -106,6 +107,13 @@ int CompareNamesInUserLocale(std::u16string_view a, std::u16string_view b) {
       a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()), status);
   if (U_FAILURE(status)) return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
   return result == UCOL_LESS ? -1 : result == UCOL_EQUAL ? 0 : 1;
+}
+
+void ShareOneMemoryPool() {
+#ifdef M_ARENA_MAX
+  // glibc otherwise gives each thread that allocates an arena of its own, up to eight per core.
+  mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 std::string RandomBytes(std::size_t count) {

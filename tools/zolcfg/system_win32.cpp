@@ -89,6 +89,10 @@ int CompareNamesInUserLocale(std::u16string_view a, std::u16string_view b) {
   return result == CSTR_LESS_THAN ? -1 : result == CSTR_EQUAL ? 0 : 1;
 }
 
+void ShareOneMemoryPool() {
+  // The process heap is one pool already.
+}
+
 std::string RandomBytes(std::size_t count) {
   std::string bytes(count, '\0');
   const NTSTATUS status =
