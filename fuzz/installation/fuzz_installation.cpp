@@ -15,7 +15,10 @@
 //   8  a journal left beside a configuration file, as a transaction killed part way leaves one:
 //      entries split at each "\n--entry--\n", each the name of a file of the configuration
 //      folder on its first line and the bytes meant for it after that, written as a journal; or,
-//      as the choices say, these bytes as they are.
+//      as the choices say, these bytes as they are;
+//   9  files left in the configuration folder, as writers killed before their renames leave their
+//      new files: entries split as in part 8, each a file's name on its first line (a writer's
+//      new file is ".zolini-NAME-" with 16 hex digits and ".tmp") and its bytes after that.
 // Parts 1 to 3 are files only when they are not empty.
 // In parts 4 to 6 each "@DIR@" becomes the scratch folder. The store types are listed and every
 // attribute of each is read ("icon", "version", "defaultconfiguration", the easy-plugin
@@ -61,7 +64,7 @@ using zoltest::DriverSession;
 using zoltest::Handle;
 
 constexpr std::string_view kSeparator = "\n--part--\n";
-constexpr size_t kParts = 9;
+constexpr size_t kParts = 10;
 constexpr std::string_view kEntrySeparator = "\n--entry--\n";
 constexpr size_t kMaxStoreTypes = 12;
 constexpr size_t kMaxHandles = 32;
@@ -195,6 +198,23 @@ void PlaceJournal(std::string_view part, FuzzedDataProvider& choices) {
   WriteBytes(zol::ini::JournalPathOf(beside.string()), zol::ini::EncodeJournal(entries));
 }
 
+// Every entry of part 9 as a file of the configuration folder; a name that leaves the folder is
+// left out, since the driver would never look for it there.
+void PlaceLeftovers(std::string_view part) {
+  while (!part.empty()) {
+    const size_t end = part.find(kEntrySeparator);
+    const std::string_view entry = part.substr(0, end);
+    const size_t newline = entry.find('\n');
+    const fs::path name(std::string(entry.substr(0, newline)));
+    if (!name.empty() && name.filename() == name && name != "." && name != "..")
+      WriteBytes(scratch / "conf" / name,
+                 std::string(newline == std::string_view::npos ? std::string_view()
+                                                               : entry.substr(newline + 1)));
+    if (end == std::string_view::npos) break;
+    part.remove_prefix(end + kEntrySeparator.size());
+  }
+}
+
 // The scratch installation, laid out anew for each input; answers whether it is a first run that
 // must succeed: no store-types file, no stores file in the way, the real ombra.dll in the library
 // folder.
@@ -216,6 +236,7 @@ bool LayOut(const Parts& parts, FuzzedDataProvider& choices) {
   if (parts.has(5)) PlaceFile(scratch / "conf/types.ini", WithFolder(parts[5]), choices);
   if (parts.has(6)) PlaceFile(scratch / "conf/additional.ini", WithFolder(parts[6]), choices);
   PlaceJournal(parts[8], choices);
+  PlaceLeftovers(parts[9]);
   const bool stores = choices.ConsumeIntegralInRange<int>(0, 3) == 0;
   if (stores) PlaceFile(scratch / "conf/stores.ini", "[M1]\nType=FZ\nName=M1\nParams=a\n", choices);
   switch (choices.ConsumeIntegralInRange<int>(0, 3)) {
