@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -11,7 +10,7 @@
 
 #include "model/app_element_ref.h"
 #include "model/inst_elem.h"
-#include "support/compare.h"
+#include "support/name_map.h"
 #include "support/string_base.h"
 
 class ModelRoot;
@@ -28,7 +27,7 @@ namespace DataCache {
 class EntityElem {
  public:
   using String = orv::plinth::StringBase;
-  using InstanceMap = std::map<String, std::unique_ptr<InstElem>, orv::plinth::NoCaseLess>;
+  using InstanceMap = orv::plinth::NameMap<std::unique_ptr<InstElem>>;
 
   // An entity of `root` (not owned) holding its own reference to `element` (null for the fallback
   // entity).

@@ -41,7 +41,8 @@ constexpr AttributeEntry kAttributes[] = {
 };
 
 Attribute Find(const orv::plinth::StringBase& name) {
-  return FindAttribute(kAttributes, name).attribute;
+  static const AttributeTable table(kAttributes);
+  return table.Find(name).attribute;
 }
 
 std::u16string_view Flag(bool value) { return value ? u"1" : u"0"; }
@@ -95,20 +96,23 @@ I_FILE_FILTER_ZOL& E_FILE_FILTER_ZOL::FindOrCreateFileFilter(const String& descr
                                                              I_STORE_TYPE_ZOL& storeType,
                                                              bool userDefined) {
   const String key = KeyOf(description, extension, storeType);
-  auto entry = Instances().find(key);
-  if (entry == Instances().end()) {
-    entry = Instances()
-                .try_emplace(key, std::make_unique<I_FILE_FILTER_ZOL>(this, GetApplicationElement(),
-                                                                      description, extension,
-                                                                      storeType, userDefined))
-                .first;
+  // One search of the map both finds the entry and makes room for a new one.
+  const auto [entry, added] = Instances().try_emplace(key);
+  if (added) {
+    try {
+      entry->second = std::make_unique<I_FILE_FILTER_ZOL>(
+          this, GetApplicationElement(), description, extension, storeType, userDefined);
+    } catch (...) {
+      Instances().erase(entry);
+      throw;
+    }
   }
   if (marking_) markedKeys_.insert(key);
   return static_cast<I_FILE_FILTER_ZOL&>(*entry->second);
 }
 
 void E_FILE_FILTER_ZOL::DropFileFiltersOf(const I_STORE_TYPE_ZOL& storeType) {
-  std::erase_if(Instances(), [&](const auto& entry) {
+  Instances().EraseIf([&](const auto& entry) {
     const auto* filter = dynamic_cast<const I_FILE_FILTER_ZOL*>(entry.second.get());
     return filter != nullptr && filter->BelongsTo(storeType);
   });
@@ -145,8 +149,7 @@ void E_FILE_FILTER_ZOL::Populate() {
   for (InstElem* type : types) static_cast<I_STORE_TYPE_ZOL*>(type)->FileFilters();
   populated_ = true;
   if (!refreshing) return;
-  std::erase_if(Instances(),
-                [&](const auto& entry) { return markedKeys_.count(entry.first) == 0; });
+  Instances().EraseIf([&](const auto& entry) { return markedKeys_.count(entry.first) == 0; });
 }
 
 InstElem* E_FILE_FILTER_ZOL::CreateInstance(zol::InitialValues* initialValues) {

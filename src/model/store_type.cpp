@@ -134,8 +134,7 @@ void E_STORE_TYPE_ZOL::Discard(const String& key) {
     entry->second->OnDelete();
     DiscardEntry(entry);
   }
-  std::erase_if(keysByName_,
-                [&](const auto& named) { return named.second.view() == discarded.view(); });
+  keysByName_.EraseIf([&](const auto& named) { return named.second.view() == discarded.view(); });
 }
 
 bool E_STORE_TYPE_ZOL::LivesInStoreTypesFile(const String& name) {
