@@ -36,6 +36,7 @@ std::u16string_view View(const zol::WideString& s) noexcept {
 
 std::string ToUtf8(std::u16string_view text) {
   std::string out;
+  out.reserve(text.size());  // at least one byte per unit, and exactly that for ASCII
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
