@@ -49,9 +49,11 @@ void EntityElem::DeleteInstance(InstElem* instance) {
 void EntityElem::GetPersistentInstanceKey(String& key, const InstElem* instance) {
   const auto entry = FindEntry(instance);
   if (entry == instances_.end()) throw ErrInvalidInstance;
-  ToXMLStream writer;
-  writer.Add(ElementName(*GetApplicationElement()).view(), entry->first.view());
-  key = writer.ToString();
+  // The one element a table of it would write, without the table.
+  std::u16string text;
+  ToXMLStream::AppendElement(text, ElementName(*GetApplicationElement()).view(),
+                             entry->first.view());
+  key = String(std::u16string_view(text));
 }
 
 InstElem* EntityElem::GetInstanceByKey(const String& key) {

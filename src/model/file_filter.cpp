@@ -84,11 +84,14 @@ EntityElem::String E_FILE_FILTER_ZOL::KeyOf(const String& description, const Str
                                             I_STORE_TYPE_ZOL& storeType) {
   String storeTypeKey;
   storeType.GetPersistentInstanceKey(storeTypeKey);
-  ToXMLStream key;
-  key.Add(u"d", description.view());
-  key.Add(u"e", extension.view());
-  key.Add(u"s", storeTypeKey.view());
-  return key.ToString();
+  // The elements in name order, as a table of them writes them; every filter of every listing
+  // makes its key, so no table is built for it.
+  std::u16string key;
+  key.reserve(description.length() + extension.length() + storeTypeKey.length() + 24);
+  ToXMLStream::AppendElement(key, u"d", description.view());
+  ToXMLStream::AppendElement(key, u"e", extension.view());
+  ToXMLStream::AppendElement(key, u"s", storeTypeKey.view());
+  return String(std::u16string_view(key));
 }
 
 I_FILE_FILTER_ZOL& E_FILE_FILTER_ZOL::FindOrCreateFileFilter(const String& description,
