@@ -155,6 +155,8 @@ class IniDocument final : public IniView {
   Kind KindOf(const Line& line) const;
   Span HeaderName(const Line& line) const;
   Span KeyName(const Line& line) const;
+  // The name of the key line that starts at `lineBegin`, read no further than its "=".
+  Span KeyNameAt(uint32_t lineBegin) const;
   Span ValueText(const Line& line) const;
   uint32_t SectionEnd(uint32_t ordinal) const;
 
