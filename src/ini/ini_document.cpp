@@ -370,7 +370,14 @@ uint32_t IniDocument::FindSection(std::u16string_view folded) const {
     }
     IndexSections();
   }
-  return SectionSlot(folded, HashFolded(folded));
+  // A request reads a section key by key, so the section found last is asked for again first.
+  if (lastOrdinal_ != kNone && folded == lastFolded_) return lastOrdinal_;
+  const uint32_t ordinal = SectionSlot(folded, HashFolded(folded));
+  if (ordinal != kNone) {
+    lastFolded_.assign(folded);
+    lastOrdinal_ = ordinal;
+  }
+  return ordinal;
 }
 
 uint32_t IniDocument::SectionSlot(std::u16string_view folded, uint32_t hash) const {
@@ -418,8 +425,7 @@ uint32_t IniDocument::KeySlot(uint32_t ordinal, std::u16string_view folded) cons
   const size_t mask = keySlots_.size() - 1;
   for (size_t i = hash & mask; keySlots_[i].value != kNone; i = (i + 1) & mask) {
     const Slot& s = keySlots_[i];
-    if (s.hash == hash && s.value > begin && s.value < end &&
-        NameIs(KeyNameAt(s.value), folded))
+    if (s.hash == hash && s.value > begin && s.value < end && NameIs(KeyNameAt(s.value), folded))
       return s.value;
   }
   return kNone;
