@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <utility>
@@ -29,9 +30,14 @@ const std::string& PathOf(const StringBase& file) {
   };
   thread_local std::array<Converted, 4> converted;
   thread_local std::size_t next = 0;
-  // An entry without a path is never matched: it is one being made, or whose making failed.
+  // An entry without a path is never matched: it is one being made, or whose making failed. The
+  // paths are compared as bytes: the paths of one folder differ only near their end, and a
+  // comparison unit by unit walks the whole common part for each entry.
+  const std::u16string_view wanted = file.view();
   for (const Converted& known : converted) {
-    if (!known.path.empty() && known.path == file.view()) return known.native;
+    if (!known.path.empty() && known.path.size() == wanted.size() &&
+        std::memcmp(known.path.data(), wanted.data(), wanted.size() * sizeof(char16_t)) == 0)
+      return known.native;
   }
   Converted& made = converted[next];
   next = (next + 1) % converted.size();
