@@ -78,10 +78,17 @@ class EntityElem {
   ModelRoot* root_;
   AppElementRef element_;
   InstanceMap instances_;
-  // The key of each instance by address, so that FindEntry needs no walk over every instance. An
-  // entry may outlive its instance; a look-up only trusts one whose key still leads to that very
-  // address, and rebuilds the index when it finds none.
-  std::unordered_map<const InstElem*, String> keysByAddress_;
+  // Where each instance was found, by address, so that FindEntry needs no walk over every
+  // instance. An entry may outlive its instance; a look-up only trusts one whose key still leads
+  // to that very address, and rebuilds the index when it finds none.
+  struct Indexed {
+    String key;
+    // The instance's entry as found when the map had seen `erasures` erasures; while it has seen
+    // no more, the entry is still there and no look-up by key is needed.
+    InstanceMap::iterator entry;
+    std::uint64_t erasures;
+  };
+  std::unordered_map<const InstElem*, Indexed> keysByAddress_;
 };
 
 }  // namespace DataCache

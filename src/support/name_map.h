@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string_view>
@@ -40,6 +41,9 @@ class NameMap {
   const_iterator end() const noexcept { return ordered_.end(); }
   std::size_t size() const noexcept { return ordered_.size(); }
   bool empty() const noexcept { return ordered_.empty(); }
+  // How many times entries left the map (erase, EraseIf, clear): an iterator taken while this
+  // count stood where it stands now still points at its entry.
+  std::uint64_t erasures() const noexcept { return erasures_; }
 
   // The entry whose key compares equal to `name`, or end().
   iterator find(std::u16string_view name) {
@@ -78,6 +82,7 @@ class NameMap {
 
   // Drops one entry; answers the entry after it.
   iterator erase(iterator entry) {
+    ++erasures_;
     exact_.erase(entry->first.view());
     return ordered_.erase(entry);
   }
@@ -96,6 +101,7 @@ class NameMap {
     return dropped;
   }
   void clear() noexcept {
+    ++erasures_;
     exact_.clear();
     ordered_.clear();
   }
@@ -103,6 +109,7 @@ class NameMap {
  private:
   Ordered ordered_;
   std::unordered_map<std::u16string_view, iterator> exact_;
+  std::uint64_t erasures_ = 0;
 };
 
 }  // namespace orv::plinth
