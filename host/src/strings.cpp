@@ -2,6 +2,8 @@
 
 #include <zol/task_memory.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -35,8 +37,16 @@ std::u16string_view View(const zol::WideString& s) noexcept {
 }
 
 std::string ToUtf8(std::u16string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  // The ASCII run a text starts with, usually all of it, is copied unit by unit without the
+  // checks of appending one character at a time.
+  std::size_t ascii = 0;
+  while (ascii < text.size() && text[ascii] < 0x80) ++ascii;
+  std::string out(ascii, '\0');
+  std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(ascii), out.begin(),
+                 [](char16_t unit) { return static_cast<char>(unit); });
+  if (ascii == text.size()) return out;
+  out.reserve(text.size());  // at least one byte per unit
+  for (std::size_t i = ascii; i < text.size(); ++i) {
     char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] <= 0xDFFF) {

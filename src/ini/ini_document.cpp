@@ -32,6 +32,36 @@ std::u16string_view TrimSpaces(std::u16string_view text) {
   return text.substr(begin, text.find_last_not_of(u' ') - begin + 1);
 }
 
+// A caller's name without its leading and trailing spaces, folded. A short ASCII name, the usual
+// case, is folded into the object itself: every key read folds two names, and a folded copy on
+// the heap for each would cost more than the look-up.
+class FoldedCallerName {
+ public:
+  explicit FoldedCallerName(std::u16string_view callerName) {
+    const std::u16string_view name = TrimSpaces(callerName);
+    if (name.size() <= kInline) {
+      std::size_t i = 0;
+      for (; i < name.size() && name[i] < 0x80; ++i) inline_[i] = FoldAscii(name[i]);
+      if (i == name.size()) {
+        view_ = std::u16string_view(inline_, i);
+        return;
+      }
+    }
+    folded_ = FoldCase(name);
+    view_ = folded_;
+  }
+  FoldedCallerName(const FoldedCallerName&) = delete;
+  FoldedCallerName& operator=(const FoldedCallerName&) = delete;
+
+  std::u16string_view view() const noexcept { return view_; }
+
+ private:
+  static constexpr std::size_t kInline = 64;
+  char16_t inline_[kInline];
+  std::u16string folded_;
+  std::u16string_view view_;
+};
+
 bool HasBreak(std::u16string_view text) {
   return text.find_first_of(u"\r\n") != std::u16string_view::npos;
 }
@@ -262,10 +292,12 @@ IniDocument::Span IniDocument::HeaderName(const Line& line) const {
   return Trimmed(open, close);
 }
 
-IniDocument::Span IniDocument::KeyName(const Line& line) const {
-  uint32_t equals = line.begin;
+IniDocument::Span IniDocument::KeyName(const Line& line) const { return KeyNameAt(line.begin); }
+
+IniDocument::Span IniDocument::KeyNameAt(uint32_t lineBegin) const {
+  uint32_t equals = lineBegin;
   while (Unit(equals) != u'=') ++equals;  // a key line holds one
-  return Trimmed(line.begin, equals);
+  return Trimmed(lineBegin, equals);
 }
 
 IniDocument::Span IniDocument::ValueText(const Line& line) const {
@@ -338,7 +370,14 @@ uint32_t IniDocument::FindSection(std::u16string_view folded) const {
     }
     IndexSections();
   }
-  return SectionSlot(folded, HashFolded(folded));
+  // A request reads a section key by key, so the section found last is asked for again first.
+  if (lastOrdinal_ != kNone && folded == lastFolded_) return lastOrdinal_;
+  const uint32_t ordinal = SectionSlot(folded, HashFolded(folded));
+  if (ordinal != kNone) {
+    lastFolded_.assign(folded);
+    lastOrdinal_ = ordinal;
+  }
+  return ordinal;
 }
 
 uint32_t IniDocument::SectionSlot(std::u16string_view folded, uint32_t hash) const {
@@ -386,8 +425,7 @@ uint32_t IniDocument::KeySlot(uint32_t ordinal, std::u16string_view folded) cons
   const size_t mask = keySlots_.size() - 1;
   for (size_t i = hash & mask; keySlots_[i].value != kNone; i = (i + 1) & mask) {
     const Slot& s = keySlots_[i];
-    if (s.hash == hash && s.value > begin && s.value < end &&
-        NameIs(KeyName(LineAt(s.value)), folded))
+    if (s.hash == hash && s.value > begin && s.value < end && NameIs(KeyNameAt(s.value), folded))
       return s.value;
   }
   return kNone;
@@ -416,15 +454,15 @@ void IniDocument::AddKey(uint32_t ordinal, uint32_t lineBegin, Span name) const 
 }
 
 uint32_t IniDocument::FirstSection(std::u16string_view callerName) const {
-  const std::u16string folded = FoldCase(TrimSpaces(callerName));
+  const FoldedCallerName folded(callerName);
   std::lock_guard<std::mutex> guard(indexMutex_);
-  return FindSection(folded);
+  return FindSection(folded.view());
 }
 
 uint32_t IniDocument::FirstKey(uint32_t ordinal, std::u16string_view callerName) const {
-  const std::u16string folded = FoldCase(TrimSpaces(callerName));
+  const FoldedCallerName folded(callerName);
   std::lock_guard<std::mutex> guard(indexMutex_);
-  return FindKey(ordinal, folded);
+  return FindKey(ordinal, folded.view());
 }
 
 std::vector<size_t> IniDocument::HeaderOffsets() const {
@@ -459,9 +497,15 @@ std::u16string IniDocument::FoldedName(std::u16string_view callerName) {
 
 std::optional<std::u16string> IniDocument::Value(std::u16string_view section,
                                                  std::u16string_view key) const {
-  uint32_t ordinal = FirstSection(section);
-  if (ordinal == kNone) return std::nullopt;
-  uint32_t line = FirstKey(ordinal, key);
+  // Both names are folded first, so that one hold of the index lock serves both look-ups.
+  const FoldedCallerName sectionName(section);
+  const FoldedCallerName keyName(key);
+  uint32_t line = kNone;
+  {
+    std::lock_guard<std::mutex> guard(indexMutex_);
+    const uint32_t ordinal = FindSection(sectionName.view());
+    if (ordinal != kNone) line = FindKey(ordinal, keyName.view());
+  }
   if (line == kNone) return std::nullopt;
   return StripQuotes(Text(ValueText(LineAt(line))));
 }

@@ -155,6 +155,8 @@ class IniDocument final : public IniView {
   Kind KindOf(const Line& line) const;
   Span HeaderName(const Line& line) const;
   Span KeyName(const Line& line) const;
+  // The name of the key line that starts at `lineBegin`, read no further than its "=".
+  Span KeyNameAt(uint32_t lineBegin) const;
   Span ValueText(const Line& line) const;
   uint32_t SectionEnd(uint32_t ordinal) const;
 
@@ -198,6 +200,8 @@ class IniDocument final : public IniView {
   mutable std::vector<Slot> keySlots_;
   mutable std::vector<bool> keysIndexed_;  // per section: its keys are in keySlots_
   mutable uint32_t sectionCount_ = 0;      // entries in sectionSlots_
+  mutable std::u16string lastFolded_;      // the folded name of the section found last
+  mutable uint32_t lastOrdinal_ = kNone;   // and that section, kNone before the first
   mutable uint32_t keyCount_ = 0;          // entries in keySlots_
   mutable NameKey keyedBy_ = nullptr;      // the function the keys below were made with
   mutable std::unordered_set<std::string> nameKeys_;

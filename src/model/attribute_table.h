@@ -1,6 +1,7 @@
 // The tables in which instance classes name their attributes.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -19,14 +20,37 @@ struct NamedAttribute {
   Attribute attribute;
 };
 
-// The entry of `table` whose name is `name`, compared without regard to case;
-// ErrUnknownAttribute (35) when there is none. Entries need a `name` member.
+// A table of attributes (entries with a `name` member) to find entries in by name.
 template <class Entry, std::size_t N>
-const Entry& FindAttribute(const Entry (&table)[N], const orv::plinth::StringBase& name) {
-  for (const Entry& entry : table) {
-    if (orv::plinth::EqualsNoCase(name.view(), entry.name)) return entry;
+class AttributeTable {
+ public:
+  // Takes the table (which outlives this object) and notes, for each entry, the first entry whose
+  // name compares equal to its own (itself, unless two names of the table compare equal in the
+  // user's collation). Throws as CompareNoCase does.
+  explicit AttributeTable(const Entry (&table)[N]) : table_(table) {
+    for (std::size_t i = 0; i < N; ++i) {
+      std::size_t first = 0;
+      while (!orv::plinth::EqualsNoCase(table[first].name, table[i].name)) ++first;
+      firstEqual_[i] = first;
+    }
   }
-  throw ErrUnknownAttribute;
-}
+
+  // The first entry whose name compares equal to `name` without regard to case;
+  // ErrUnknownAttribute (35) when there is none. A name written exactly as the table writes it
+  // (as hosts mostly do) is found without the collation, with the same answer.
+  const Entry& Find(const orv::plinth::StringBase& name) const {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (table_[i].name == name.view()) return table_[firstEqual_[i]];
+    }
+    for (const Entry& entry : table_) {
+      if (orv::plinth::EqualsNoCase(name.view(), entry.name)) return entry;
+    }
+    throw ErrUnknownAttribute;
+  }
+
+ private:
+  const Entry (&table_)[N];
+  std::array<std::size_t, N> firstEqual_{};
+};
 
 }  // namespace DataCache

@@ -35,7 +35,8 @@ constexpr AttributeEntry kAttributes[] = {
 
 // The entry of the attribute named `name` (any letter case); ErrUnknownAttribute otherwise.
 const AttributeEntry& Find(const orv::plinth::StringBase& name) {
-  return FindAttribute(kAttributes, name);
+  static const AttributeTable table(kAttributes);
+  return table.Find(name);
 }
 
 constexpr std::u16string_view kInstanceKey = u"1";

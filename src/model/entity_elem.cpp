@@ -49,9 +49,11 @@ void EntityElem::DeleteInstance(InstElem* instance) {
 void EntityElem::GetPersistentInstanceKey(String& key, const InstElem* instance) {
   const auto entry = FindEntry(instance);
   if (entry == instances_.end()) throw ErrInvalidInstance;
-  ToXMLStream writer;
-  writer.Add(ElementName(*GetApplicationElement()).view(), entry->first.view());
-  key = writer.ToString();
+  // The one element a table of it would write, without the table.
+  std::u16string text;
+  ToXMLStream::AppendElement(text, ElementName(*GetApplicationElement()).view(),
+                             entry->first.view());
+  key = String(std::u16string_view(text));
 }
 
 InstElem* EntityElem::GetInstanceByKey(const String& key) {
@@ -75,7 +77,8 @@ bool EntityElem::IsInstanceValid(const InstElem* instance) {
 bool EntityElem::AddInstance(const String& key, std::unique_ptr<InstElem> instance) {
   const InstElem* address = instance.get();
   const auto [entry, added] = instances_.try_emplace(key, std::move(instance));
-  if (added) keysByAddress_.insert_or_assign(address, entry->first);
+  if (added)
+    keysByAddress_.insert_or_assign(address, Indexed{entry->first, entry, instances_.erasures()});
   return added;
 }
 
@@ -85,14 +88,22 @@ EntityElem::InstanceMap::iterator EntityElem::FindEntry(const InstElem* instance
   auto indexed = [&] {
     const auto known = keysByAddress_.find(instance);
     if (known == keysByAddress_.end()) return instances_.end();
-    const auto entry = instances_.find(known->second);
-    return entry != instances_.end() && entry->second.get() == instance ? entry : instances_.end();
+    Indexed& at = known->second;
+    // Once entries have left the map, the one remembered may be gone: it is looked up again.
+    if (at.erasures != instances_.erasures()) {
+      at.entry = instances_.find(at.key);
+      at.erasures = instances_.erasures();
+    }
+    return at.entry != instances_.end() && at.entry->second.get() == instance ? at.entry
+                                                                              : instances_.end();
   };
   if (const auto entry = indexed(); entry != instances_.end()) return entry;
   // Entities may add instances to the map themselves; an address the index does not hold makes
   // it take in the whole map once, so that looking up each of n instances stays below n² steps.
   keysByAddress_.clear();
-  for (const auto& [key, held] : instances_) keysByAddress_.emplace(held.get(), key);
+  for (auto entry = instances_.begin(); entry != instances_.end(); ++entry)
+    keysByAddress_.emplace(entry->second.get(),
+                           Indexed{entry->first, entry, instances_.erasures()});
   return indexed();
 }
 

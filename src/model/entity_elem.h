@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -11,7 +10,7 @@
 
 #include "model/app_element_ref.h"
 #include "model/inst_elem.h"
-#include "support/compare.h"
+#include "support/name_map.h"
 #include "support/string_base.h"
 
 class ModelRoot;
@@ -28,7 +27,7 @@ namespace DataCache {
 class EntityElem {
  public:
   using String = orv::plinth::StringBase;
-  using InstanceMap = std::map<String, std::unique_ptr<InstElem>, orv::plinth::NoCaseLess>;
+  using InstanceMap = orv::plinth::NameMap<std::unique_ptr<InstElem>>;
 
   // An entity of `root` (not owned) holding its own reference to `element` (null for the fallback
   // entity).
@@ -79,10 +78,17 @@ class EntityElem {
   ModelRoot* root_;
   AppElementRef element_;
   InstanceMap instances_;
-  // The key of each instance by address, so that FindEntry needs no walk over every instance. An
-  // entry may outlive its instance; a look-up only trusts one whose key still leads to that very
-  // address, and rebuilds the index when it finds none.
-  std::unordered_map<const InstElem*, String> keysByAddress_;
+  // Where each instance was found, by address, so that FindEntry needs no walk over every
+  // instance. An entry may outlive its instance; a look-up only trusts one whose key still leads
+  // to that very address, and rebuilds the index when it finds none.
+  struct Indexed {
+    String key;
+    // The instance's entry as found when the map had seen `erasures` erasures; while it has seen
+    // no more, the entry is still there and no look-up by key is needed.
+    InstanceMap::iterator entry;
+    std::uint64_t erasures;
+  };
+  std::unordered_map<const InstElem*, Indexed> keysByAddress_;
 };
 
 }  // namespace DataCache

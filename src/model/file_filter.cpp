@@ -41,7 +41,8 @@ constexpr AttributeEntry kAttributes[] = {
 };
 
 Attribute Find(const orv::plinth::StringBase& name) {
-  return FindAttribute(kAttributes, name).attribute;
+  static const AttributeTable table(kAttributes);
+  return table.Find(name).attribute;
 }
 
 std::u16string_view Flag(bool value) { return value ? u"1" : u"0"; }
@@ -83,11 +84,14 @@ EntityElem::String E_FILE_FILTER_ZOL::KeyOf(const String& description, const Str
                                             I_STORE_TYPE_ZOL& storeType) {
   String storeTypeKey;
   storeType.GetPersistentInstanceKey(storeTypeKey);
-  ToXMLStream key;
-  key.Add(u"d", description.view());
-  key.Add(u"e", extension.view());
-  key.Add(u"s", storeTypeKey.view());
-  return key.ToString();
+  // The elements in name order, as a table of them writes them; every filter of every listing
+  // makes its key, so no table is built for it.
+  std::u16string key;
+  key.reserve(description.length() + extension.length() + storeTypeKey.length() + 24);
+  ToXMLStream::AppendElement(key, u"d", description.view());
+  ToXMLStream::AppendElement(key, u"e", extension.view());
+  ToXMLStream::AppendElement(key, u"s", storeTypeKey.view());
+  return String(std::u16string_view(key));
 }
 
 I_FILE_FILTER_ZOL& E_FILE_FILTER_ZOL::FindOrCreateFileFilter(const String& description,
@@ -95,20 +99,23 @@ I_FILE_FILTER_ZOL& E_FILE_FILTER_ZOL::FindOrCreateFileFilter(const String& descr
                                                              I_STORE_TYPE_ZOL& storeType,
                                                              bool userDefined) {
   const String key = KeyOf(description, extension, storeType);
-  auto entry = Instances().find(key);
-  if (entry == Instances().end()) {
-    entry = Instances()
-                .try_emplace(key, std::make_unique<I_FILE_FILTER_ZOL>(this, GetApplicationElement(),
-                                                                      description, extension,
-                                                                      storeType, userDefined))
-                .first;
+  // One search of the map both finds the entry and makes room for a new one.
+  const auto [entry, added] = Instances().try_emplace(key);
+  if (added) {
+    try {
+      entry->second = std::make_unique<I_FILE_FILTER_ZOL>(
+          this, GetApplicationElement(), description, extension, storeType, userDefined);
+    } catch (...) {
+      Instances().erase(entry);
+      throw;
+    }
   }
   if (marking_) markedKeys_.insert(key);
   return static_cast<I_FILE_FILTER_ZOL&>(*entry->second);
 }
 
 void E_FILE_FILTER_ZOL::DropFileFiltersOf(const I_STORE_TYPE_ZOL& storeType) {
-  std::erase_if(Instances(), [&](const auto& entry) {
+  Instances().EraseIf([&](const auto& entry) {
     const auto* filter = dynamic_cast<const I_FILE_FILTER_ZOL*>(entry.second.get());
     return filter != nullptr && filter->BelongsTo(storeType);
   });
@@ -145,8 +152,7 @@ void E_FILE_FILTER_ZOL::Populate() {
   for (InstElem* type : types) static_cast<I_STORE_TYPE_ZOL*>(type)->FileFilters();
   populated_ = true;
   if (!refreshing) return;
-  std::erase_if(Instances(),
-                [&](const auto& entry) { return markedKeys_.count(entry.first) == 0; });
+  Instances().EraseIf([&](const auto& entry) { return markedKeys_.count(entry.first) == 0; });
 }
 
 InstElem* E_FILE_FILTER_ZOL::CreateInstance(zol::InitialValues* initialValues) {

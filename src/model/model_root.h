@@ -1,7 +1,6 @@
 // The root of one driver object's configuration model.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string_view>
 
@@ -12,7 +11,7 @@
 #include "model/inst_elem.h"
 #include "platform/env.h"
 #include "sources/source_manager.h"
-#include "support/compare.h"
+#include "support/name_map.h"
 #include "support/string_base.h"
 
 // Owns the entity registry (entity names in case-insensitive order) and one reference to the
@@ -62,7 +61,7 @@ class ModelRoot {
 
  private:
   zol::platform::Env& env_;
-  std::map<String, std::unique_ptr<DataCache::EntityElem>, orv::plinth::NoCaseLess> registry_;
+  orv::plinth::NameMap<std::unique_ptr<DataCache::EntityElem>> registry_;
   PlgCfg::iSourceManager* sourceManager_ = nullptr;
   bool environment_ = false;
 };

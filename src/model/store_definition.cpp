@@ -35,7 +35,8 @@ constexpr AttributeEntry kAttributes[] = {
 };
 
 Attribute Find(const orv::plinth::StringBase& name) {
-  return FindAttribute(kAttributes, name).attribute;
+  static const AttributeTable table(kAttributes);
+  return table.Find(name).attribute;
 }
 
 // Whether the instance under `key` stands for the section of that name: one renamed since the
@@ -57,7 +58,7 @@ void E_STORE::Populate() {
   }
   const orv::plinth::NoCaseLess less;
   std::sort(names.begin(), names.end(), less);
-  std::erase_if(Instances(), [&](const auto& entry) {
+  Instances().EraseIf([&](const auto& entry) {
     return !std::binary_search(names.begin(), names.end(), entry.first, less) ||
            !StandsFor(*entry.second, entry.first);
   });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include <zol/status.h>
@@ -113,15 +114,27 @@ void E_STORE_TYPE_ZOL::Populate() {
     }
     return;
   }
-  const orv::plinth::NoCaseLess less;
-  std::sort(names.begin(), names.end(), less);
+  // New names are added in name order, as they always were: the order gives out their keys.
+  std::vector<String> added;
   for (const String& name : names) {
+    if (keysByName_.count(name) == 0) added.push_back(name);
+  }
+  std::sort(added.begin(), added.end(), orv::plinth::NoCaseLess());
+  for (const String& name : added) {
     if (keysByName_.count(name) == 0) AddListed(name);
+  }
+  // Each listed name marks the entry it matches, and the entries that none marks went. A look-up
+  // per name mostly finds its entry by the exact text, where sorting every name to search them
+  // ran the collator n log n times on each refresh.
+  std::unordered_set<const String*> listed;
+  listed.reserve(names.size());
+  for (const String& name : names) {
+    const auto known = keysByName_.find(name);
+    if (known != keysByName_.end()) listed.insert(&known->second);
   }
   std::vector<String> gone;
   for (const auto& entry : keysByName_) {
-    if (!std::binary_search(names.begin(), names.end(), entry.first, less))
-      gone.push_back(entry.first);
+    if (listed.count(&entry.second) == 0) gone.push_back(entry.first);
   }
   for (const String& name : gone) Discard(keysByName_.at(name));
 }
@@ -134,8 +147,7 @@ void E_STORE_TYPE_ZOL::Discard(const String& key) {
     entry->second->OnDelete();
     DiscardEntry(entry);
   }
-  std::erase_if(keysByName_,
-                [&](const auto& named) { return named.second.view() == discarded.view(); });
+  keysByName_.EraseIf([&](const auto& named) { return named.second.view() == discarded.view(); });
 }
 
 bool E_STORE_TYPE_ZOL::LivesInStoreTypesFile(const String& name) {

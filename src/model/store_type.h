@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "sources/guid_services.h"
 #include "sources/source_type.h"
 #include "support/compare.h"
+#include "support/name_map.h"
 
 namespace DataCache {
 
@@ -29,7 +29,7 @@ class I_STORE_TYPE_ZOL;
 // entity first, whatever the path (deletion, refresh, a failed creation).
 class E_STORE_TYPE_ZOL final : public EntityElem {
  public:
-  using KeyMap = std::map<String, String, orv::plinth::NoCaseLess>;
+  using KeyMap = orv::plinth::NameMap<String>;
 
   // The entity of `root`, for `element`, whose instances point to the instance of `manager` (not
   // owned). Keys come from `guids`; without one, from new GUIDs of the root's environment.

@@ -302,7 +302,8 @@ const I_STORE_TYPE_ZOL::Attribute& I_STORE_TYPE_ZOL::AttributeNamed(const String
       {u"editmode", ReadFlag<&Record::GetEditMode>, CountOne, WriteFlag<&Record::SetEditMode>},
       {u"instance_attributes", ReadNothing, [](Self&) { return 0; }, WriteRefused<ErrNotAllowed>},
   };
-  return FindAttribute(kAttributes, name);
+  static const AttributeTable table(kAttributes);
+  return table.Find(name);
 }
 
 void I_STORE_TYPE_ZOL::WriteName(AttrValuesDa& request) {

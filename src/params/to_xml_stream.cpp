@@ -206,3 +206,9 @@ ToXMLStream::String ToXMLStream::ToString() const {
   }
   return String(std::u16string_view(out));
 }
+
+void ToXMLStream::AppendElement(std::u16string& out, std::u16string_view name,
+                                std::u16string_view text) {
+  out.append(u"<").append(name).append(u">").append(text).append(u"</").append(name).push_back(
+      u'>');
+}

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "support/string_base.h"
@@ -78,6 +79,10 @@ class ToXMLStream {
   // each attribute as name="value" in attribute order, separated by single spaces. Nothing is
   // escaped; an empty table gives the empty string.
   String ToString() const;
+  // Appends one element without attributes to `out` as ToString writes it: "<name>text</name>".
+  // Lets a caller write a small fixed set of elements, in name order, without building a table.
+  static void AppendElement(std::u16string& out, std::u16string_view name,
+                            std::u16string_view text);
 
   // The table as read, for callers that need the attribute tables.
   const ElementTable& Elements() const noexcept { return elements_; }

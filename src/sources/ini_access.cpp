@@ -1,6 +1,10 @@
 #include "sources/ini_access.h"
 
+#include <array>
+#include <cstddef>
+#include <cstring>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "ini/ini_files.h"
@@ -16,8 +20,32 @@ using zol::ini::IniFiles;
 using zol::ini::ReadStatus;
 using zol::ini::WriteStatus;
 
-// Paths are UTF-16 here and UTF-8 on the file system.
-std::string PathOf(const StringBase& file) { return PlgCfg::NativePath(file); }
+// Paths are UTF-16 here and UTF-8 on the file system. A request reads the same few files key by
+// key, so the last paths converted on this thread are kept with their conversions. The answer is
+// valid until the next call on the thread.
+const std::string& PathOf(const StringBase& file) {
+  struct Converted {
+    std::u16string path;
+    std::string native;
+  };
+  thread_local std::array<Converted, 4> converted;
+  thread_local std::size_t next = 0;
+  // An entry without a path is never matched: it is one being made, or whose making failed. The
+  // paths are compared as bytes: the paths of one folder differ only near their end, and a
+  // comparison unit by unit walks the whole common part for each entry.
+  const std::u16string_view wanted = file.view();
+  for (const Converted& known : converted) {
+    if (!known.path.empty() && known.path.size() == wanted.size() &&
+        std::memcmp(known.path.data(), wanted.data(), wanted.size() * sizeof(char16_t)) == 0)
+      return known.native;
+  }
+  Converted& made = converted[next];
+  next = (next + 1) % converted.size();
+  made.path.clear();
+  made.native = PlgCfg::NativePath(file);
+  made.path = file.view();
+  return made.native;
+}
 
 // The file as it is now; a missing file has no document. A file that is there but cannot be read
 // throws: answering it as empty would let a caller take a configuration it cannot see for one

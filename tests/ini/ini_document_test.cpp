@@ -33,7 +33,9 @@ TEST_P(ReadKeyTest, ReadsAsTheFileSays) {
   const ReadCase& c = GetParam();
   IniDocument d(c.file);
   EXPECT_EQ(d.Value(c.section, c.key), c.value) << c.what;
-  // A first look-up scans the headers, later ones go through the index: both answer alike.
+  // A first look-up scans the headers, later ones go through the index (and the section found
+  // last): each answers alike.
+  EXPECT_EQ(d.Value(c.section, c.key), c.value) << c.what;
   EXPECT_EQ(d.Value(c.section, c.key), c.value) << c.what;
 }
 
@@ -73,6 +75,24 @@ const ReadCase kReadCases[] = {
     {"FF FE alone", "\xFF\xFE", u"a", u"x", std::nullopt},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, ReadKeyTest, ::testing::ValuesIn(kReadCases));
+
+// Sections asked for in turn, in other spellings and between names that are not there, each
+// answer from their own section, never from the one found before.
+TEST(IniDocumentRead, SectionsAskedInTurnAnswerFromTheirOwn) {
+  const IniDocument d("[a]\nx=1\n[B]\nx=2\n[\xC3\x84" "b]\ny=3\n");
+  const struct {
+    std::u16string section;
+    std::u16string key;
+    std::optional<std::u16string> value;
+  } reads[] = {
+      {u"a", u"x", u"1"},          {u"b", u"x", u"2"},          {u"A", u"x", u"1"},
+      {u"A", u"x", u"1"},          {u"c", u"x", std::nullopt},  {u"a", u"x", u"1"},
+      {u"äB", u"y", u"3"},         {u"äB", u"x", std::nullopt}, {u" B ", u"x", u"2"},
+      {u"ab", u"y", std::nullopt}, {u"b", u"y", std::nullopt},
+  };
+  for (std::size_t i = 0; i < std::size(reads); ++i)
+    EXPECT_EQ(d.Value(reads[i].section, reads[i].key), reads[i].value) << "read " << i;
+}
 
 TEST(IniDocumentList, SectionNamesInFileOrderWithoutEmptyNames) {
   IniDocument d("pre\n[a]\n[]\n[ b ]\n;[c]\n[A]\n[d");

@@ -119,6 +119,32 @@ TEST_F(EntityTest, DeleteRunsOnDeleteOnceAndForgetsTheInstance) {
   EXPECT_EQ(entity.deletions, 1);
 }
 
+// The instances that the entity itself takes out of its map or replaces in place, not through
+// DeleteInstance, are no longer valid, the others stay valid, and so does one added again: the
+// entries the validity check remembers follow every change of the map.
+TEST_F(EntityTest, ValidityFollowsEveryChangeOfTheMap) {
+  ModelRoot root{QuietEnv()};
+  ListEntity& entity = AddListEntity(root, u"store_type", 3);
+  zol::AppElement* element = entity.GetApplicationElement();
+  DataCache::InstElem* const first = entity.GetInstanceByKey(StringBase(u"k1"));
+  DataCache::InstElem* const second = entity.GetInstanceByKey(StringBase(u"k2"));
+  DataCache::InstElem* const third = entity.GetInstanceByKey(StringBase(u"k3"));
+  for (DataCache::InstElem* instance : {first, second, third})
+    EXPECT_TRUE(entity.IsInstanceValid(instance));
+
+  entity.Drop(u"k2");
+  EXPECT_TRUE(entity.IsInstanceValid(first));
+  EXPECT_FALSE(entity.IsInstanceValid(second));
+  EXPECT_TRUE(entity.IsInstanceValid(third));
+
+  TextInstance& replacement = entity.Replace(u"k3", element);
+  EXPECT_FALSE(entity.IsInstanceValid(third));
+  EXPECT_TRUE(entity.IsInstanceValid(&replacement));
+  TextInstance& again = entity.Add(u"k2", element);
+  EXPECT_TRUE(entity.IsInstanceValid(&again));
+  EXPECT_TRUE(entity.IsInstanceValid(first));
+}
+
 TEST_F(EntityTest, ValidityCheckNeverPopulates) {
   ModelRoot root{QuietEnv()};
   ListEntity& entity = AddListEntity(root, u"store_type", 2);

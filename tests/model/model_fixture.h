@@ -93,6 +93,18 @@ class ListEntity final : public DataCache::EntityElem {
     return added;
   }
 
+  // Takes the instance under `key` out of the map as an entity's own refresh does, without
+  // DeleteInstance.
+  void Drop(std::u16string_view key) {
+    Instances().EraseIf([&](const auto& entry) { return entry.first.view() == key; });
+  }
+  // Puts a new instance into the entry of `key` in place of the one there; answers it.
+  TextInstance& Replace(std::u16string_view key, zol::AppElement* element) {
+    auto& held = Instances().at(orv::plinth::StringBase(key));
+    held = std::make_unique<TextInstance>(this, element, u"", &deletions);
+    return static_cast<TextInstance&>(*held);
+  }
+
   int populations = 0;
   int deletions = 0;
   bool failPopulate = false;

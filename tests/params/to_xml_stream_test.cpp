@@ -176,6 +176,17 @@ TEST(ToXMLStreamTest, WritesInTableOrderWithQuotedAttributes) {
   EXPECT_EQ(Text(stream.ToString()), u"<e ></e><m A=\"1\" b=\"2\"><x>1</x></m><z>last</z>");
 }
 
+TEST(ToXMLStreamTest, AppendedElementsInNameOrderWriteWhatTheTableWrites) {
+  const Pairs elements = {{u"d", u"Texte séparé"}, {u"e", u""}, {u"s", u"<StoreType>Ω 1</StoreType>"}};
+  ToXMLStream table;
+  std::u16string appended;
+  for (const auto& [name, text] : elements) {
+    table.Add(name, text);
+    ToXMLStream::AppendElement(appended, name, text);
+  }
+  EXPECT_EQ(appended, Text(table.ToString()));
+}
+
 TEST(ToXMLStreamTest, HasAndGetMatchExactNames) {
   const ToXMLStream stream(u"<A>1</A><b></b>");
   EXPECT_TRUE(stream.Has(u"A"));

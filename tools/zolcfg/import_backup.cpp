@@ -28,7 +28,7 @@ std::string Now() {
 
 }  // namespace
 
-fs::path KeepImportBackup(const Json& document) {
+fs::path KeepImportBackup(std::string_view document) {
   const std::optional<fs::path> folder = system::UserStateFolder();
   if (!folder)
     throw Refusal("no folder to keep the configuration in before the import", 0,
@@ -44,7 +44,7 @@ fs::path KeepImportBackup(const Json& document) {
   }
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << document.dump(2) << '\n';
+    out << document;
     out.flush();
     if (!out) {
       out.close();

@@ -6,16 +6,16 @@
 #include <filesystem>
 #include <string>
 
-#include "json_values.h"
+#include <string_view>
 
 namespace zolcfg {
 
 // Backups kept at the most; the oldest go first.
 inline constexpr std::size_t kKeptImportBackups = 5;
 
-// Writes `document` as "import-YYYYMMDD-HHMMSS-N.json" into the state folder (system.h), creating
-// it, and removes the oldest backups beyond kKeptImportBackups. Answers the file written. Throws
-// Refusal when there is no state folder or the file cannot be written whole.
-std::filesystem::path KeepImportBackup(const Json& document);
+// Writes `document` (JSON text) as "import-YYYYMMDD-HHMMSS-N.json" into the state folder
+// (system.h), creating it, and removes the oldest backups beyond kKeptImportBackups. Answers the
+// file written. Throws Refusal when there is no state folder or the file cannot be written whole.
+std::filesystem::path KeepImportBackup(std::string_view document);
 
 }  // namespace zolcfg

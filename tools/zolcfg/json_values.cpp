@@ -48,8 +48,12 @@ Json ToJson(const AttributeValue& value) { return std::visit(ToJsonVisitor{}, va
 
 Json ToJson(const std::vector<Reading>& readings) {
   Json shown = Json::object();
+  // Appended in place: the names of one entity's attributes differ, and a look-up of each name
+  // among those before it would cost n² steps per object.
+  auto& members = shown.get_ref<Json::object_t&>();
+  members.reserve(readings.size());
   for (const Reading& reading : readings)
-    shown[Narrow(reading.attribute->name)] = ToJson(reading.value);
+    members.emplace_back(Narrow(reading.attribute->name), ToJson(reading.value));
   return shown;
 }
 

@@ -186,7 +186,11 @@ void AddManagerAndTransferRoutes(std::vector<ApiRoute>& routes) {
                     }});
   AddAttributeRoutes(routes, {"api", "manager"}, Entity::Manager);
   routes.push_back({"GET", {"api", "export"}, [](ApiCall& call) {
-                      return Answer(call, 200, [](Context& context) { Export(context); });
+                      // The document as the command prints it, written as it is read.
+                      HttpResponse response;
+                      response.contentType = kJsonType;
+                      response.body = ExportText(call.context);
+                      return response;
                     }});
   routes.push_back(
       {"POST", {"api", "import"}, [](ApiCall& call) {

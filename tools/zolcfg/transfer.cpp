@@ -8,6 +8,7 @@
 #include "import_backup.h"
 #include "import_document.h"
 #include "import_plan.h"
+#include "json_text.h"
 #include "names.h"
 #include "refusal.h"
 #include "render.h"
@@ -21,13 +22,13 @@ using Named = std::vector<std::pair<std::u16string, Handle>>;
 
 }  // namespace
 
-Json ExportDocument(Context& context) {
+std::string ExportText(Context& context) {
   Catalog& catalog = context.catalog;
   const Handle manager = catalog.Manager();
   catalog.Reference(manager);
   Named storeTypes = catalog.StoreTypes();
   catalog.PrepareFilters();
-  Json types = Json::array();
+  std::vector<Json> types;
   std::unordered_map<std::string, std::size_t> byName;
   for (auto& [name, handle] : storeTypes) {
     catalog.Remember(handle, name);
@@ -38,7 +39,9 @@ Json ExportDocument(Context& context) {
     byName.emplace(Narrow(name), types.size());
     types.push_back(std::move(object));
   }
-  Json stores = Json::array();
+  // The document is written object by object, each going once written: no tree of the whole
+  // configuration is built and taken apart again.
+  std::vector<Json> stores;
   for (Handle& handle : catalog.session().List(Entity::Store)) {
     Json object = ToJson(catalog.ReadAll(handle, Entity::Store));
     const Json& type = object["storetype"];
@@ -48,10 +51,27 @@ Json ExportDocument(Context& context) {
     }
     stores.push_back(std::move(object));
   }
-  return Json{{"storetypes", std::move(types)}, {"stores", std::move(stores)}};
+  JsonText text;
+  text.BeginObject();
+  text.Key("storetypes");
+  text.BeginArray();
+  for (Json& type : types) {
+    text.Value(type);
+    type = Json();
+  }
+  text.EndArray();
+  text.Key("stores");
+  text.BeginArray();
+  for (Json& store : stores) {
+    text.Value(store);
+    store = Json();
+  }
+  text.EndArray();
+  text.EndObject();
+  return text.Take() + "\n";
 }
 
-void Export(Context& context) { context.output.Json(ExportDocument(context)); }
+void Export(Context& context) { context.output.Text(ExportText(context)); }
 
 Json Import(Context& context, const ImportDocument& document, const std::string& file,
             const ImportOptions& options) {
@@ -70,7 +90,7 @@ Json Import(Context& context, const ImportDocument& document, const std::string&
   }
   if (plan.steps().empty()) return steps;
   context.catalog.Forget();
-  KeepImportBackup(ExportDocument(context));
+  KeepImportBackup(ExportText(context));
   try {
     plan.Apply();
   } catch (const Refusal& refused) {

@@ -15,8 +15,9 @@
 
 namespace zolcfg {
 
-// The document of the configuration.
-Json ExportDocument(Context& context);
+// The document of the configuration as JSON text, laid out as PrintJson lays out a document (two
+// spaces of indent, a line break at the end).
+std::string ExportText(Context& context);
 // Answers it in the context's output.
 void Export(Context& context);
 
