@@ -79,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadKeyTest, ::testing::ValuesIn(kReadCases));
 // Sections asked for in turn, in other spellings and between names that are not there, each
 // answer from their own section, never from the one found before.
 TEST(IniDocumentRead, SectionsAskedInTurnAnswerFromTheirOwn) {
-  const IniDocument d("[a]\nx=1\n[B]\nx=2\n[\xC3\x84" "b]\ny=3\n");
+  const IniDocument d(
+      "[a]\nx=1\n[B]\nx=2\n[\xC3\x84"
+      "b]\ny=3\n");
   const struct {
     std::u16string section;
     std::u16string key;

@@ -177,7 +177,8 @@ TEST(ToXMLStreamTest, WritesInTableOrderWithQuotedAttributes) {
 }
 
 TEST(ToXMLStreamTest, AppendedElementsInNameOrderWriteWhatTheTableWrites) {
-  const Pairs elements = {{u"d", u"Texte séparé"}, {u"e", u""}, {u"s", u"<StoreType>Ω 1</StoreType>"}};
+  const Pairs elements = {
+      {u"d", u"Texte séparé"}, {u"e", u""}, {u"s", u"<StoreType>Ω 1</StoreType>"}};
   ToXMLStream table;
   std::u16string appended;
   for (const auto& [name, text] : elements) {

@@ -24,7 +24,9 @@ TEST(JsonText, LaysOutAsTheLibrarysDump) {
       Json::parse(R"({"a": {}, "b": [], "c": [[], {}], "d": {"e": [1, "x", null, {"f": false}]}})"),
       Json{{"quote\"back\\slash", "tab\there\nline\rcr\bbs\fff\x01\x1f\x7f"}},
       Json{{"caf\xc3\xa9", {"\xe6\x97\xa5\xe6\x9c\xac", "\xf0\x9f\x98\x80"}}},
-      Json{{"broken", "a\xff\xfe" "b\xc3"}},
+      Json{{"broken",
+            "a\xff\xfe"
+            "b\xc3"}},
       Json::array({Json::object({{"name", "Type00000"}, {"refcount", 0}}), Json::array({"Store"})}),
   };
   for (const Json& document : documents) {
