@@ -300,7 +300,11 @@ FsStatus PosixEnv::ResolveLinks(const std::string& path, std::string& target) {
       if (errno != ENOENT) return StatusOf(errno);
       break;  // nothing there yet: a new file goes here
     }
-    if (!S_ISLNK(st.st_mode)) break;
+    if (!S_ISLNK(st.st_mode)) {
+      // Something is there, so its folder is one: only a name nothing bears needs it asked.
+      target = current;
+      return FsStatus::Ok;
+    }
     if (hop == kMaxLinkHops) return FsStatus::IoError;
     // The kernel applies this rule only to the links it follows itself, and only where it is
     // switched on; the links followed here by hand must not get past it.
