@@ -248,11 +248,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // whoever started it; the target leaves its own variables alone.
   std::ifstream in(ZOL_DEFAULT_STORE_TYPES, std::ios::binary);
   defaultStoreTypes.assign(std::istreambuf_iterator<char>(in), {});
-  exports = zoltest::LinkedExports();
-  host = new zolhost::ModuleHandle(zolhost::ModuleHandle::SubstituteHost());
-  int32_t st = DataCache::Ok;
-  exports.DriverInit(host->get(), 0, &st);
-  if (st != DataCache::Ok) std::abort();
+  exports = zoltest::StartLinkedDriver(host);
   return 0;
 }
 

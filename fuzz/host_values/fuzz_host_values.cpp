@@ -507,11 +507,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   WriteBytes(scratch / "icon.ico",
              std::string("\0\0\1\0\1\0\1\1\0\0\1\0\x20\0\x30\0\0\0\x16\0\0\0", 22) +
                  std::string(48, '\x7f'));
-  exports = zoltest::LinkedExports();
-  host = new zolhost::ModuleHandle(zolhost::ModuleHandle::SubstituteHost());
-  int32_t st = DataCache::Ok;
-  exports.DriverInit(host->get(), 0, &st);
-  if (st != DataCache::Ok) std::abort();
+  exports = zoltest::StartLinkedDriver(host);
   return 0;
 }
 

@@ -344,11 +344,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::ifstream in(ZOL_OMBRA_MODULE, std::ios::binary);
   realOmbra.assign(std::istreambuf_iterator<char>(in), {});
   if (realOmbra.empty()) std::abort();
-  exports = zoltest::LinkedExports();
-  host = new zolhost::ModuleHandle(zolhost::ModuleHandle::SubstituteHost());
-  int32_t st = DataCache::Ok;
-  exports.DriverInit(host->get(), 0, &st);
-  if (st != DataCache::Ok) std::abort();
+  exports = zoltest::StartLinkedDriver(host);
   return 0;
 }
 
