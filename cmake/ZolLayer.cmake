@@ -84,12 +84,14 @@ function(zol_test name)
                        PROPERTIES ENVIRONMENT "ZOL_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
-# zol_fuzzer(NAME SOURCES files... LIBS libs...): a libFuzzer target (clang, ZOL_FUZZ=ON).
+# zol_fuzzer(NAME SOURCES files... LIBS libs...): a libFuzzer target (clang, ZOL_FUZZ=ON). It sees
+# the fuzz targets' own helpers and those the tests share with them (tests/common).
 function(zol_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/common)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/common
+                                             ${PROJECT_SOURCE_DIR}/tests/common)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
   set_property(GLOBAL APPEND PROPERTY ZOL_FUZZERS ${name})

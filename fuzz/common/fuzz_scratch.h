@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "file_bytes.h"
+
 // Makes a new folder named after `name`, in memory where the system offers /dev/shm (fuzzing
 // writes files on every run), and removes it with everything in it when the process exits.
 // Aborts when no folder can be made. Call once, from LLVMFuzzerInitialize.
@@ -26,10 +28,9 @@ inline std::filesystem::path MakeScratchFolder(const std::string& name) {
   return folder;
 }
 
-// Replaces the file at `path` with exactly `bytes`.
-inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+// Whole files read and written as the tests do.
+using zol::test::ReadBytes;
+using zol::test::WriteBytes;
 
 // Whether no file is left in `folder` or in the folders below it (the user's own folder for
 // copies of resources, which the driver makes below the temporary folder, may stay).

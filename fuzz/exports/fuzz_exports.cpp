@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <system_error>
@@ -246,8 +245,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The exports reach the system through the process's own environment and take no other, so the
   // run sees the temporary folder, current directory and registry file (ZOL_REGISTRY_FILE) of
   // whoever started it; the target leaves its own variables alone.
-  std::ifstream in(ZOL_DEFAULT_STORE_TYPES, std::ios::binary);
-  defaultStoreTypes.assign(std::istreambuf_iterator<char>(in), {});
+  defaultStoreTypes = ReadBytes(ZOL_DEFAULT_STORE_TYPES);
   exports = zoltest::StartLinkedDriver(host);
   return 0;
 }

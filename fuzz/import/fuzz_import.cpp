@@ -8,8 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -62,17 +60,12 @@ void CheckAccepted(const zolcfg::ImportDocument& document) {
   }
 }
 
-void Write(const fs::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 // Plans the document against the fixed configuration and carries the plan out, as
 // `zolcfg --env import [--prune]` does. A refusal of the plan is the check's; one of a step is a
 // problem that neither the check nor the plan saw.
 void PlanAndApply(const zolcfg::ImportDocument& document, bool prune) {
-  Write(scratch / "sources.ini", storeTypes);
-  Write(scratch / "kvrods.ini", kStores);
+  WriteBytes(scratch / "sources.ini", storeTypes);
+  WriteBytes(scratch / "kvrods.ini", kStores);
   zolcfg::Configuration configuration;
   configuration.storeTypes = scratch / "sources.ini";
   configuration.stores = scratch / "kvrods.ini";
@@ -103,8 +96,7 @@ void PlanAndApply(const zolcfg::ImportDocument& document, bool prune) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   scratch = MakeScratchFolder("import");
-  std::ifstream in(ZOL_DEFAULT_STORE_TYPES, std::ios::binary);
-  storeTypes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  storeTypes = ReadBytes(ZOL_DEFAULT_STORE_TYPES);
   Require(!storeTypes.empty());
   return 0;
 }

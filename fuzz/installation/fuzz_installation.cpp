@@ -34,7 +34,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -341,8 +340,7 @@ bool Reads(zol::platform::Env& env, const fs::path& file) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   scratch = MakeScratchFolder("installation");
-  std::ifstream in(ZOL_OMBRA_MODULE, std::ios::binary);
-  realOmbra.assign(std::istreambuf_iterator<char>(in), {});
+  realOmbra = ReadBytes(ZOL_OMBRA_MODULE);
   if (realOmbra.empty()) std::abort();
   exports = zoltest::StartLinkedDriver(host);
   return 0;

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <system_error>
@@ -40,11 +39,6 @@ zol::test::TestEnv env;
 
 std::string Path(const char* name) { return (scratch / name).string(); }
 StringBase WPath(const char* name) { return StringBase(Path(name).c_str()); }
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // What the file holds as the engine sees it: its listed sections, and whether it has one with the
 // empty name (which no listing shows).

@@ -9,8 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -91,8 +89,7 @@ bool Carries(const zolcfg::HttpRequest& request, const std::string& text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   scratch = MakeScratchFolder("serve");
-  std::ifstream in(ZOL_DEFAULT_STORE_TYPES, std::ios::binary);
-  storeTypes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  storeTypes = ReadBytes(ZOL_DEFAULT_STORE_TYPES);
   Require(!storeTypes.empty());
   WriteBytes(scratch / "sources.ini", storeTypes);
   WriteBytes(scratch / "kvrods.ini", kStores);
