@@ -74,14 +74,23 @@ function(zol_add_subdirectories dir)
 endfunction()
 
 # zol_test(NAME SOURCES files... LIBS libs...): a GoogleTest executable registered with CTest; it
-# sees the helpers every test shares in tests/common/ (scratch_folder.h).
+# sees the helpers every test shares in tests/common/ (scratch_folder.h). Natively each test case
+# is a CTest test of its own. In a cross build, whose programs run under an emulator (Wine), a
+# process start costs a good part of a second: the whole executable is one CTest test there, and
+# its output names the cases that failed. Both run in the executable's build folder.
 function(zol_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "ZOL_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set(environment "ZOL_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "${environment}")
+  endif()
 endfunction()
 
 # zol_fuzzer(NAME SOURCES files... LIBS libs...): a libFuzzer target (clang, ZOL_FUZZ=ON). It sees

@@ -36,6 +36,18 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
+# The first program started for a prefix starts its server and the system's own programs
+# (services.exe, explorer.exe, winedevice.exe, ...), which live on while programs keep starting
+# and a few seconds beyond, and which inherit that program's output: a caller that reads the
+# output to its end (ctest does) waits for them, and under ctest -j that slot stayed taken for the
+# rest of the run. So they are started here first, by a program of no output, once: the server
+# leaves at once where one is running.
+(
+  flock 9
+  if "$(dirname "$wine")/wineserver" -p3 </dev/null >/dev/null 2>&1 9>&-; then
+    "${fixed_layout[@]}" "$wine" cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
+  fi
+) 9>"$WINEPREFIX.lock"
 ((${#fixed_layout[@]} == 0)) || exec "${fixed_layout[@]}" "$wine" "$@"
 
 # A randomised layout: the program's output is held back until it ends, and a run that ended with
