@@ -160,7 +160,7 @@ bool IniFiles::Exists(const std::string& path) {
   return env_.Exists(path);
 }
 
-Snapshot IniFiles::LoadNow(const std::string& path) {
+Snapshot IniFiles::LoadNow(const std::string& path, const FileStamp* known) {
   std::lock_guard<std::mutex> guard(mutex_);
   // A request that looked at the file already takes that answer: reading every key of many
   // sections would otherwise ask the file system once per key.
@@ -171,6 +171,7 @@ Snapshot IniFiles::LoadNow(const std::string& path) {
       return {ReadStatus::Ok, it->second.document};
     }
   }
+  if (known != nullptr && known->regular) return LoadLocked(path, path, *known);
   FileStamp stamp;
   FsStatus status = env_.Stat(path, stamp);
   if (status == FsStatus::NotFound) {
@@ -179,6 +180,19 @@ Snapshot IniFiles::LoadNow(const std::string& path) {
   }
   if (status != FsStatus::Ok || !stamp.regular) return {ReadStatus::Unreadable, nullptr};
   return LoadLocked(path, path, stamp);
+}
+
+bool IniFiles::JournalFreeAt(const StampedFiles& files) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return std::equal(files.begin(), files.end(), journalFree_.begin(), journalFree_.end(),
+                    [](const auto& a, const auto& b) {
+                      return a.first == b.first && a.second.SameContentAs(b.second);
+                    });
+}
+
+void IniFiles::RememberJournalFree(StampedFiles files) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  journalFree_ = std::move(files);
 }
 
 FsStatus IniFiles::ReadWhole(const std::string& path, std::string& bytes, FileStamp& stamp) {

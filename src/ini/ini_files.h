@@ -134,8 +134,14 @@ class IniFiles {
 
   static WriteStatus FromFs(FsStatus status);
   static WriteStatus FromEdit(EditStatus status);
-  // Load outside every transaction.
-  Snapshot LoadNow(const std::string& path);
+  // Load outside every transaction; `known` (may be null) is the file's stamp when a caller has
+  // just taken it, which is then not asked for again.
+  Snapshot LoadNow(const std::string& path, const FileStamp* known = nullptr);
+  // Files by target with their stamps. Whether the last look for commit journals beside files
+  // found none while they had exactly these stamps; RememberJournalFree records such a look.
+  using StampedFiles = std::vector<std::pair<std::string, FileStamp>>;
+  bool JournalFreeAt(const StampedFiles& files);
+  void RememberJournalFree(StampedFiles files);
 
   // Reads of a file that changes while it is read, before it counts as unreadable.
   static constexpr int kReadAttempts = 3;
@@ -177,6 +183,7 @@ class IniFiles {
   std::mutex mutex_;  // guards the cache below
   std::unordered_map<std::string, Entry> cache_;
   uint64_t useCounter_ = 0;
+  StampedFiles journalFree_;
 };
 
 }  // namespace zol::ini

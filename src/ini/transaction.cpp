@@ -29,10 +29,10 @@ Transaction::~Transaction() { Release(); }
 
 WriteStatus Transaction::Include(std::vector<std::string> paths) {
   Order(std::move(paths));
-  for (const std::string& path : ordered_) {
+  for (const Declared& file : declared_) {
     WriteStatus status = WriteStatus::Ok;
-    if (Touch(path, status, true) == nullptr) {
-      failedPath_ = path;
+    if (Touch(file.path, status, true) == nullptr) {
+      failedPath_ = file.path;
       return status;
     }
   }
@@ -41,26 +41,41 @@ WriteStatus Transaction::Include(std::vector<std::string> paths) {
 
 void Transaction::Order(std::vector<std::string> paths) {
   // Each path resolved once: by the file it finally names, or as given when that cannot be told.
-  struct Declared {
-    std::string target;
-    std::string path;
-    bool resolved;
-  };
-  std::vector<Declared> declared;
+  declared_.clear();
   for (std::string& path : paths) {
-    std::string target;
-    const bool resolved = files_.env_.ResolveLinks(path, target) == FsStatus::Ok;
-    declared.push_back({resolved ? std::move(target) : path, std::move(path), resolved});
+    Declared file;
+    file.resolved = files_.env_.ResolveLinks(path, file.target, &file.stamp) == FsStatus::Ok;
+    if (!file.resolved) file.target = path;
+    file.path = std::move(path);
+    declared_.push_back(std::move(file));
   }
-  std::sort(declared.begin(), declared.end(), [](const Declared& a, const Declared& b) {
+  std::sort(declared_.begin(), declared_.end(), [](const Declared& a, const Declared& b) {
     return std::tie(a.target, a.path) < std::tie(b.target, b.path);
   });
-  ordered_.clear();
-  orderedTargets_.clear();
-  for (Declared& file : declared) {
-    ordered_.push_back(std::move(file.path));
-    if (file.resolved) orderedTargets_.push_back(std::move(file.target));
+}
+
+const Transaction::Declared* Transaction::DeclaredAs(const std::string& path) const {
+  const auto found = std::find_if(declared_.begin(), declared_.end(),
+                                  [&](const Declared& file) { return file.path == path; });
+  return found == declared_.end() ? nullptr : &*found;
+}
+
+bool Transaction::AnyJournalBesideTheDeclared() {
+  // Files whose stamps are what they were when an earlier look found no journal have not been
+  // replaced since: a killed commit's work is no part of them (one that began since has replaced
+  // none of them yet), and there is nothing to look for.
+  std::vector<std::pair<std::string, FileStamp>> stamps;
+  for (const Declared& file : declared_) {
+    if (file.resolved) stamps.emplace_back(file.target, file.stamp);
   }
+  const bool allStamped = stamps.size() == declared_.size() && !stamps.empty();
+  if (allStamped && files_.JournalFreeAt(stamps)) return false;
+  const bool any = std::any_of(stamps.begin(), stamps.end(),
+                               [&](const auto& file) { return JournalBeside(file.first); });
+  // The stamps were taken before the look: a commit that replaced a file after them changed its
+  // stamp, and one that replaced it before them and left its journal was seen.
+  if (!any && allStamped) files_.RememberJournalFree(std::move(stamps));
+  return any;
 }
 
 Transaction::Held* Transaction::Touch(const std::string& path, WriteStatus& status, bool forWrite) {
@@ -69,8 +84,7 @@ Transaction::Held* Transaction::Touch(const std::string& path, WriteStatus& stat
   // old. Looked for once, at the first read.
   if (!lockReads_ && !journalsLookedFor_) {
     journalsLookedFor_ = true;
-    lockReads_ = std::any_of(orderedTargets_.begin(), orderedTargets_.end(),
-                             [&](const std::string& target) { return JournalBeside(target); });
+    lockReads_ = AnyJournalBesideTheDeclared();
   }
   const bool lock = lockReads_ || forWrite;
   if (const auto known = byPath_.find(path); known != byPath_.end()) {
@@ -81,7 +95,16 @@ Transaction::Held* Transaction::Touch(const std::string& path, WriteStatus& stat
   if (lock && !LockPredecessors(path, status)) return nullptr;
   auto held = std::make_unique<Held>();
   held->paths.push_back(path);
-  const FsStatus fs = files_.env_.ResolveLinks(path, held->target);
+  // A read without the lock takes the file as the transaction found it when the file was
+  // declared; a lock looks again, since it may be taken long after.
+  const Declared* declared = lock ? nullptr : DeclaredAs(path);
+  if (declared != nullptr && !declared->resolved) declared = nullptr;
+  FsStatus fs = FsStatus::Ok;
+  if (declared != nullptr) {
+    held->target = declared->target;
+  } else {
+    fs = files_.env_.ResolveLinks(path, held->target);
+  }
   if (fs == FsStatus::NotFound) {
     held->target = path;
     held->failure = MissingFolderOf(path);
@@ -94,8 +117,10 @@ Transaction::Held* Transaction::Touch(const std::string& path, WriteStatus& stat
     if (lock && same->second->shared && !Lock(*same->second, status)) return nullptr;
     return same->second;
   } else if (!lock) {
-    // A read of a transaction that reads without locks: the file as it is now.
-    const Snapshot snapshot = files_.LoadNow(path);
+    // A read of a transaction that reads without locks: the file as it is now, or as it was
+    // when declared.
+    const Snapshot snapshot =
+        files_.LoadNow(path, declared != nullptr ? &declared->stamp : nullptr);
     held->read = snapshot.status;
     held->original = snapshot.document;
     held->shared = true;
@@ -134,10 +159,10 @@ bool Transaction::JournalBeside(const std::string& target) {
 }
 
 bool Transaction::LockPredecessors(const std::string& path, WriteStatus& status) {
-  const auto declared = std::find(ordered_.begin(), ordered_.end(), path);
-  if (declared == ordered_.end()) return true;
-  for (auto before = ordered_.begin(); before != declared; ++before) {
-    if (Touch(*before, status, true) == nullptr) return false;
+  const Declared* declared = DeclaredAs(path);
+  if (declared == nullptr) return true;
+  for (const Declared* before = declared_.data(); before != declared; ++before) {
+    if (Touch(before->path, status, true) == nullptr) return false;
   }
   return true;
 }
@@ -405,8 +430,10 @@ Transaction::JournalState Transaction::CompleteJournal(const Held& held) {
     return JournalState::None;
   const std::optional<std::vector<JournalEntry>> entries = DecodeJournal(bytes);
   const auto known = [&](const std::string& target) {
-    return target == held.target || std::find(orderedTargets_.begin(), orderedTargets_.end(),
-                                              target) != orderedTargets_.end();
+    return target == held.target ||
+           std::any_of(declared_.begin(), declared_.end(), [&](const Declared& file) {
+             return file.resolved && file.target == target;
+           });
   };
   if (!entries || !std::all_of(entries->begin(), entries->end(),
                                [&](const JournalEntry& e) { return known(e.target); }))

@@ -48,10 +48,11 @@ class Transaction {
   // touches one of them, it first touches those that come before it in the same fixed order as
   // Include, so that transactions that touch a few of them each never wait in a circle either.
   void Order(std::vector<std::string> paths);
-  // Makes the transaction's reads take no lock: a file is read as it is when first read, and the
-  // first edit (or probe) of it takes its lock and reads it again, as a file an edit touches
-  // first is read. For one request that only reads, whose writes are values derived again from
-  // what they read: readers then never wait for a writer.
+  // Makes the transaction's reads take no lock: a file is read as it is when first read (a
+  // declared one as it was when declared, where the engine still holds that), and the first edit
+  // (or probe) of it takes its lock and reads it again, as a file an edit touches first is read.
+  // For one request that only reads, whose writes are values derived again from what they read:
+  // readers then never wait for a writer.
   void ReadWithoutLocks() noexcept { lockReads_ = false; }
   // Whether an edit has changed a file since the transaction began.
   bool changed() const noexcept { return changes_ > 0; }
@@ -115,8 +116,21 @@ class Transaction {
   // The failure to report when the lock of the file `target` failed with `fs`: NotAFile for a
   // name that is there but is no regular file, else what `fs` stands for.
   WriteStatus LockFailure(const std::string& target, platform::FsStatus fs);
+  // A file that Order declared: as the caller named it, the file it finally names (as named when
+  // that could not be told) and that file's stamp then.
+  struct Declared {
+    std::string path;
+    std::string target;
+    FileStamp stamp;
+    bool resolved = false;
+  };
+  // The declared file named `path`, or null.
+  const Declared* DeclaredAs(const std::string& path) const;
   // Whether a journal lies beside the file `target`.
   bool JournalBeside(const std::string& target);
+  // Whether a journal lies beside one of the declared files, looked for unless the engine saw
+  // none at the files' present stamps.
+  bool AnyJournalBesideTheDeclared();
   // Locks the declared files that come before `path` in the locking order.
   bool LockPredecessors(const std::string& path, WriteStatus& status);
   // Takes the held file's lock and reads it under the lock.
@@ -142,10 +156,8 @@ class Transaction {
   bool KnowsExists(const std::string& path, bool& exists) const;
 
   IniFiles& files_;
-  // The declared files in their order (by the file each finally names), as callers name them,
-  // and the files they name, of those whose links could be resolved.
-  std::vector<std::string> ordered_;
-  std::vector<std::string> orderedTargets_;
+  // The declared files in their locking order (by the file each finally names).
+  std::vector<Declared> declared_;
   std::vector<std::unique_ptr<Held>> held_;
   std::unordered_map<std::string, Held*> byPath_;    // as callers name the files
   std::unordered_map<std::string, Held*> byTarget_;  // links resolved

@@ -124,8 +124,13 @@ class Env {
   // user may write and that has the sticky bit, and belongs neither to this process's user nor to
   // the folder's owner: another user may have put it there to have a write land on a file of
   // their choosing (the rule of the kernel's protected symbolic links, applied whatever the
-  // system's setting).
-  virtual FsStatus ResolveLinks(const std::string& path, std::string& target) = 0;
+  // system's setting). When Ok, `found` (if not null) is the stamp of what `target` names now, or
+  // all zero when nothing is there.
+  virtual FsStatus ResolveLinks(const std::string& path, std::string& target, FileStamp* found) = 0;
+  // ResolveLinks without the stamp.
+  FsStatus ResolveLinks(const std::string& path, std::string& target) {
+    return ResolveLinks(path, target, nullptr);
+  }
 
   // Takes the exclusive lock on the existing file `path` that every process using this library
   // honours, waiting at most `timeout` (then Busy). On POSIX systems only a user who may write

@@ -291,7 +291,7 @@ FsStatus PosixEnv::Read(const std::string& path, size_t maxBytes, std::string& b
   return status;
 }
 
-FsStatus PosixEnv::ResolveLinks(const std::string& path, std::string& target) {
+FsStatus PosixEnv::ResolveLinks(const std::string& path, std::string& target, FileStamp* found) {
   if (path.empty()) return FsStatus::NotFound;
   std::string current = path;
   for (int hop = 0;; ++hop) {
@@ -303,6 +303,7 @@ FsStatus PosixEnv::ResolveLinks(const std::string& path, std::string& target) {
     if (!S_ISLNK(st.st_mode)) {
       // Something is there, so its folder is one: only a name nothing bears needs it asked.
       target = current;
+      if (found != nullptr) *found = StampOf(st);
       return FsStatus::Ok;
     }
     if (hop == kMaxLinkHops) return FsStatus::IoError;
@@ -320,6 +321,7 @@ FsStatus PosixEnv::ResolveLinks(const std::string& path, std::string& target) {
   if (::stat(FolderOf(current).c_str(), &folder) != 0) return StatusOf(errno);
   if (!S_ISDIR(folder.st_mode)) return FsStatus::NotFound;
   target = current;
+  if (found != nullptr) *found = FileStamp{};
   return FsStatus::Ok;
 }
 

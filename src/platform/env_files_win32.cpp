@@ -310,12 +310,17 @@ FsStatus Win32Env::Read(const std::string& path, size_t maxBytes, std::string& b
   return status;
 }
 
-FsStatus Win32Env::ResolveLinks(const std::string& path, std::string& target) {
+FsStatus Win32Env::ResolveLinks(const std::string& path, std::string& target, FileStamp* found) {
   if (path.empty()) return FsStatus::NotFound;
   // A file that is there is asked for its final path; for a new file its folder is, and the name
   // goes below that.
   std::string name;
+  FileStamp there;  // all zero for a new file
   HANDLE handle = Open(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  if (handle != INVALID_HANDLE_VALUE && found != nullptr && !StampOf(handle, there)) {
+    ::CloseHandle(handle);
+    return FsStatus::IoError;
+  }
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error != ERROR_FILE_NOT_FOUND) return StatusOf(error);
@@ -356,6 +361,7 @@ FsStatus Win32Env::ResolveLinks(const std::string& path, std::string& target) {
   }
   std::string resolved = Utf8FromWide(final);
   target = name.empty() ? resolved : JoinFolder(resolved, name);
+  if (found != nullptr) *found = there;
   return FsStatus::Ok;
 }
 

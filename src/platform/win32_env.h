@@ -38,7 +38,8 @@ class Win32Env : public Env {
   FsStatus Stat(const std::string& path, FileStamp& stamp) override;
   FsStatus Read(const std::string& path, size_t maxBytes, std::string& bytes,
                 FileStamp& stamp) override;
-  FsStatus ResolveLinks(const std::string& path, std::string& target) override;
+  using Env::ResolveLinks;
+  FsStatus ResolveLinks(const std::string& path, std::string& target, FileStamp* found) override;
   FsStatus Lock(const std::string& path, std::chrono::milliseconds timeout,
                 FileLock& lock) override;
   void Unlock(FileLock& lock) override;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fault_env.h"
+#include "ini/commit_journal.h"
 #include "ini/ini_files.h"
 #include "ini_test_util.h"
 #include "platform/system_env.h"
@@ -320,6 +321,41 @@ TEST_F(TransactionTest, ReadOnlyFileRefusesChangesOnly) {
 
 // One file under two names (a symbolic link) is one file to the transaction: locked once, its
 // edits through either name in one copy, published once.
+TEST_F(TransactionTest, ReadsWithoutLocksLookForAKilledCommitsJournalOnceAFileWasReplaced) {
+  WriteBytes(a_, "[s]\nstate=1\n");
+  WriteBytes(b_, "[s]\nstate=1\n");
+  // One request that only reads, as the driver makes it: both files declared, one read of each.
+  const auto read = [&] {
+    Transaction reading(files_);
+    const Transaction::Scope active(&reading);
+    reading.Order({a_, b_});
+    reading.ReadWithoutLocks();
+    std::optional<std::u16string> first = ValueIn(files_, a_, u"s", u"state");
+    std::optional<std::u16string> second = ValueIn(files_, b_, u"s", u"state");
+    reading.Discard();
+    return std::pair(first.value_or(u"?"), second.value_or(u"?"));
+  };
+  EXPECT_EQ(read(), std::pair(std::u16string(u"1"), std::u16string(u"1")));
+  // The files as the last look found them: nothing to ask but where the names lead (and, for
+  // files this fresh, their bytes, which the clock cannot yet tell from newer ones).
+  env_.ResetCounts();
+  EXPECT_EQ(read(), std::pair(std::u16string(u"1"), std::u16string(u"1")));
+  EXPECT_EQ(env_.Calls(Call::Stat), 0u);
+
+  // A commit killed after its journal and the replacement of one file: the next read completes it
+  // under the locks and sees both files new.
+  std::string first, second;
+  ASSERT_EQ(real_.ResolveLinks(a_, first), FsStatus::Ok);
+  ASSERT_EQ(real_.ResolveLinks(b_, second), FsStatus::Ok);
+  const std::string state2 = "[s]\nstate=2\n";
+  WriteBytes(JournalPathOf(std::min(first, second)),
+             EncodeJournal({{first, state2}, {second, state2}}));
+  ASSERT_EQ(other_.WriteKey(b_, u"s", u"state", u"2"), WriteStatus::Ok);
+  EXPECT_EQ(read(), std::pair(std::u16string(u"2"), std::u16string(u"2")));
+  EXPECT_EQ(ReadBytes(a_), state2);
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"a.ini", "b.ini"}));
+}
+
 TEST_F(TransactionTest, FileUnderTwoNamesIsHeldOnce) {
 #ifdef _WIN32
   GTEST_SKIP() << "symbolic links need a privilege on Windows";

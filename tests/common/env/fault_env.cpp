@@ -170,10 +170,11 @@ FsStatus FaultEnv::Read(const std::string& path, size_t maxBytes, std::string& b
   return status;
 }
 
-FsStatus FaultEnv::ResolveLinks(const std::string& path, std::string& target) {
+FsStatus FaultEnv::ResolveLinks(const std::string& path, std::string& target,
+                                platform::FileStamp* found) {
   const std::optional<Fault> fault = Next(Call::ResolveLinks);
   const FsStatus status =
-      fault ? StatusOf(Call::ResolveLinks, *fault) : real_.ResolveLinks(path, target);
+      fault ? StatusOf(Call::ResolveLinks, *fault) : real_.ResolveLinks(path, target, found);
   std::function<void(const std::string&)> hook;
   {
     std::lock_guard<std::mutex> guard(mutex_);

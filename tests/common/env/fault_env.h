@@ -99,7 +99,9 @@ class FaultEnv final : public platform::Env {
   FsStatus Stat(const std::string& path, platform::FileStamp& stamp) override;
   FsStatus Read(const std::string& path, size_t maxBytes, std::string& bytes,
                 platform::FileStamp& stamp) override;
-  FsStatus ResolveLinks(const std::string& path, std::string& target) override;
+  using Env::ResolveLinks;
+  FsStatus ResolveLinks(const std::string& path, std::string& target,
+                        platform::FileStamp* found) override;
   FsStatus Lock(const std::string& path, std::chrono::milliseconds timeout,
                 platform::FileLock& lock) override;
   void Unlock(platform::FileLock& lock) override { real_.Unlock(lock); }
