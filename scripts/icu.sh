@@ -17,12 +17,14 @@ cache=$(mkdir -p "${1:-$default_cache}" && cd "${1:-$default_cache}" && pwd)
 . "$repo/scripts/debian-source.sh"
 
 # The two libraries and their headers alone (no tools, no data, no tests), with Debian's hardening
-# flags; each function and object in a section of its own, so that a link keeps only what it uses.
+# flags but without debug information (as Debian ships ICU's libraries, and a sixth of the build's
+# time); each function and object in a section of its own, so that a link keeps only what it uses.
 build_icu() {
   local source build=$cache/build log=$cache/build.log flags
   rm -rf "$cache/prefix" "$build"
   source=$(fetch_source icu "$1")/source
-  flags="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CFLAGS)"
+  flags="$(DEB_CFLAGS_MAINT_STRIP=-g DEB_BUILD_MAINT_OPTIONS=hardening=+all \
+    dpkg-buildflags --get CFLAGS)"
   flags+=" $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS)"
   flags+=" -fPIC -ffunction-sections -fdata-sections"
   mkdir -p "$build/lib"
