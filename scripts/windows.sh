@@ -34,13 +34,14 @@ cmake -S "$repo" -B "$build/x" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/ming
 cmake --build "$build/x" -j "$jobs"
 timed "cross build"
 
-# A scratch Wine prefix: nothing of an earlier run (registry, temporary files) is seen.
-export WINEPREFIX=$build/wine
+# A scratch Wine prefix: nothing of an earlier run (registry, temporary files) is seen. Its server
+# stays up from the first program to the end of the suite.
+export WINEPREFIX=$build/wine ZOL_WINE_SERVER=keep
 rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
 status=0
 ctest --test-dir "$build/x" -j "$jobs" --output-on-failure || status=$?
 timed "test suite under Wine"
-"$(dirname "$(readlink -f /usr/lib/wine/wine64 2>/dev/null || command -v wine64)")/wineserver" -w || true
+"$(dirname "$(readlink -f /usr/lib/wine/wine64 2>/dev/null || command -v wine64)")/wineserver" -k || true
 
 dump=$(x86_64-w64-mingw32-objdump -p "$build/x/zolConfiguration.dll")
 echo "zolConfiguration.dll exports:$(awk '/\[Ordinal\/Name Pointer\] Table/ { table = 1; next }

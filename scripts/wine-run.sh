@@ -41,10 +41,14 @@ fi
 # and a few seconds beyond, and which inherit that program's output: a caller that reads the
 # output to its end (ctest does) waits for them, and under ctest -j that slot stayed taken for the
 # rest of the run. So they are started here first, by a program of no output, once: the server
-# leaves at once where one is running.
+# leaves at once where one is running. It ends 3 s after its last program, or with ZOL_WINE_SERVER
+# set to "keep" only when told to (wineserver -k): a program that starts while it ends fails
+# ("recvmsg: Connection reset by peer"), which a test suite with gaps between its programs met.
+persistence=-p3
+[ "${ZOL_WINE_SERVER:-}" != keep ] || persistence=-p
 (
   flock 9
-  if "$(dirname "$wine")/wineserver" -p3 </dev/null >/dev/null 2>&1 9>&-; then
+  if "$(dirname "$wine")/wineserver" "$persistence" </dev/null >/dev/null 2>&1 9>&-; then
     "${fixed_layout[@]}" "$wine" cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
   fi
 ) 9>"$WINEPREFIX.lock"
