@@ -1,6 +1,7 @@
-# Shell functions that fetch Debian source packages, sourced by the scripts that build a
-# dependency from its Debian source (windows-deps.sh, xerces.sh, icu.sh), with apt.sh's apt_get and
-# install_missing. The sourcing script sets cache (the folder that holds sources/).
+# Shell functions that fetch Debian source packages and build from them once, sourced by the
+# scripts that build a dependency from its Debian source (windows-deps.sh, xerces.sh, icu.sh), with
+# apt.sh's apt_get and install_missing. The sourcing script sets cache (the folder that holds
+# sources/ and prefix/).
 
 source "$(dirname "${BASH_SOURCE[0]}")/apt.sh"
 
@@ -108,4 +109,20 @@ fetch_source() {
   # Unpacking needs no root: the files belong to whoever runs the script.
   (cd "$dir" && SUDO="" apt_get source -qq -o APT::Sandbox::User=root "$pkg=$version" >/dev/null)
   find "$dir" -mindepth 1 -maxdepth 1 -type d -print -quit
+}
+
+# Runs the build command that follows `stamp` and `what` (it fills $cache/prefix) unless
+# $cache/prefix/.stamp already holds `stamp` (the source versions and a hash of the recipe), and
+# then records it; `what` names the build in the messages.
+build_unless_cached() {
+  local stamp=$1 what=$2 started=$SECONDS
+  shift 2
+  if [ "$(cat "$cache/prefix/.stamp" 2>/dev/null)" = "$stamp" ]; then
+    echo "cached: $what in $cache/prefix"
+    return
+  fi
+  echo "building $what into $cache/prefix"
+  "$@"
+  printf '%s\n' "$stamp" >"$cache/prefix/.stamp"
+  echo "built in $((SECONDS - started)) s"
 }

@@ -38,7 +38,6 @@ build_icu() {
   rm -rf "$build" "$cache/sources"
 }
 
-started=$SECONDS
 install_missing --no-install-recommends dpkg-dev g++ make libicu-dev
 ensure_deb_src icu
 version=$(source_version icu)
@@ -50,11 +49,4 @@ if [ "$version" != "$installed" ]; then
 fi
 stamp="icu $version
 recipe $(declare -f fetch_source build_icu | sha256sum | cut -d' ' -f1)"
-if [ "$(cat "$cache/prefix/.stamp" 2>/dev/null)" = "$stamp" ]; then
-  echo "cached: static icu $version in $cache/prefix"
-else
-  echo "building static, position-independent icu $version into $cache/prefix"
-  build_icu "$version"
-  printf '%s\n' "$stamp" >"$cache/prefix/.stamp"
-  echo "icu built in $((SECONDS - started)) s"
-fi
+build_unless_cached "$stamp" "static, position-independent icu $version" build_icu "$version"

@@ -86,7 +86,6 @@ run_probe() {
   ctest --test-dir "$build" -j 4 --output-on-failure
 }
 
-started=$SECONDS
 install_missing --no-install-recommends g++-mingw-w64-x86-64-posix wine64 dpkg-dev cmake \
   ninja-build libcli11-dev nlohmann-json3-dev
 ensure_deb_src xerces-c googletest
@@ -97,14 +96,8 @@ stamp="xerces-c $xerces_version
 googletest $gtest_version
 recipe $({ declare -f fetch_source build_dependency build_dependencies; cat "$toolchain"; } |
           sha256sum | cut -d' ' -f1)"
-if [ "$(cat "$cache/prefix/.stamp" 2>/dev/null)" = "$stamp" ]; then
-  echo "cached: xerces-c $xerces_version, googletest $gtest_version in $cache/prefix"
-else
-  echo "building xerces-c $xerces_version and googletest $gtest_version into $cache/prefix"
+build_unless_cached "$stamp" "xerces-c $xerces_version and googletest $gtest_version" \
   build_dependencies "$xerces_version" "$gtest_version"
-  printf '%s\n' "$stamp" >"$cache/prefix/.stamp"
-  echo "dependencies built in $((SECONDS - started)) s"
-fi
 copy_header_packages
 copy_httplib
 run_probe

@@ -30,18 +30,11 @@ build_xerces() {
   rm -rf "$build" "$cache/sources"
 }
 
-started=$SECONDS
 install_missing --no-install-recommends dpkg-dev cmake ninja-build g++ libicu-dev
 ensure_deb_src xerces-c
 version=$(source_version xerces-c)
 case $version in 3.2.*) ;; *) echo "xerces-c $version is not 3.2" >&2; exit 1 ;; esac
 stamp="xerces-c $version
 recipe $(declare -f fetch_source build_xerces | sha256sum | cut -d' ' -f1)"
-if [ "$(cat "$cache/prefix/.stamp" 2>/dev/null)" = "$stamp" ]; then
-  echo "cached: static xerces-c $version in $cache/prefix"
-else
-  echo "building static xerces-c $version without network access into $cache/prefix"
+build_unless_cached "$stamp" "static xerces-c $version without network access" \
   build_xerces "$version"
-  printf '%s\n' "$stamp" >"$cache/prefix/.stamp"
-  echo "xerces-c built in $((SECONDS - started)) s"
-fi
