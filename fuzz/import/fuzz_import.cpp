@@ -7,7 +7,7 @@
 // check and the plan refuse beforehand whatever the driver would.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -16,7 +16,7 @@
 #include "configuration.h"
 #include "driver_transaction.h"
 #include "fuzz_require.h"
-#include "fuzz_scratch.h"
+#include "fuzz_tool_configuration.h"
 #include "import_document.h"
 #include "import_plan.h"
 #include "refusal.h"
@@ -25,12 +25,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path scratch;
-std::string storeTypes;  // the fixed configuration's files
-const std::string kStores =
-    "\xFF\xFE" + std::string("[\0S\0]\0\r\0\n\0T\0y\0p\0e\0=\0C\0S\0V\0\r\0\n\0", 26);
+std::optional<zolfuzz::ToolConfiguration> files;  // the fixed configuration
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.rfind(prefix, 0) == 0;
@@ -64,14 +59,8 @@ void CheckAccepted(const zolcfg::ImportDocument& document) {
 // `zolcfg --env import [--prune]` does. A refusal of the plan is the check's; one of a step is a
 // problem that neither the check nor the plan saw.
 void PlanAndApply(const zolcfg::ImportDocument& document, bool prune) {
-  WriteBytes(scratch / "sources.ini", storeTypes);
-  WriteBytes(scratch / "kvrods.ini", kStores);
-  zolcfg::Configuration configuration;
-  configuration.storeTypes = scratch / "sources.ini";
-  configuration.stores = scratch / "kvrods.ini";
-  configuration.bin = scratch;
-  configuration.env = true;  // the driver built in: an empty path loads this program
-  zolcfg::Session session(configuration);
+  files->Reset();
+  zolcfg::Session session(files->Configuration());
   zolcfg::Catalog catalog(session);
   zolcfg::DriverTransaction transaction(session);
   zolcfg::StandardOutput output;  // carrying a plan out answers nothing
@@ -95,9 +84,7 @@ void PlanAndApply(const zolcfg::ImportDocument& document, bool prune) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  scratch = MakeScratchFolder("import");
-  storeTypes = ReadBytes(ZOL_DEFAULT_STORE_TYPES);
-  Require(!storeTypes.empty());
+  files.emplace("import");
   return 0;
 }
 

@@ -8,7 +8,6 @@
 // object whole.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,22 +15,17 @@
 
 #include "configuration.h"
 #include "fuzz_require.h"
-#include "fuzz_scratch.h"
+#include "fuzz_tool_configuration.h"
 #include "serve_router.h"
 #include "session.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 const std::string kToken(64, '7');
 constexpr int kPort = 4242;
 const std::string kHost = "127.0.0.1:4242";
 
-fs::path scratch;
-std::string storeTypes;  // the fixed configuration's files
-const std::string kStores =
-    "\xFF\xFE" + std::string("[\0S\0]\0\r\0\n\0T\0y\0p\0e\0=\0C\0S\0V\0\r\0\n\0", 26);
+std::optional<zolfuzz::ToolConfiguration> files;  // the fixed configuration
 std::optional<zolcfg::Session> session;
 std::optional<zolcfg::Router> router;
 
@@ -88,25 +82,15 @@ bool Carries(const zolcfg::HttpRequest& request, const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  scratch = MakeScratchFolder("serve");
-  storeTypes = ReadBytes(ZOL_DEFAULT_STORE_TYPES);
-  Require(!storeTypes.empty());
-  WriteBytes(scratch / "sources.ini", storeTypes);
-  WriteBytes(scratch / "kvrods.ini", kStores);
-  zolcfg::Configuration configuration;
-  configuration.storeTypes = scratch / "sources.ini";
-  configuration.stores = scratch / "kvrods.ini";
-  configuration.bin = scratch;
-  configuration.env = true;  // the driver built in: an empty path loads this program
-  session.emplace(configuration);
+  files.emplace("serve");
+  session.emplace(files->Configuration());
   router.emplace(*session, zolcfg::RouterSettings{kToken, kPort, "0"}, FuzzedRoutes());
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Each request starts from the same files; the driver reads them again as they changed.
-  WriteBytes(scratch / "sources.ini", storeTypes);
-  WriteBytes(scratch / "kvrods.ini", kStores);
+  files->Reset();
   const zolcfg::HttpRequest request = RequestOf(data, size);
   const zolcfg::HttpResponse response = router->Answer(request);
   static const std::set<int> kGiven = {200, 201, 204, 303, 400, 401, 403, 404, 405, 413, 422};
