@@ -1,8 +1,9 @@
 // What the targets that drive the model through the exports share: the names of its entities and
-// attributes, fuzzed texts, and the pool of handles a session holds.
+// attributes, fuzzed texts, the pool of handles a session holds, and the run of one session.
 #pragma once
 
 #include <fuzzer/FuzzedDataProvider.h>
+#include <zolhost/allocator.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -147,5 +148,35 @@ class Pool {
   std::vector<Handle*> handles_;
   std::vector<Handle*> stale_;  // held handles that reported 34
 };
+
+// The driver object's parameters for the store-types and stores files `types` and `stores`, with
+// the plug-ins in the folder `bin` (UTF-8 paths), for host version 2; `environment`: the
+// store-type changes of `--env` allowed.
+inline std::u16string SessionParameters(const std::string& types, const std::string& stores,
+                                        const std::string& bin, bool environment) {
+  return zoltest::Tagged(u"store_types", zol::support::DecodeUtf8(types)) +
+         zoltest::Tagged(u"stores", zol::support::DecodeUtf8(stores)) +
+         zoltest::Tagged(u"binpath", zol::support::DecodeUtf8(bin + "/")) +
+         zoltest::Tagged(u"major", u"2") + zoltest::Tagged(u"env", environment ? u"97" : u"0");
+}
+
+// One session of `exports` on `parameters` with a pool of at most `maxHandles` handles: up to
+// `maxCalls` calls `call(session, pool, input)` while input is left, the pool checked after each;
+// then every host allocation must have been given back, once.
+template <class CallFn>
+void RunSession(const zolhost::Exports& exports, const std::u16string& parameters,
+                size_t maxHandles, size_t maxCalls, FuzzedDataProvider& input, CallFn call) {
+  {
+    DriverSession session(exports, parameters);
+    Require(session.ready());
+    Pool pool(maxHandles);
+    for (size_t i = 0; i < maxCalls && input.remaining_bytes() > 0; ++i) {
+      call(session, pool, input);
+      pool.Check(session);
+    }
+  }
+  Require(zolhost::LiveAllocations() == 0);
+  Require(zolhost::BadReleases() == 0);
+}
 
 }  // namespace zolfuzz

@@ -11,7 +11,6 @@
 // every file still reads; once every handle is released and the driver object deleted, nothing
 // the driver allocated through the host is left.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <zolhost/allocator.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -27,7 +26,6 @@
 #include "linked_exports.h"
 #include "ini/ini_files.h"
 #include "platform/env.h"
-#include "support/utf8.h"
 #include "fuzz_model.h"
 #include "fuzz_require.h"
 #include "fuzz_scratch.h"
@@ -36,7 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ini = zol::ini;
-namespace support = zol::support;
 using zolfuzz::Attribute;
 using zolfuzz::Entity;
 using zolfuzz::Pool;
@@ -261,22 +258,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteBytes(Path("stores.ini"), files == 1   ? std::string(kSmallStores)
                                  : files == 3 ? input.ConsumeRandomLengthString(1024)
                                               : std::string("\xFF\xFE"));
-  const std::u16string parameters =
-      zoltest::Tagged(u"store_types", support::DecodeUtf8(Path("types.ini"))) +
-      zoltest::Tagged(u"stores", support::DecodeUtf8(Path("stores.ini"))) +
-      zoltest::Tagged(u"binpath", support::DecodeUtf8(Path("bin") + "/")) +
-      zoltest::Tagged(u"major", u"2") + zoltest::Tagged(u"env", environment ? u"97" : u"0");
-  {
-    DriverSession session(exports, parameters);
-    Require(session.ready());
-    Pool pool(kMaxHandles);
-    for (size_t i = 0; i < kMaxCalls && input.remaining_bytes() > 0; ++i) {
-      Call(session, pool, input);
-      pool.Check(session);
-    }
-  }
-  Require(zolhost::LiveAllocations() == 0);
-  Require(zolhost::BadReleases() == 0);
+  zolfuzz::RunSession(
+      exports,
+      zolfuzz::SessionParameters(Path("types.ini"), Path("stores.ini"), Path("bin"), environment),
+      kMaxHandles, kMaxCalls, input, Call);
   for (const char* file : kFiles) {
     const ini::ReadStatus status =
         ini::IniFiles::Of(zol::platform::Env::Default()).Load(Path(file)).status;

@@ -28,7 +28,6 @@
 
 #include "driver_session.h"
 #include "linked_exports.h"
-#include "support/utf8.h"
 #include "fuzz_model.h"
 #include "fuzz_require.h"
 #include "fuzz_scratch.h"
@@ -517,11 +516,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The types file is written anew: a request may have changed it.
   WriteBytes(scratch / "types.ini", kTypes);
   WriteBytes(scratch / "stores.ini", kStores);
-  const std::u16string parameters =
-      zoltest::Tagged(u"store_types", zol::support::DecodeUtf8(folder + "/types.ini")) +
-      zoltest::Tagged(u"stores", zol::support::DecodeUtf8(folder + "/stores.ini")) +
-      zoltest::Tagged(u"binpath", zol::support::DecodeUtf8(folder + "/")) +
-      zoltest::Tagged(u"major", u"2") + zoltest::Tagged(u"env", input.ConsumeBool() ? u"97" : u"0");
+  const std::u16string parameters = zolfuzz::SessionParameters(
+      folder + "/types.ini", folder + "/stores.ini", folder, input.ConsumeBool());
   {
     // A driver object that was never initialised answers the fixed exports as well.
     zol::Driver* fresh = nullptr;
@@ -531,16 +527,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = input.ConsumeIntegralInRange<int>(0, 3); i > 0; --i)
       FixedAnswers(fresh, nullptr, input, false);
     exports.DeleteDriverObject(fresh);
-
-    DriverSession session(exports, parameters);
-    Require(session.ready());
-    Pool pool(kMaxHandles);
-    for (size_t i = 0; i < kMaxCalls && input.remaining_bytes() > 0; ++i) {
-      Call(session, pool, input);
-      pool.Check(session);
-    }
   }
-  Require(zolhost::LiveAllocations() == 0);
-  Require(zolhost::BadReleases() == 0);
+  zolfuzz::RunSession(exports, parameters, kMaxHandles, kMaxCalls, input, Call);
   return 0;
 }
