@@ -68,3 +68,26 @@ export function refusalSlot(control) {
     },
   };
 }
+
+// What a list pane answers the page, around its own `read()` (which fetches and keeps the items)
+// and `draw()`: `load()` reads, shows the refusal in `loadRefusal` or clears it, and draws;
+// `select(name)` marks the item shown beside the list (`selected()` tells which) and draws.
+export function listPane(read, loadRefusal, draw) {
+  let selected = null;
+  return {
+    async load() {
+      try {
+        await read();
+        loadRefusal.clear();
+      } catch (refused) {
+        loadRefusal.show(refused);
+      }
+      draw();
+    },
+    select(name) {
+      selected = name;
+      draw();
+    },
+    selected: () => selected,
+  };
+}

@@ -1,5 +1,5 @@
 // The list of stores, each with its store type and parameter, and the form that creates one.
-import { h, refusalSlot, replaceKeepingFocus, uniqueId } from './dom.js';
+import { h, listPane, refusalSlot, replaceKeepingFocus, uniqueId } from './dom.js';
 import { announce } from './status.js';
 import { addressOf } from './attributes.js';
 import * as api from './api.js';
@@ -9,11 +9,15 @@ import * as api from './api.js';
 // the store type of the next store created.
 export function storeList() {
   let stores = [];
-  let selected = null;
   const list = h('ul', { class: 'items stores' });
   const count = h('p', { class: 'count' });
   const loadRefusal = refusalSlot(null);
   const creation = creationForm();
+  const pane = listPane(async () => {
+    const [storeList, storeTypes] = await Promise.all([api.listStores(), api.listStoreTypes()]);
+    stores = storeList;
+    creation.offer(storeTypes.map((storeType) => storeType.name));
+  }, loadRefusal, draw);
 
   function draw() {
     count.textContent = stores.length === 1 ? '1 store' : `${stores.length} stores`;
@@ -21,7 +25,7 @@ export function storeList() {
       ? h('li', { class: 'empty' }, 'No stores yet.')
       : stores.map((store) => h('li', {},
         h('a', { href: addressOf('stores', store.name), class: 'item',
-          'aria-current': store.name === selected ? 'page' : null,
+          'aria-current': store.name === pane.selected() ? 'page' : null,
           'data-focus-key': `store-${store.name}` },
         h('span', { class: 'headline' },
           h('span', { class: 'name' }, store.name),
@@ -36,21 +40,8 @@ export function storeList() {
       loadRefusal.element,
       list,
       creation.element),
-    async load() {
-      try {
-        const [storeList, storeTypes] = await Promise.all([api.listStores(), api.listStoreTypes()]);
-        stores = storeList;
-        creation.offer(storeTypes.map((storeType) => storeType.name));
-        loadRefusal.clear();
-      } catch (refused) {
-        loadRefusal.show(refused);
-      }
-      draw();
-    },
-    select(name) {
-      selected = name;
-      draw();
-    },
+    load: pane.load,
+    select: pane.select,
     preselect: creation.preselect,
   };
 }

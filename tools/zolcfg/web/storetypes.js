@@ -1,6 +1,6 @@
 // The list of store types: icon, name, version, type and description of each, a filter box that
 // narrows the list as one types, and the form that creates a store type.
-import { h, refusalSlot, replaceKeepingFocus, uniqueId } from './dom.js';
+import { h, listPane, refusalSlot, replaceKeepingFocus, uniqueId } from './dom.js';
 import { announce } from './status.js';
 import { addressOf } from './attributes.js';
 import * as api from './api.js';
@@ -9,7 +9,6 @@ import * as api from './api.js';
 // marks the one shown beside the list.
 export function storeTypeList() {
   let storeTypes = [];
-  let selected = null;
   // The icons of the last reading by name, kept while the filter box narrows the list so that
   // each keystroke does not fetch them again; a new reading (after a change) fetches them anew.
   let icons = new Map();
@@ -24,6 +23,10 @@ export function storeTypeList() {
   const count = h('p', { class: 'count', 'aria-live': 'polite' });
   const list = h('ul', { class: 'items storetypes', id: 'storetype-list' });
   const loadRefusal = refusalSlot(null);
+  const pane = listPane(async () => {
+    storeTypes = await api.listStoreTypes();
+    icons = new Map();
+  }, loadRefusal, draw);
 
   const matches = (storeType, words) => {
     const text = [storeType.name, storeType.version, storeType.type, storeType.description]
@@ -39,7 +42,7 @@ export function storeTypeList() {
       : `${shown.length} of ${storeTypes.length} store types`;
     replaceKeepingFocus(list,
       shown.map((storeType) =>
-        item(storeType, iconOf(storeType.name), storeType.name === selected)));
+        item(storeType, iconOf(storeType.name), storeType.name === pane.selected())));
   }
 
   const element = h('section', { class: 'list-pane', 'aria-labelledby': 'storetypes-heading' },
@@ -54,20 +57,8 @@ export function storeTypeList() {
 
   return {
     element,
-    async load() {
-      try {
-        storeTypes = await api.listStoreTypes();
-        icons = new Map();
-        loadRefusal.clear();
-      } catch (refused) {
-        loadRefusal.show(refused);
-      }
-      draw();
-    },
-    select(name) {
-      selected = name;
-      draw();
-    },
+    load: pane.load,
+    select: pane.select,
   };
 }
 
