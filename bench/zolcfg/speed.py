@@ -155,7 +155,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(root, "build"))
     parser.add_argument("--sizes", default="1000,10000,100000")
     parser.add_argument("--rounds", type=int, default=3, help="rounds of each export")
-    parser.add_argument("--startup-rounds", type=int, default=41)
+    parser.add_argument("--startup-rounds", type=int, default=301)
     parser.add_argument("--startup-only", action="store_true", help="the start-up figure alone")
     args = parser.parse_args()
     zolcfg = os.path.join(args.build, "tools", "zolcfg", "zolcfg")
