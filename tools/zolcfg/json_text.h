@@ -3,15 +3,13 @@
 // built whole first.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace zolcfg {
+#include "json.h"
 
-// The JSON values of the program (json_values.h names the same type).
-using Json = nlohmann::ordered_json;
+namespace zolcfg {
 
 class JsonText {
  public:
