@@ -39,8 +39,6 @@ std::string ExportText(Context& context) {
     byName.emplace(Narrow(name), types.size());
     types.push_back(std::move(object));
   }
-  // The document is written object by object, each going once written: no tree of the whole
-  // configuration is built and taken apart again.
   std::vector<Json> stores;
   for (Handle& handle : catalog.session().List(Entity::Store)) {
     Json object = ToJson(catalog.ReadAll(handle, Entity::Store));
@@ -51,22 +49,21 @@ std::string ExportText(Context& context) {
     }
     stores.push_back(std::move(object));
   }
+  // The document is written object by object, each let go once written: it is never one JSON
+  // value, which would be built whole and then walked again to be dumped.
   JsonText text;
+  const auto writeArray = [&text](std::string_view name, std::vector<Json>& objects) {
+    text.Key(name);
+    text.BeginArray();
+    for (Json& object : objects) {
+      text.Value(object);
+      object = Json();
+    }
+    text.EndArray();
+  };
   text.BeginObject();
-  text.Key("storetypes");
-  text.BeginArray();
-  for (Json& type : types) {
-    text.Value(type);
-    type = Json();
-  }
-  text.EndArray();
-  text.Key("stores");
-  text.BeginArray();
-  for (Json& store : stores) {
-    text.Value(store);
-    store = Json();
-  }
-  text.EndArray();
+  writeArray("storetypes", types);
+  writeArray("stores", stores);
   text.EndObject();
   return text.Take() + "\n";
 }
