@@ -64,7 +64,7 @@ bool Transaction::AnyJournalBesideTheDeclared() {
   // Files whose stamps are what they were when an earlier look found no journal have not been
   // replaced since: a killed commit's work is no part of them (one that began since has replaced
   // none of them yet), and there is nothing to look for.
-  std::vector<std::pair<std::string, FileStamp>> stamps;
+  IniFiles::StampedFiles stamps;
   for (const Declared& file : declared_) {
     if (file.resolved) stamps.emplace_back(file.target, file.stamp);
   }

@@ -121,6 +121,7 @@ void E_STORE_TYPE_ZOL::Populate() {
   }
   std::sort(added.begin(), added.end(), orv::plinth::NoCaseLess());
   for (const String& name : added) {
+    // Asked again: the file may hold one name twice, in other letter cases.
     if (keysByName_.count(name) == 0) AddListed(name);
   }
   // Each listed name marks the entry it matches, and the entries that none marks went. A look-up
